@@ -1,0 +1,43 @@
+# Helpers shared by the folders' CMakeLists: tests, benchmarks and fuzz targets.
+
+# torvex_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# One GoogleTest executable, its cases discovered by CTest. Tests find the checkout and shared/ through
+# the compile definitions TORVEX_SOURCE_DIR and TORVEX_SHARED_DIR.
+function(torvex_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TORVEX_SOURCE_DIR="${TORVEX_SOURCE_DIR}" TORVEX_SHARED_DIR="${TORVEX_SHARED_DIR}")
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# torvex_add_bench(NAME SOURCES a.cpp LIBS lib1)
+# One benchmark program; bench/run runs every program made this way. Each prints its summary line
+# "bench NAME VALUE UNIT (target OP LIMIT)".
+function(torvex_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE
+    TORVEX_SOURCE_DIR="${TORVEX_SOURCE_DIR}" TORVEX_SHARED_DIR="${TORVEX_SHARED_DIR}")
+  set_property(GLOBAL APPEND PROPERTY TORVEX_BENCHES ${name})
+endfunction()
+
+# torvex_add_fuzzer(NAME SOURCES a.cpp LIBS lib1)
+function(torvex_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# Adds every listed subfolder of the current folder that has a CMakeLists.txt.
+function(torvex_add_subdirs)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

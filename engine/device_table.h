@@ -1,0 +1,66 @@
+// The built-in device table: everything the engine knows about a kind of device, keyed by device code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace torvex {
+
+struct DeviceEntry {
+    std::uint16_t device_code;      // 8-bit ISP scan code, or 0x1000 and above for rows assigned otherwise
+    std::string_view model_name;    // at most 12 characters
+    std::string_view id_text;       // hexadecimal text of the identification value
+    std::uint16_t id_bits;
+    std::uint16_t program_pulse_ms;
+    std::uint16_t erase_pulse_ms;
+    std::uint16_t verify_pulse_ms;
+    std::uint16_t rows;
+    std::uint16_t row_bits;
+    std::uint16_t p1;
+    std::uint16_t p2;
+    std::uint16_t p3;
+    std::array<std::uint16_t, 5> spare;
+    std::uint32_t fuse_count;
+    std::uint16_t ues_bits;
+    std::uint16_t address_bits;
+};
+
+inline constexpr int kDeviceTableRows = 26;
+
+// Device codes with a meaning of their own.
+inline constexpr std::uint16_t kUnknownDeviceCode = 255;   // row 0: what an all-ones scan code selects
+inline constexpr std::uint16_t kJtagIdDeviceCode = 0x1000; // part with an IEEE 1149.1 identification register
+inline constexpr std::uint16_t kJtagIdDeviceCodeAlt = 0x1001;
+inline constexpr std::uint16_t kBypassPlaceholderCode = 0x1002;  // JTAG device in bypass, ISP code not yet read
+inline constexpr std::uint16_t kTrvDeviceCode = 8;
+
+// The whole table, rows 0..25 in order.
+std::span<const DeviceEntry, kDeviceTableRows> device_table();
+
+// Row `row` (0..25); precondition: the row exists.
+const DeviceEntry& device_row(int row);
+
+// First row whose device code equals `code`, searching rows 0, 1, 2, ...; nullopt when no row has it.
+std::optional<int> find_device_row(std::uint16_t code);
+
+enum class DeviceFamily { kmr, trv, wxs };
+
+DeviceFamily family_of_code(std::uint16_t code);
+inline bool is_wxs_code(std::uint16_t code) { return family_of_code(code) == DeviceFamily::wxs; }
+inline bool is_trv_code(std::uint16_t code) { return family_of_code(code) == DeviceFamily::trv; }
+inline bool is_kmr_code(std::uint16_t code) { return family_of_code(code) == DeviceFamily::kmr; }
+
+// The row whose rows are shifted in one piece, with no odd-column pass (model name "zanKMR6320x", any case).
+bool is_6320x(const DeviceEntry& entry);
+
+// The model number the shell's device list knows a code by ("4210", "26M08", "WXS07", "5110QN", ...);
+// nullopt for codes the list never offers.
+std::optional<std::string_view> model_number_of_code(std::uint16_t code);
+
+// The identification value of a row's ID text, read as hexadecimal (0 for an empty text).
+std::uint32_t id_value(const DeviceEntry& entry);
+
+}  // namespace torvex

@@ -1,0 +1,78 @@
+// The device table: look-ups, families, model numbers, and the geometry every fuse count must follow.
+#include "engine/device_table.h"
+
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+TEST(DeviceTable, LookUpByCodeTakesTheFirstRow) {
+    EXPECT_EQ(find_device_row(255), 0);
+    EXPECT_EQ(device_row(0).model_name, "zanKMR????");
+    EXPECT_EQ(find_device_row(1), 1);
+    EXPECT_EQ(find_device_row(35), 25);
+    EXPECT_EQ(find_device_row(0x1002), 24);
+    EXPECT_EQ(find_device_row(9), std::nullopt);
+    EXPECT_EQ(find_device_row(0), std::nullopt);
+}
+
+TEST(DeviceTable, Families) {
+    for (std::uint16_t code : {112, 113, 114}) EXPECT_EQ(family_of_code(code), DeviceFamily::wxs) << code;
+    EXPECT_EQ(family_of_code(8), DeviceFamily::trv);
+    for (std::uint16_t code : {1, 35, 255, 0x1000, 0x1002}) EXPECT_EQ(family_of_code(code), DeviceFamily::kmr) << code;
+    int single_pass = 0;
+    for (const auto& row : device_table()) single_pass += is_6320x(row) ? 1 : 0;
+    EXPECT_EQ(single_pass, 1);
+    EXPECT_TRUE(is_6320x(device_row(25)));
+    EXPECT_FALSE(is_6320x(device_row(10)));
+}
+
+TEST(DeviceTable, ModelNumbers) {
+    EXPECT_EQ(model_number_of_code(1), "4210");
+    EXPECT_EQ(model_number_of_code(8), "26M08");
+    EXPECT_EQ(model_number_of_code(0x1000), "5110QN");
+    EXPECT_EQ(model_number_of_code(114), "WXS11");
+    for (std::uint16_t code : {12, 0x2000, 0x3000, 0x1002, 255})
+        EXPECT_EQ(model_number_of_code(code), std::nullopt) << code;
+}
+
+// A typo in a row shows up as a fuse count that its geometry does not give.
+TEST(DeviceTable, FuseCountsFollowTheGeometry) {
+    for (int r = 1; r <= 21; ++r) {
+        const auto& d = device_row(r);
+        std::uint32_t expected = 0;
+        switch (family_of_code(d.device_code)) {
+            case DeviceFamily::kmr: expected = 2u * d.rows * d.row_bits; break;
+            case DeviceFamily::trv: expected = d.rows * d.row_bits + d.p3; break;
+            case DeviceFamily::wxs: expected = d.p2 * d.row_bits + d.ues_bits + d.p1 * d.p3; break;
+        }
+        EXPECT_EQ(d.fuse_count, expected) << d.model_name;
+        if (family_of_code(d.device_code) == DeviceFamily::kmr) {
+            EXPECT_EQ(d.address_bits, d.rows) << d.model_name;
+        }
+    }
+    const auto& x = device_row(25);
+    EXPECT_EQ(x.fuse_count, static_cast<std::uint32_t>(x.rows) * x.row_bits);
+    // Every map fits the 39761-byte fuse buffers.
+    for (const auto& d : device_table()) EXPECT_LE(d.fuse_count, 39761u * 8u) << d.model_name;
+}
+
+// Identification texts: fixed lengths, and values a device can answer unambiguously.
+TEST(DeviceTable, IdentificationTexts) {
+    for (int r = 1; r <= 21; ++r) {
+        const auto& d = device_row(r);
+        EXPECT_EQ(d.id_text.size(), d.device_code == 21 ? 4u : 8u) << d.model_name;
+        EXPECT_EQ(id_value(d) & 1u, 1u) << d.model_name;  // never all zeros, never mistaken for bypass
+        EXPECT_NE(id_value(d), 0xFFFFFFFFu) << d.model_name;
+    }
+    EXPECT_LT(id_value(device_row(12)), 1u << 13);
+    EXPECT_EQ(device_row(17).id_text, device_row(15).id_text);
+    EXPECT_EQ(device_row(18).id_text, device_row(15).id_text);
+    EXPECT_EQ(device_row(22).id_text, "00000000");
+    EXPECT_EQ(device_row(23).id_text, "0");
+    EXPECT_EQ(device_row(24).id_text, "00");
+    EXPECT_EQ(device_row(0).id_text, "");
+}
+
+}  // namespace
+}  // namespace torvex
