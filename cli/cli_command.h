@@ -1,0 +1,42 @@
+// One torvex-cli command: its name, its help text and the routine that runs it.
+// Commands live one per file (cli/cmd_*.cpp) and are listed in cli/command_table.cpp.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace torvex::cli {
+
+// Exit statuses of every command.
+inline constexpr int kExitOk = 0;       // the command's outcome is successful
+inline constexpr int kExitFailed = 1;   // the work ran and failed (engine result, verify, file error)
+inline constexpr int kExitUsage = 2;    // bad options or arguments; nothing was done
+
+// What the global options (given before the command) say.
+struct GlobalOptions {
+    std::optional<std::string> port;        // --port SPEC, else TORVEX_PORT, else the demo board
+    std::optional<std::string> trace_file;  // --trace FILE
+    std::optional<bool> answer;             // --yes (true) / --no (false): answers to questions
+};
+
+struct CliContext {
+    GlobalOptions options;
+    std::ostream& out;
+    std::ostream& err;
+    bool out_is_terminal = false;
+};
+
+struct CliCommand {
+    std::string_view name;     // e.g. "ports", "scan", "board"
+    std::string_view usage;    // argument synopsis, e.g. "new --chain M1,M2 [--jtag] -o FILE | show FILE"
+    std::string_view summary;  // one line for --help
+    int (*run)(CliContext& context, std::span<const std::string> args);
+};
+
+// Every command, in the order --help lists them.
+std::span<const CliCommand> command_table();
+
+}  // namespace torvex::cli
