@@ -1,0 +1,1 @@
+// Replaced by the engine sources as they land.
