@@ -1,0 +1,71 @@
+// Fuse access in the packed buffer and the JEDEC fuse checksum over it.
+#include "engine/jedec/fuse_buffer.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace torvex {
+
+namespace {
+
+void check_fuse(std::uint32_t n) {
+    if (n >= kFuseCapacity) throw std::out_of_range("fuse number beyond the fuse buffer");
+}
+
+// The buffer keeps the first fuse of a byte in its most significant bit, the checksum weighs it 1: a
+// byte's checksum word is the byte with its bits reversed.
+constexpr std::array<std::uint8_t, 256> kReversed = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned v = 0; v < 256; ++v) {
+        unsigned r = 0;
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (v & (1u << bit)) r |= 0x80u >> bit;
+        table[v] = static_cast<std::uint8_t>(r);
+    }
+    return table;
+}();
+
+}  // namespace
+
+bool FuseBuffer::get(std::uint32_t n) const {
+    check_fuse(n);
+    return (bytes_[n >> 3] & (0x80u >> (n & 7))) != 0;
+}
+
+void FuseBuffer::set(std::uint32_t n, bool value) {
+    check_fuse(n);
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (n & 7));
+    std::uint8_t& byte = bytes_[n >> 3];
+    byte = value ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+}
+
+void FuseBuffer::fill(std::uint8_t byte) { std::fill(bytes_.begin(), bytes_.end(), byte); }
+
+void FuseBuffer::set_ones_from(std::uint32_t first) {
+    if (first >= kFuseCapacity) return;
+    std::size_t byte = first >> 3;
+    bytes_[byte] = static_cast<std::uint8_t>(bytes_[byte] | (0xFFu >> (first & 7)));
+    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(byte) + 1, bytes_.end(), std::uint8_t{0xFF});
+}
+
+std::uint32_t fuse_checksum(const FuseBuffer& fuses, std::uint32_t first, std::uint32_t count) {
+    if (count == 0) return 0;
+    if (first > kFuseCapacity || count > kFuseCapacity - first)
+        throw std::out_of_range("checksum range beyond the fuse buffer");
+    const auto bytes = fuses.bytes();
+    const std::uint32_t end = first + count;
+    std::uint32_t sum = 0;
+    std::uint32_t n = first;
+    // A partial first byte, whole bytes, a partial last byte; each fuse weighs 2^(n mod 8).
+    while (n < end && (n & 7) != 0) {
+        if (fuses.get(n)) sum += 1u << (n & 7);
+        ++n;
+    }
+    for (; n + 8 <= end; n += 8) sum += kReversed[bytes[n >> 3]];
+    for (; n < end; ++n)
+        if (fuses.get(n)) sum += 1u << (n & 7);
+    return sum;
+}
+
+}  // namespace torvex

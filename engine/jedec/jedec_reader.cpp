@@ -1,0 +1,359 @@
+// The JEDEC field grammar, the fuse checksum check, device identification and the device-fit rules.
+#include "engine/jedec/jedec_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <istream>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "engine/jedec/jedec_chars.h"
+
+namespace torvex {
+
+namespace {
+
+using namespace jedec_detail;
+
+// Numbers are kept well inside 64 bits however many digits a file gives; anything this large is out
+// of every range the fields allow.
+constexpr std::int64_t kNumberCeiling = std::int64_t{1} << 40;
+
+// A decimal number as "%ld" reads it: white space, an optional sign, digits. nullopt without digits.
+std::optional<std::int64_t> read_decimal(Cursor& in) {
+    in.skip_space();
+    bool negative = false;
+    if (in.peek() == '+' || in.peek() == '-') negative = in.next() == '-';
+    if (in.peek() < '0' || in.peek() > '9') return std::nullopt;
+    std::int64_t value = 0;
+    while (in.peek() >= '0' && in.peek() <= '9') {
+        value = std::min(value * 10 + (in.next() - '0'), kNumberCeiling);
+    }
+    return negative ? -value : value;
+}
+
+// A hexadecimal number as "%lx" reads it: white space, an optional sign, an optional 0x, digits. A
+// negative value wraps in that conversion, so it is reported as the ceiling (never a valid checksum).
+std::optional<std::int64_t> read_hex(Cursor& in) {
+    in.skip_space();
+    bool negative = false;
+    if (in.peek() == '+' || in.peek() == '-') negative = in.next() == '-';
+    if (in.peek() == '0' && to_upper(in.peek_at(1)) == 'X' && hex_value(in.peek_at(2)) >= 0) in.advance(2);
+    if (hex_value(in.peek()) < 0) return std::nullopt;
+    std::int64_t value = 0;
+    while (hex_value(in.peek()) >= 0) value = std::min(value * 16 + hex_value(in.next()), kNumberCeiling);
+    return negative && value != 0 ? kNumberCeiling : value;
+}
+
+std::int16_t clamp16(std::int64_t v) {
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int16_t>::min(),
+                                                              std::numeric_limits<std::int16_t>::max()));
+}
+
+enum class Skip { star, etx, bad };
+
+// Reads up to and including "*". A non-text byte stops it: ETX ends the transmission, anything else
+// makes the file unreadable.
+Skip skip_field(Cursor& in) {
+    for (;;) {
+        const int c = in.next();
+        if (c == '*') return Skip::star;
+        if (!is_text(c)) return c == kEtx ? Skip::etx : Skip::bad;
+    }
+}
+
+class FieldReader {
+public:
+    FieldReader(Cursor& in, JedecImage& image) : in_(in), img_(image) {}
+
+    EngineResult run();
+
+private:
+    EngineResult field(int letter);
+    EngineResult after_value() {
+        switch (skip_field(in_)) {
+        case Skip::star: return result::kOk;
+        case Skip::etx: etx_ = true; return result::kOk;
+        case Skip::bad: return result::kNotJedec;
+        }
+        return result::kNotJedec;
+    }
+    void fill_default() {
+        const std::uint8_t byte = *img_.default_state >= 1 ? 0xFF : 0x00;
+        img_.fuses.fill(byte);
+        img_.defined.fill(0xFF);
+        img_.fuse_data_read = true;
+    }
+    EngineResult l_field();
+    EngineResult u_field();
+    bool store_ues_fuse(std::uint32_t& n, bool value) {
+        if (n > kFuseLimit) return false;
+        img_.fuses.set(n, value);
+        img_.defined.set(n, true);
+        ++n;
+        return true;
+    }
+
+    Cursor& in_;
+    JedecImage& img_;
+    bool etx_ = false;
+    bool l_seen_ = false;
+    std::uint32_t defined_end_ = 0;  // one past the highest fuse an L field gave
+};
+
+EngineResult FieldReader::run() {
+    // The design text after STX is a field of its own.
+    if (const EngineResult r = after_value(); r != result::kOk) return r;
+    while (!etx_) {
+        in_.skip_space();
+        const int letter = in_.next();
+        if (letter == kEtx) {
+            etx_ = true;
+            break;
+        }
+        if (!is_text(letter)) return result::kNotJedec;
+        if (const EngineResult r = field(to_upper(letter)); r != result::kOk) return r;
+    }
+    img_.etx_seen = true;
+    if (!l_seen_ && !img_.default_state) return result::kNotJedec;
+    if (img_.default_state) img_.defined_count = img_.fuse_count;
+
+    img_.checksum_span = img_.fuse_count != 0 ? img_.fuse_count : defined_end_;
+    img_.computed_fuse_checksum = static_cast<std::uint16_t>(fuse_checksum(img_.fuses, 0, img_.checksum_span));
+    if (img_.fuse_count != 0) {
+        const std::uint32_t stated = img_.stated_fuse_checksum.value_or(0);
+        if (stated >= 65536 || stated != img_.computed_fuse_checksum) return result::kFileDeviceMismatch;
+    }
+    return result::kOk;
+}
+
+EngineResult FieldReader::field(int letter) {
+    switch (letter) {
+    case 'C':
+        img_.stated_fuse_checksum = static_cast<std::uint32_t>(read_hex(in_).value_or(0));
+        return after_value();
+    case 'F':
+        img_.default_state = static_cast<int>(std::clamp<std::int64_t>(read_decimal(in_).value_or(0), -1, 1));
+        if (img_.fuse_count != 0 && !l_seen_) fill_default();
+        return after_value();
+    case 'G':
+        img_.security = clamp16(read_decimal(in_).value_or(0));
+        return after_value();
+    case 'L':
+        return l_field();
+    case 'Q': {
+        const int kind = to_upper(in_.peek());
+        if (kind == 'F') {
+            in_.next();
+            const std::int64_t count = read_decimal(in_).value_or(0);
+            if (count < 0) return result::kNotJedec;
+            // A count beyond the buffer would make the checksum run past it.
+            if (count > static_cast<std::int64_t>(kFuseCapacity)) return result::kTooManyFuses;
+            img_.fuse_count = static_cast<std::uint32_t>(count);
+            if (img_.default_state && !l_seen_) fill_default();
+        } else if (kind == 'P') {
+            in_.next();
+            img_.pin_count = clamp16(read_decimal(in_).value_or(0));
+        }
+        return after_value();
+    }
+    case 'U':
+        return u_field();
+    default:
+        return after_value();
+    }
+}
+
+// L: start fuse, then "0" / "1" digits (white space between them ignored) up to "*".
+EngineResult FieldReader::l_field() {
+    l_seen_ = true;
+    const std::optional<std::int64_t> start = read_decimal(in_);
+    if (!start || *start < 0 || *start > static_cast<std::int64_t>(kFuseLimit)) return result::kNotJedec;
+    std::uint32_t n = static_cast<std::uint32_t>(*start);
+    std::uint8_t* fuses = img_.fuses.bytes().data();
+    std::uint8_t* defined = img_.defined.bytes().data();
+    std::uint32_t count = img_.defined_count;
+    bool any = false;
+    for (;;) {
+        // Eight digits on a byte boundary at once: most of a file is long runs of them.
+        while ((n & 7) == 0 && in_.remaining() >= 8 && n <= kFuseCapacity - 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in_.here(), 8);
+            if (((word ^ 0x3030303030303030ULL) & 0xFEFEFEFEFEFEFEFEULL) != 0) break;
+            std::uint64_t bits = word & 0x0101010101010101ULL;
+            if constexpr (std::endian::native == std::endian::big) bits = std::byteswap(bits);
+            // Character i (byte i) lands in bit 7 - i of the top byte; the partial products never overlap.
+            const auto packed = static_cast<std::uint8_t>((bits * 0x8040201008040201ULL) >> 56);
+            const std::size_t byte = n >> 3;
+            count += static_cast<std::uint32_t>(std::popcount(static_cast<std::uint8_t>(~defined[byte])));
+            defined[byte] = 0xFF;
+            fuses[byte] = packed;
+            n += 8;
+            in_.advance(8);
+            any = true;
+        }
+        const int c = in_.next();
+        if (c == '0' || c == '1') {
+            if (n > kFuseLimit) return result::kTooManyFuses;
+            const std::size_t byte = n >> 3;
+            const auto mask = static_cast<std::uint8_t>(0x80u >> (n & 7));
+            if (c == '1') fuses[byte] = static_cast<std::uint8_t>(fuses[byte] | mask);
+            else fuses[byte] = static_cast<std::uint8_t>(fuses[byte] & ~mask);
+            if ((defined[byte] & mask) == 0) {
+                defined[byte] = static_cast<std::uint8_t>(defined[byte] | mask);
+                ++count;
+            }
+            ++n;
+            any = true;
+        } else if (is_space(c)) {
+            continue;
+        } else if (c == '*') {
+            break;
+        } else {
+            return result::kNotJedec;
+        }
+    }
+    img_.defined_count = count;
+    if (any) {
+        img_.fuse_data_read = true;
+        defined_end_ = std::max(defined_end_, n);
+    }
+    return result::kOk;
+}
+
+// U: the UES, stored from fuse QF on in binary ("0" / "1"), ASCII ("A") or hexadecimal ("H") form. Every
+// failure of a U field is reported as -9 (a misplaced or malformed UES).
+EngineResult FieldReader::u_field() {
+    if (!l_seen_) return result::kFileDeviceMismatch;
+    img_.fuses.set_ones_from(img_.fuse_count);
+    std::uint32_t n = img_.fuse_count;
+    const int form = in_.next();
+    bool good = true;
+    if (form == '0' || form == '1') {
+        good = store_ues_fuse(n, form == '1');
+        for (int c = in_.next(); good && c != '*'; c = in_.next()) {
+            if (c == '0' || c == '1') good = store_ues_fuse(n, c == '1');
+            else if (!is_space(c)) good = false;
+        }
+    } else if (to_upper(form) == 'A') {
+        for (int c = in_.next(); good && c != '*'; c = in_.next()) {
+            if (!is_text(c)) good = false;
+            else if (c == ' ' || !is_space(c)) {
+                for (int bit = 7; good && bit >= 0; --bit) good = store_ues_fuse(n, ((c >> bit) & 1) != 0);
+            }
+        }
+    } else if (to_upper(form) == 'H') {
+        for (int c = in_.next(); good && c != '*'; c = in_.next()) {
+            const int digit = hex_value(c);
+            if (digit >= 0) {
+                for (int bit = 3; good && bit >= 0; --bit) good = store_ues_fuse(n, ((digit >> bit) & 1) != 0);
+            } else if (!is_space(c)) {
+                good = false;
+            }
+        }
+    } else if (form != '*') {
+        good = skip_field(in_) == Skip::star;
+    }
+    if (!good) return result::kFileDeviceMismatch;
+    img_.ues_present = true;
+    img_.defined_count = img_.fuse_count;
+    return result::kOk;
+}
+
+void fill_transmission_checksums(std::span<const std::uint8_t> file, std::size_t stx, std::size_t etx,
+                                 JedecImage& image) {
+    std::uint32_t sum = 0;
+    std::uint32_t bare_line_feeds = 0;
+    for (std::size_t i = stx; i <= etx; ++i) {
+        sum += file[i];
+        if (file[i] == '\n' && (i == 0 || file[i - 1] != '\r')) ++bare_line_feeds;
+    }
+    image.computed_transmission_checksum = static_cast<std::uint16_t>(sum);
+    image.computed_transmission_checksum_crlf = static_cast<std::uint16_t>(sum + 13 * bare_line_feeds);
+    std::uint32_t stated = 0;
+    std::size_t digits = 0;
+    for (std::size_t i = etx + 1; i < file.size() && digits < 4 && hex_value(file[i]) >= 0; ++i, ++digits)
+        stated = stated * 16 + static_cast<std::uint32_t>(hex_value(file[i]));
+    if (digits == 4) image.stated_transmission_checksum = static_cast<std::uint16_t>(stated);
+}
+
+}  // namespace
+
+JedecRead read_jedec_fields(std::span<const std::uint8_t> file) {
+    JedecRead read;
+    Cursor in(file);
+    if (!skip_to_stx(in)) {
+        read.result = result::kNotJedec;
+        return read;
+    }
+    const std::size_t stx = in.pos() - 1;
+    FieldReader fields(in, read.image);
+    read.result = fields.run();
+    if (read.image.etx_seen) fill_transmission_checksums(file, stx, in.pos() - 1, read.image);
+    return read;
+}
+
+std::optional<int> identify_device_row(std::uint32_t defined_count, ChainKind chain, bool* ues_in_map) {
+    std::optional<int> found;
+    bool with_ues = false;
+    for (int row = 0; row < kDeviceTableRows; ++row) {
+        const DeviceEntry& entry = device_row(row);
+        const bool plain = entry.fuse_count == defined_count;
+        const bool trv_with_ues =
+            entry.device_code == kTrvDeviceCode && entry.fuse_count + entry.ues_bits == defined_count;
+        if (!plain && !trv_with_ues) continue;
+        if (!found || chain == ChainKind::jtag) {
+            found = row;
+            with_ues = !plain;
+        }
+        if (chain == ChainKind::isp) break;
+    }
+    if (found && with_ues && ues_in_map) *ues_in_map = true;
+    return found;
+}
+
+JedecRead read_jedec_file(std::span<const std::uint8_t> file, ChainKind chain) {
+    JedecRead read = read_jedec_fields(file);
+    if (read.result != result::kOk) return read;
+    const std::optional<int> row = identify_device_row(read.image.defined_count, chain, &read.image.ues_present);
+    if (!row) {
+        read.result = result::kFileDeviceMismatch;
+        return read;
+    }
+    read.image.device_row = *row;
+    return read;
+}
+
+JedecRead read_jedec_file(std::istream& in, ChainKind chain) {
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_jedec_file(bytes, chain);
+}
+
+EngineResult check_device_fit(const JedecImage& image, const DeviceEntry& target) {
+    if (image.device_row < 0 || image.device_row >= kDeviceTableRows) return result::kFileDeviceMismatch;
+    const DeviceEntry& file = device_row(image.device_row);
+    if (file.device_code == target.device_code) return result::kOk;
+    if (is_wxs_code(target.device_code)) {
+        const int pins = target.device_code == 112 ? 20 : target.device_code == 113 ? 24 : 28;
+        return image.pin_count == pins ? result::kOk : result::kFileDeviceMismatch;
+    }
+    if (file.fuse_count == target.fuse_count) return result::kOk;
+    if (is_trv_code(target.device_code) && target.fuse_count + target.ues_bits == file.fuse_count)
+        return result::kOk;
+    return result::kFileDeviceMismatch;
+}
+
+JedecRead read_and_check_jedec_file(std::span<const std::uint8_t> file, const DeviceEntry& target, ChainKind chain) {
+    JedecRead read = read_jedec_file(file, chain);
+    if (read.result == result::kOk) read.result = check_device_fit(read.image, target);
+    return read;
+}
+
+std::int16_t effective_security_flag(const JedecImage& image, std::int16_t before) {
+    if (!image.fuse_data_read) return before;
+    return image.security == kNoSecurityField ? std::int16_t{0} : image.security;
+}
+
+}  // namespace torvex
