@@ -1,0 +1,67 @@
+// What a simulated board holds, as a board file describes it: the cable and power, the chain of devices
+// (position 1 first) with their fuse images, security fuses and flags, and the faults to inject.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvex::sim {
+
+inline constexpr int kMaxBoardDevices = 100;
+
+enum class ChainOperation { isp, jtag };
+
+// What the cable-sense loop (data bit 6 to status bit 5) does.
+enum class CableSense { looped, inverted, absent, stuck_low, stuck_high };
+
+// What a line nobody drives reads as (SDO without power, or beyond a device that does not answer).
+enum class FloatLevel { low, high, noise };
+
+struct DeviceDescription {
+    int table_row = 0;                 // row of the device table
+    std::vector<std::uint8_t> fuses;   // one byte per fuse, 1 = erased, 0 = programmed; see fuse_image_size
+    bool security = false;
+    bool non_isp = false;              // not in-system-programmable: answers its ID text as its signature
+    bool no_answer = false;            // dead device: ignores the clock, its SDO floats
+    std::vector<std::uint32_t> weak_fuses;  // programmed fuses that read erased at the high read level
+    std::vector<std::string> events;        // what earlier runs recorded (short pulses, ...)
+};
+
+struct BoardDescription {
+    int lpt = 1;                       // the port the cable is plugged into (1..3)
+    ChainOperation operation = ChainOperation::isp;
+    CableSense cable = CableSense::looped;
+    bool power = true;
+    std::optional<std::uint64_t> power_lost_after_clock;  // power drops after this many SCLK rising edges
+    FloatLevel sdo_float = FloatLevel::high;
+    std::optional<int> sdo_stuck;      // 0 or 1: SDO reads this level whatever the chain does
+    std::vector<DeviceDescription> devices;
+};
+
+// Fuses a device holds: its JEDEC fuse map, followed (zanKMR and zanTRV) by its UES or user code, so that
+// the fuse numbers of the whole image are those of the device's JEDEC file.
+std::size_t fuse_image_size(int table_row);
+
+// First fuse of the UES (or the 32-bit user code of the part with an IEEE 1149.1 identification register)
+// and its length in bits; UES bit j is fuse (ues_first_fuse + j).
+std::size_t ues_first_fuse(int table_row);
+std::size_t ues_length(int table_row);
+
+// A device of that row, erased.
+DeviceDescription erased_device(int table_row);
+
+// The UES as a hexadecimal number whose bit j is UES bit j (digits = ceil(bits / 4)).
+std::string ues_hex(const DeviceDescription& device);
+
+// JEDEC fuse checksum (low 16 bits) of the fuses a checksum run reads: the fuse map, and for the zanTRV
+// part also its UES row.
+std::uint16_t fuse_checksum(const DeviceDescription& device);
+
+// Row of the device table for a model name (any case) or model number ("4210", "WXS07", "5110QN");
+// nullopt for a name no board device can have.
+std::optional<int> board_model_row(std::string_view name);
+
+}  // namespace torvex::sim
