@@ -1,0 +1,37 @@
+// The file side of fuse files: reading a named file whole, and replacing a file's contents through a
+// temporary file beside it, so a failed write never leaves a half-written file where a good one was.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/jedec/jedec_reader.h"
+#include "engine/jedec/ues_file.h"
+
+namespace torvex {
+
+// The whole file; -8 when it cannot be opened or read (a directory included).
+std::expected<std::vector<std::uint8_t>, EngineResult> load_file_bytes(const std::string& path);
+
+// Writes `contents` to a new file beside `path`, flushes it to disk and renames it over `path`; the old
+// file keeps its permissions. On failure the old file is untouched and the temporary one removed; the
+// error text says what failed.
+std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view contents);
+
+// read_jedec_file / read_and_check_jedec_file on a named file (-8 when it cannot be opened).
+JedecRead read_jedec_path(const std::string& path, ChainKind chain);
+JedecRead read_and_check_jedec_path(const std::string& path, const DeviceEntry& target, ChainKind chain);
+
+// Operation 10 on a named file.
+UesFileRead read_file_ues_path(const std::string& path, UesForm form);
+
+// Operation 11 on a named file: reads it first; only a read that returned 0 lets the file be rewritten,
+// otherwise its result comes back and the file stays as it was. 0, -8 (cannot read or replace it), or the
+// read's result.
+EngineResult write_file_ues_path(const std::string& path, std::string_view text, UesForm form, const std::tm& created);
+
+}  // namespace torvex
