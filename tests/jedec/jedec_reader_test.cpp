@@ -1,0 +1,382 @@
+// The JEDEC reader: field grammar, checksums, bounds, device identification and fit, real files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/jedec/jedec_files.h"
+#include "engine/jedec/jedec_reader.h"
+#include "jedec_test_files.h"
+
+namespace torvex {
+namespace {
+
+using test::bytes_of;
+using test::digit_checksum;
+
+std::string random_digits(std::size_t count, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string digits;
+    for (std::size_t i = 0; i < count; ++i) digits += (gen() & 1) ? '1' : '0';
+    return digits;
+}
+
+struct FileParts {
+    std::string before_stx = "Made by hand\r\n";
+    std::string design = "design text for the tests\r\n";
+    std::string header;          // fields after the design text, before the L fields
+    std::string digits;          // the whole map from fuse 0
+    std::size_t line = 80;       // digits per L field
+    std::string trailer;         // fields after the L fields (U ...)
+    std::optional<std::string> c_field;  // nullopt: the right one
+    bool with_c = true;
+    bool with_etx = true;
+};
+
+std::string make_file(const FileParts& p) {
+    std::string text = p.before_stx + "\x02" + p.design + "*\r\n" + p.header;
+    for (std::size_t at = 0; at < p.digits.size(); at += p.line) {
+        char start[16];
+        std::snprintf(start, sizeof start, "L%05zu ", at);
+        text += start + p.digits.substr(at, p.line) + "*\r\n";
+    }
+    text += p.trailer;
+    if (p.with_c) {
+        char c[16];
+        std::snprintf(c, sizeof c, "C%04X*\r\n", digit_checksum(p.digits) & 0xFFFF);
+        text += p.c_field.value_or(c);
+    }
+    if (p.with_etx) text += "\x03" "0000";
+    return text;
+}
+
+FileParts kmr4210_parts() {
+    FileParts p;
+    p.header = "QF15360*\r\nQP44*\r\nF0*\r\n";
+    p.digits = random_digits(15360, 7);
+    return p;
+}
+
+JedecRead read(const std::string& text, ChainKind chain = ChainKind::isp) {
+    return read_jedec_file(bytes_of(text), chain);
+}
+
+// The grammar alone, for maps no table row has.
+JedecRead fields(const std::string& text) { return read_jedec_fields(bytes_of(text)); }
+
+TEST(JedecReader, ReadsAWellFormedFileAndNamesItsDevice) {
+    const FileParts parts = kmr4210_parts();
+    const JedecRead r = read(make_file(parts));
+    ASSERT_EQ(r.result, result::kOk);
+    EXPECT_EQ(r.image.device_row, 1);
+    EXPECT_EQ(r.image.fuse_count, 15360u);
+    EXPECT_EQ(r.image.pin_count, 44);
+    EXPECT_EQ(r.image.defined_count, 15360u);
+    EXPECT_TRUE(r.image.fuse_data_read);
+    EXPECT_FALSE(r.image.ues_present);
+    EXPECT_EQ(r.image.security, kNoSecurityField);
+    for (std::uint32_t n = 0; n < 15360; ++n) ASSERT_EQ(r.image.fuses.get(n), parts.digits[n] == '1') << n;
+    EXPECT_FALSE(r.image.fuses.get(15360));
+    EXPECT_EQ(check_device_fit(r.image, device_row(1)), result::kOk);
+}
+
+TEST(JedecReader, EdgeCasesOfTheGrammar) {
+    struct Case {
+        const char* name;
+        FileParts parts;
+        EngineResult expected;
+    };
+    std::vector<Case> cases;
+    auto base = kmr4210_parts();
+    {
+        auto p = base;
+        p.with_c = false;
+        cases.push_back({"checksum removed", p, result::kFileDeviceMismatch});
+    }
+    {
+        auto p = base;
+        p.c_field = "C0000*\r\n";
+        cases.push_back({"checksum wrong", p, result::kFileDeviceMismatch});
+    }
+    {
+        auto p = base;
+        char c[16];
+        std::snprintf(c, sizeof c, "C1%04X*\r\n", digit_checksum(p.digits) & 0xFFFF);
+        p.c_field = c;  // right low 16 bits, but not below 65536
+        cases.push_back({"checksum of five digits", p, result::kFileDeviceMismatch});
+    }
+    {
+        auto p = base;
+        p.with_etx = false;
+        cases.push_back({"no ETX", p, result::kNotJedec});
+    }
+    {
+        auto p = base;
+        p.trailer = "L318088 0*\r\n";
+        cases.push_back({"start fuse at the buffer limit", p, result::kNotJedec});
+    }
+    {
+        auto p = base;
+        p.trailer = "L-5 0*\r\n";
+        cases.push_back({"negative start fuse", p, result::kNotJedec});
+    }
+    {
+        auto p = base;
+        p.trailer = "L318080 000000001*\r\n";
+        cases.push_back({"digits past the buffer limit", p, result::kTooManyFuses});
+    }
+    {
+        auto p = base;
+        p.trailer = "L318080 00000000*\r\n";
+        cases.push_back({"digits up to the last fuse", p, result::kOk});
+    }
+    {
+        auto p = base;
+        p.header = "QF318089*\r\nF0*\r\n";
+        cases.push_back({"QF beyond the buffer", p, result::kTooManyFuses});
+    }
+    {
+        auto p = base;
+        p.trailer = "L00010 01x1*\r\n";
+        cases.push_back({"stray character in an L field", p, result::kNotJedec});
+    }
+    {
+        auto p = base;
+        p.trailer = "N a note with \x80 in it*\r\n";
+        cases.push_back({"byte above 0x7E in a note", p, result::kNotJedec});
+    }
+    {
+        auto p = base;
+        p.header = "QF15360*\r\n";
+        p.digits.clear();
+        p.with_c = false;
+        cases.push_back({"neither L nor F", p, result::kNotJedec});
+    }
+    {
+        auto p = base;
+        p.header = "QF15360*\r\nUH1234*\r\nF0*\r\n";
+        cases.push_back({"U before any L", p, result::kFileDeviceMismatch});
+    }
+    {
+        auto p = base;
+        p.trailer = "UH12G4*\r\n";
+        cases.push_back({"U hexadecimal with a non-digit", p, result::kFileDeviceMismatch});
+    }
+    {
+        auto p = base;
+        p.trailer = "U0101";  // runs into the C field's letter
+        cases.push_back({"U not ended by a star", p, result::kFileDeviceMismatch});
+    }
+    {
+        auto p = base;
+        p.header = "QF318080*\r\nF0*\r\n";
+        p.digits = std::string(16, '1');
+        p.trailer = "UH FFF*\r\n";  // 12 UES fuses from 318080 run past 318087
+        cases.push_back({"U past the buffer limit", p, result::kFileDeviceMismatch});
+    }
+    {
+        auto p = base;
+        char c[24];
+        std::snprintf(c, sizeof c, "C0000*\r\nC%04X*\r\n", digit_checksum(p.digits) & 0xFFFF);
+        p.c_field = c;
+        cases.push_back({"two C fields, the last one counts", p, result::kOk});
+    }
+    for (const Case& c : cases) EXPECT_EQ(read(make_file(c.parts)).result, c.expected) << c.name;
+}
+
+TEST(JedecReader, RefusesTextWithoutStx) {
+    EXPECT_EQ(read("QF15360*F0*C0000*\x03").result, result::kNotJedec);
+    EXPECT_EQ(read("").result, result::kNotJedec);
+    EXPECT_EQ(read(std::string("\x01\x02*QF8*F0*\x03", 12)).result, result::kNotJedec);
+}
+
+TEST(JedecReader, DefaultFillComesFromFWhicheverOfFAndQfComesFirst) {
+    for (const char* header : {"F1*QF24*", "QF24*F1*"}) {
+        const std::string text = std::string("\x02*") + header + "L0 0000*C00F0*\x03";
+        // Fuses 0-3 programmed, 4-23 erased: words 0xF0, 0xFF, 0xFF.
+        const JedecRead r = fields(std::string("\x02*") + header + "L0 0000*C02EE*\x03");
+        EXPECT_EQ(r.result, result::kOk) << header;
+        EXPECT_EQ(r.image.defined_count, 24u) << header;
+        EXPECT_EQ(r.image.computed_fuse_checksum, 0xF0 + 0xFF + 0xFF) << header;
+        EXPECT_TRUE(r.image.fuses.get(4));
+        EXPECT_FALSE(r.image.fuses.get(3));
+        EXPECT_EQ(fields(text).result, result::kFileDeviceMismatch) << header;
+    }
+}
+
+TEST(JedecReader, LowerCaseLettersAndBothSpellingsOfTheAsciiUes) {
+    const std::string digits = random_digits(15360, 3);
+    std::string map = "L0 " + digits + "*";
+    char c[16];
+    std::snprintf(c, sizeof c, "C%04X*", digit_checksum(digits) & 0xFFFF);
+    for (const char* u : {"ua", "UA", "uA", "Ua"}) {
+        const std::string text = std::string("\x02 x*qf15360*f0*") + map + u + "Hi there*" + c + "\x03";
+        const JedecRead r = read(text);
+        ASSERT_EQ(r.result, result::kOk) << u;
+        EXPECT_TRUE(r.image.ues_present);
+        EXPECT_EQ(r.image.device_row, 1);
+        // "H" = 0x48 from fuse 15360 on, most significant bit first; the space is data.
+        std::string ues;
+        for (std::uint32_t n = 15360; n < 15360 + 72; ++n) ues += r.image.fuses.get(n) ? '1' : '0';
+        EXPECT_EQ(ues, "010010000110100100100000011101000110100001100101011100100110010111111111") << u;
+    }
+}
+
+TEST(JedecReader, UesFormsStoreFromQfOnAndFillTheRestWithOnes) {
+    const std::string digits(40, '0');
+    struct Case {
+        const char* field;
+        const char* stored;  // the first 16 UES fuses
+    } cases[] = {
+        {"U0101 1100\r\n 0011*", "0101110000111111"},
+        {"UH 5c3*", "0101110000111111"},
+        {"Uh5C3*", "0101110000111111"},
+        {"UA\\*", "0101110011111111"},
+        {"UX whatever*", "1111111111111111"},
+    };
+    for (const Case& k : cases) {
+        const std::string text = std::string("\x02*QF40*F0*L0 ") + digits + "*" + k.field + "C0000*\x03";
+        const JedecRead r = fields(text);
+        ASSERT_EQ(r.result, result::kOk) << k.field;
+        std::string ues;
+        for (std::uint32_t n = 40; n < 56; ++n) ues += r.image.fuses.get(n) ? '1' : '0';
+        EXPECT_EQ(ues, k.stored) << k.field;
+        EXPECT_TRUE(r.image.fuses.get(kFuseLimit)) << k.field;
+        EXPECT_TRUE(r.image.ues_present);
+    }
+}
+
+TEST(JedecReader, TrvFileWithItsUesFuses) {
+    FileParts p;
+    p.header = "QF5892*\r\nF0*\r\n";
+    p.digits = random_digits(5892, 11);
+    const JedecRead r = read_and_check_jedec_file(bytes_of(make_file(p)), device_row(17), ChainKind::isp);
+    EXPECT_EQ(r.result, result::kOk);
+    EXPECT_EQ(r.image.device_row, 17);
+    EXPECT_TRUE(r.image.ues_present);
+}
+
+TEST(JedecReader, IdentificationPrefersTheLaterRowInAJtagChain) {
+    FileParts p;
+    p.header = "QF8160*\r\nF0*\r\n";
+    p.digits = random_digits(8160, 5);
+    const std::string text = make_file(p);
+    EXPECT_EQ(read(text, ChainKind::isp).image.device_row, 12);
+    EXPECT_EQ(read(text, ChainKind::jtag).image.device_row, 21);
+    p.header = "QF8161*\r\nF0*\r\n";
+    p.digits = random_digits(8161, 5);
+    EXPECT_EQ(read(make_file(p)).result, result::kFileDeviceMismatch);  // no row has 8161 fuses
+}
+
+TEST(JedecReader, DeviceFitRules) {
+    auto wxs_file = [](int pins) {
+        FileParts p;
+        p.header = "QF219*\r\nQP" + std::to_string(pins) + "*\r\nF0*\r\n";
+        p.digits = random_digits(219, 2);
+        return make_file(p);
+    };
+    struct Case {
+        std::string file;
+        int target_row;
+        EngineResult expected;
+    };
+    FileParts k = kmr4210_parts();
+    FileParts q = kmr4210_parts();
+    q.header = "QF8160*\r\nF0*\r\n";
+    q.digits = random_digits(8160, 9);
+    const Case cases[] = {
+        {wxs_file(24), 19, result::kOk},                  // code 113 with 24 pins
+        {wxs_file(24), 20, result::kFileDeviceMismatch},  // code 114 wants 28
+        {wxs_file(24), 18, result::kOk},                  // same code as the file's row
+        {wxs_file(28), 20, result::kOk},
+        {make_file(k), 1, result::kOk},
+        {make_file(k), 2, result::kFileDeviceMismatch},   // zanKMR4210x: other fuse count
+        {make_file(q), 21, result::kOk},                  // zanKMR5110 file, zanKMR5110QN: same fuse count
+        {make_file(k), 19, result::kFileDeviceMismatch},  // zanWXS09 without a pin count
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read_and_check_jedec_file(bytes_of(c.file), device_row(c.target_row), ChainKind::isp).result,
+                  c.expected)
+            << "target row " << c.target_row;
+}
+
+TEST(JedecReader, SecurityFlagAfterARead) {
+    JedecImage image;
+    EXPECT_EQ(effective_security_flag(image, 5), 5);  // no fuse data: the flag stays
+    image.fuse_data_read = true;
+    EXPECT_EQ(effective_security_flag(image, 5), 0);  // fuse data but no G field
+    image.security = 1;
+    EXPECT_EQ(effective_security_flag(image, 0), 1);
+    const JedecRead r = fields(std::string("\x02*QF8*G1*F1*C00FF*\x03"));
+    ASSERT_EQ(r.result, result::kOk);
+    EXPECT_EQ(r.image.security, 1);
+}
+
+TEST(JedecReader, TransmissionChecksumOfTheBytesAsStored) {
+    const std::string body = "\x02*\nQF8*F1*C00FF*\n\x03";
+    std::uint32_t sum = 0;
+    for (char ch : body) sum += static_cast<unsigned char>(ch);
+    char stated[8];
+    std::snprintf(stated, sizeof stated, "%04X", sum + 26);
+    const JedecRead r = fields(body + stated);
+    ASSERT_EQ(r.result, result::kOk);
+    EXPECT_EQ(r.image.computed_transmission_checksum, sum);
+    EXPECT_EQ(r.image.computed_transmission_checksum_crlf, sum + 26);  // two bare line feeds
+    EXPECT_EQ(r.image.stated_transmission_checksum, sum + 26);
+    EXPECT_FALSE(fields(body + "12").image.stated_transmission_checksum.has_value());
+}
+
+// Files written by other tools: the sums their sources list.
+TEST(JedecReader, RealFilesFromOtherTools) {
+    const std::filesystem::path dir = std::filesystem::path(TORVEX_SHARED_DIR) / "fixtures" / "jedec-real";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no real JEDEC files at " << dir;
+    struct Case {
+        const char* file;
+        EngineResult fields;
+        std::optional<std::uint32_t> stated_c;
+        std::uint16_t computed_c;
+        std::uint16_t stated_tx;
+        std::uint16_t computed_tx;
+    } cases[] = {
+        // No C field: checked against 0, so the map fails its checksum.
+        {"atf1502as_prjbureau_template_noC.jed", result::kFileDeviceMismatch, std::nullopt, 0x7086, 0x0000, 0x097C},
+        // QF inside the design text (directly after STX) is skipped with it; the checksum is not checked.
+        {"xc9572xl_RGBtoHDMI_bbc.jed", result::kOk, 0xDB75, 0xDB75, 0x2036, 0xCBC3},
+    };
+    for (const Case& c : cases) {
+        const auto bytes = load_file_bytes((dir / c.file).string());
+        ASSERT_TRUE(bytes) << c.file;
+        const JedecRead r = read_jedec_fields(*bytes);
+        EXPECT_EQ(r.result, c.fields) << c.file;
+        EXPECT_EQ(r.image.stated_fuse_checksum, c.stated_c) << c.file;
+        EXPECT_EQ(r.image.computed_fuse_checksum, c.computed_c) << c.file;
+        EXPECT_EQ(r.image.stated_transmission_checksum, c.stated_tx) << c.file;
+        EXPECT_EQ(r.image.computed_transmission_checksum, c.computed_tx) << c.file;
+    }
+}
+
+TEST(JedecReader, StreamAndPathReadersAgreeWithTheByteReader) {
+    const std::string text = make_file(kmr4210_parts());
+    std::istringstream in(text);
+    const JedecRead from_stream = read_jedec_file(in, ChainKind::isp);
+    EXPECT_EQ(from_stream.result, result::kOk);
+    EXPECT_EQ(from_stream.image.fuses, read(text).image.fuses);
+    EXPECT_EQ(read_jedec_path("/nonexistent/x.jed", ChainKind::isp).result, result::kFileNotFound);
+    EXPECT_EQ(read_jedec_path(TORVEX_SOURCE_DIR, ChainKind::isp).result, result::kFileNotFound);
+}
+
+TEST(FuseChecksum, WeighsEachFuseByItsNumberModEight) {
+    FuseBuffer fuses;
+    for (std::uint32_t n : {0u, 7u, 8u, 13u, 318087u}) fuses.set(n, true);
+    EXPECT_EQ(fuse_checksum(fuses, 0, kFuseCapacity), 1u + 128 + 1 + 32 + 128);
+    EXPECT_EQ(fuse_checksum(fuses, 0, 13), 1u + 128 + 1);   // fuse 13 is past the range
+    EXPECT_EQ(fuse_checksum(fuses, 7, 7), 128u + 1 + 32);   // partial bytes at both ends
+    EXPECT_THROW(fuse_checksum(fuses, 1, kFuseCapacity), std::out_of_range);
+    EXPECT_THROW(fuses.set(kFuseCapacity, true), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace torvex
