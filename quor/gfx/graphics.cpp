@@ -1,8 +1,9 @@
 // Graphics state, pixels, lines, bars, rectangles, images and the palette.
 #include "quor/gfx/graphics.h"
 
+#include "quor/gfx/raster.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 namespace quor::gfx {
@@ -53,16 +54,9 @@ void Graphics::draw_thin_line(int x1, int y1, int x2, int y2) {
     return;
   }
   pattern_step_ = 0;
-  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-  const int step_x = x1 < x2 ? 1 : -1, step_y = y1 < y2 ? 1 : -1;
-  int error = dx + dy;
-  for (;;) {
-    if (line_pattern_bit()) plot_line_pixel(x1, y1);
-    if (x1 == x2 && y1 == y2) break;
-    const int twice = 2 * error;
-    if (twice >= dy) { error += dy; x1 += step_x; }
-    if (twice <= dx) { error += dx; y1 += step_y; }
-  }
+  for_each_line_pixel(x1, y1, x2, y2, [this](int x, int y) {
+    if (line_pattern_bit()) plot_line_pixel(x, y);
+  });
 }
 
 void Graphics::draw_line(int x1, int y1, int x2, int y2) {
