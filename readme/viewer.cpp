@@ -30,11 +30,17 @@ Viewer::Viewer(TextScreen& screen, ViewerServices services) : screen_(screen), s
   if (services_.keys == nullptr) services_.keys = &no_keys;
 }
 
-int Viewer::run(const std::string& file_name) {
+std::unique_ptr<std::istream> open_text_file(const std::string& file_name) {
   std::error_code error;
-  if (std::filesystem::is_directory(file_name, error)) return run(file_name, nullptr);
-  std::ifstream file(file_name, std::ios::binary);
-  return run(file_name, file.is_open() ? &file : nullptr);
+  if (std::filesystem::is_directory(file_name, error)) return nullptr;
+  auto file = std::make_unique<std::ifstream>(file_name, std::ios::binary);
+  if (!file->is_open()) return nullptr;
+  return file;
+}
+
+int Viewer::run(const std::string& file_name) {
+  std::unique_ptr<std::istream> file = open_text_file(file_name);
+  return run(file_name, file.get());
 }
 
 int Viewer::run(const std::string& file_name, std::istream* file) {
