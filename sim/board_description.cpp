@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "engine/device_table.h"
+#include "engine/jedec/fuse_buffer.h"
+#include "engine/jedec/fuse_layout.h"
 
 namespace torvex::sim {
 
@@ -26,26 +28,13 @@ bool board_can_hold(int row) {
 
 }  // namespace
 
-std::size_t ues_first_fuse(int table_row) {
-    const DeviceEntry& entry = device_row(table_row);
-    switch (family_of_code(entry.device_code)) {
-        case DeviceFamily::wxs: return static_cast<std::size_t>(entry.p2) * entry.row_bits;  // rows 11 and 12
-        case DeviceFamily::trv:                                                               // after the map
-        case DeviceFamily::kmr: return entry.fuse_count;
-    }
-    return entry.fuse_count;
-}
+std::size_t ues_first_fuse(int table_row) { return torvex::ues_first_fuse(device_row(table_row)); }
 
-std::size_t ues_length(int table_row) {
-    const DeviceEntry& entry = device_row(table_row);
-    if (entry.device_code == kJtagIdDeviceCode) return 32;  // the user code
-    return entry.ues_bits;
-}
+std::size_t ues_length(int table_row) { return ues_field_bits(device_row(table_row)); }
 
 std::size_t fuse_image_size(int table_row) {
-    const DeviceEntry& entry = device_row(table_row);
-    if (is_wxs_code(entry.device_code)) return entry.fuse_count;  // its UES lies inside the map
-    return entry.fuse_count + ues_length(table_row);
+    const std::size_t ues_end = ues_first_fuse(table_row) + ues_length(table_row);
+    return std::max<std::size_t>(jedec_fuse_count(device_row(table_row)), ues_end);
 }
 
 DeviceDescription erased_device(int table_row) {
@@ -72,14 +61,10 @@ std::string ues_hex(const DeviceDescription& device) {
 }
 
 std::uint16_t fuse_checksum(const DeviceDescription& device) {
-    const DeviceEntry& entry = device_row(device.table_row);
-    std::size_t count = entry.fuse_count;
-    if (is_trv_code(entry.device_code)) count += entry.ues_bits;
-    count = std::min(count, device.fuses.size());
-    std::uint32_t sum = 0;
-    for (std::size_t n = 0; n < count; ++n)
-        if (device.fuses[n] != 0) sum += 1u << (n % 8);
-    return static_cast<std::uint16_t>(sum & 0xFFFF);
+    FuseBuffer buffer;
+    const std::size_t count = std::min<std::size_t>(device.fuses.size(), kFuseCapacity);
+    for (std::size_t n = 0; n < count; ++n) buffer.set(static_cast<std::uint32_t>(n), device.fuses[n] != 0);
+    return static_cast<std::uint16_t>(checksum(device_row(device.table_row), buffer) & 0xFFFFu);
 }
 
 std::optional<int> board_model_row(std::string_view name) {

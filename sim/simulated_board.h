@@ -55,6 +55,10 @@ public:
     std::uint64_t clocks() const { return clocks_; }  // SCLK rising edges seen on the board's port
     std::span<const BoardEvent> events() const { return events_; }
     int device_count() const;
+    // Where the device at chain position `position` (1 = first) stands: "idle", "shift", "execute", or
+    // the IEEE 1149.1 name of its TAP state ("Run-Test/Idle", ...).
+    std::string_view device_state(int position) const;
+    bool powered() const { return powered_; }
 
     // The board as it stands now (fuses, security, events of this run added), ready to be saved.
     BoardDescription description() const;

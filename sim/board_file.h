@@ -1,0 +1,28 @@
+// Board files: the plain-text form of a board description (docs/board-format.md), read from a stream and
+// written to a stream. Opening files is left to the caller; a "jedec FILE" line asks `load_jedec` for the
+// file's bytes.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/board_description.h"
+#include "sim/simulated_board.h"
+
+namespace torvex::sim {
+
+// The bytes of the JEDEC file a board file names (as written in the line), or why they cannot be had.
+using JedecLoader = std::function<std::expected<std::vector<std::uint8_t>, std::string>(const std::string& name)>;
+
+std::expected<BoardDescription, BoardFileError> read_board_description(std::istream& in, std::string_view file_name,
+                                                                       const JedecLoader& load_jedec);
+
+// Writes every setting and each device's state; reading the text back gives the same description.
+void write_board_description(std::ostream& out, const BoardDescription& board);
+
+}  // namespace torvex::sim

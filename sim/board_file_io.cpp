@@ -1,0 +1,66 @@
+// The board files on disk: loading one (and the JEDEC files it names, beside it), and saving a board
+// through a temporary file renamed into place.
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "sim/board_file.h"
+
+namespace torvex::sim {
+
+namespace {
+
+std::expected<std::vector<std::uint8_t>, std::string> read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::unexpected("cannot open " + path.string());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::unexpected("cannot read " + path.string());
+    return bytes;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> parse_board(std::istream& in, std::string_view file_name) {
+    const std::filesystem::path base = std::filesystem::path(file_name).parent_path();
+    const JedecLoader loader = [&base](const std::string& name) {
+        const std::filesystem::path path(name);
+        return read_bytes(path.is_absolute() ? path : base / path);
+    };
+    auto description = read_board_description(in, file_name, loader);
+    if (!description) return std::unexpected(description.error());
+    return std::make_unique<SimulatedBoard>(std::move(*description));
+}
+
+std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> load_board_file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) return std::unexpected(BoardFileError{path.string(), 0, "cannot open the board file"});
+    auto board = parse_board(in, path.string());
+    if (board) (*board)->set_file(path);
+    return board;
+}
+
+std::expected<void, std::string> save_board_file(const SimulatedBoard& board, const std::filesystem::path& path) {
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        if (!out) return std::unexpected("cannot create " + temporary.string());
+        write_board_description(out, board.description());
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return std::unexpected("cannot write " + temporary.string());
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return std::unexpected("cannot replace " + path.string() + ": " + ec.message());
+    }
+    return {};
+}
+
+}  // namespace torvex::sim

@@ -1,0 +1,77 @@
+// The chain of device models between the cable's SDI and SDO: how one rising SCLK edge steps every
+// device, what SDO shows between edges, and the device state going back into a board description.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "sim/board_description.h"
+#include "sim/device.h"
+#include "sim/simulated_board.h"
+
+namespace torvex::sim {
+
+class Chain {
+public:
+    Chain(const BoardDescription& board, std::vector<BoardEvent>& events);
+
+    // SDO of the last device for the present MODE and SDI levels. `floating` gives a level for a device
+    // that does not answer. In ISP operation MODE high makes every device pass SDI to SDO, so that the
+    // state command on SDI reaches the whole chain at once.
+    template <class Floating>
+    std::uint8_t output(std::uint8_t mode, std::uint8_t sdi, Floating&& floating) const {
+        std::uint8_t level = sdi;
+        const bool through = mode && !jtag_;
+        for (const Device& d : devices_)
+            level = d.no_answer ? floating() : through ? level : device_output(d, level);
+        return level;
+    }
+
+    // One rising SCLK edge with MODE and SDI as written, at virtual time `now_us`.
+    void rising_edge(std::uint8_t mode, std::uint8_t sdi, std::uint64_t now_us);
+
+    // ISPEN high: every device holds idle (Test-Logic-Reset) and ignores the clock.
+    void release();
+    // Power gone: the devices forget their register and state contents; arrays and fuses stay.
+    void power_off();
+
+    int size() const { return static_cast<int>(devices_.size()); }
+    const Device& device(int index) const { return devices_[static_cast<std::size_t>(index)]; }
+
+    // Where the device at chain position `position` stands ("idle", "shift", "execute" or a TAP state).
+    std::string_view state_name(int position) const;
+
+    // Writes the devices' fuses and security fuses back into `devices` (same order and length).
+    void store(std::vector<DeviceDescription>& devices) const;
+
+private:
+    static std::uint8_t device_output(const Device& d, std::uint8_t in) {
+        switch (d.source) {
+            case OutputSource::ring: return d.selected->out();
+            case OutputSource::through: return in;
+            case OutputSource::high: break;
+        }
+        return 1;
+    }
+
+    void isp_edge(Device& d, std::uint8_t mode, std::uint8_t sdi, std::uint64_t now_us);
+    void tap_edge(Device& d, std::uint8_t tms, std::uint8_t tdi, std::uint64_t now_us);
+
+    void isp_latch(Device& d);
+    void tap_latch(Device& d);
+    void tap_reset(Device& d);
+    void tap_capture_dr(Device& d);
+    void set_isp_source(Device& d);
+    void set_tap_source(Device& d);
+    void trigger(Device& d, std::uint64_t now_us);
+    void finish(Device& d, std::uint64_t now_us);
+    void reset_registers(Device& d);
+
+    bool jtag_;
+    std::uint8_t dead_level_;  // what a device past one that does not answer samples at a clock edge
+    std::vector<Device> devices_;
+    std::vector<BoardEvent>& events_;
+};
+
+}  // namespace torvex::sim
