@@ -5,22 +5,19 @@
 
 namespace quor {
 
-SampleMemory::SampleMemory()
-    : storage_(std::make_unique<std::array<Buffer, 4>>()), buffers_(*storage_) {
-  clear();
-}
+SampleMemory::SampleMemory() : storage_(std::make_unique<std::array<Buffer, 4>>()) { clear(); }
 
 void SampleMemory::clear() {
-  for (auto& b : buffers_) b.fill(0);
+  for (auto& b : *storage_) b.fill(0);
 }
 
 bool SampleMemory::level(int channel, int sample) const {
   const int bit = (channel - 1) % 8;
-  return (buffers_[static_cast<std::size_t>((channel - 1) / 8)][static_cast<std::size_t>(sample)] >> bit) & 1;
+  return (buffer((channel - 1) / 8)[static_cast<std::size_t>(sample)] >> bit) & 1;
 }
 
 void SampleMemory::set_level(int channel, int sample, bool high) {
-  auto& byte = buffers_[static_cast<std::size_t>((channel - 1) / 8)][static_cast<std::size_t>(sample)];
+  auto& byte = buffer((channel - 1) / 8)[static_cast<std::size_t>(sample)];
   const auto mask = static_cast<std::uint8_t>(1u << ((channel - 1) % 8));
   byte = high ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
 }

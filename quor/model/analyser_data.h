@@ -27,13 +27,12 @@ class SampleMemory {
   bool level(int channel, int sample) const;  // channel 1..32, sample 0..32767
   void set_level(int channel, int sample, bool high);
 
-  Buffer& buffer(int k) { return buffers_[static_cast<std::size_t>(k)]; }
-  const Buffer& buffer(int k) const { return buffers_[static_cast<std::size_t>(k)]; }
+  Buffer& buffer(int k) { return (*storage_)[static_cast<std::size_t>(k)]; }
+  const Buffer& buffer(int k) const { return (*storage_)[static_cast<std::size_t>(k)]; }
   void clear();
 
  private:
   std::unique_ptr<std::array<Buffer, 4>> storage_;
-  std::array<Buffer, 4>& buffers_;
 };
 
 // A channel label as its record holds it: a length byte and nine characters. The characters past the
