@@ -85,8 +85,8 @@ void Chain::reset_registers(Device& d) {
         d.isp_state = IspState::idle;
         d.opcode = opcode::kNoop;
         d.action = ActionKind::none;
-        d.selected = &d.id;
-        d.source = OutputSource::ring;
+        d.selected = nullptr;
+        set_isp_source(d);
     }
 }
 
@@ -179,13 +179,14 @@ void Chain::finish(Device& d, std::uint64_t now_us) {
 
 void Chain::set_isp_source(Device& d) {
     switch (d.isp_state) {
-        case IspState::idle: d.selected = &d.id; d.source = OutputSource::ring; return;
-        case IspState::shift: d.selected = &d.instruction; d.source = OutputSource::ring; return;
+        case IspState::idle: d.out_ring = &d.id; d.source = OutputSource::ring; return;
+        case IspState::shift: d.out_ring = &d.instruction; d.source = OutputSource::ring; return;
         case IspState::execute: break;
     }
     if (d.opcode == opcode::kFlowThru) {
         d.source = OutputSource::through;
     } else if (d.action == ActionKind::none && d.selected != nullptr) {
+        d.out_ring = d.selected;
         d.source = OutputSource::ring;
     } else {
         d.source = OutputSource::high;
@@ -274,8 +275,10 @@ void Chain::tap_latch(Device& d) {
 
 void Chain::set_tap_source(Device& d) {
     if (d.tap_state == TapState::shift_ir) {
+        d.out_ring = &d.instruction;
         d.source = OutputSource::ring;
     } else if (d.tap_state == TapState::shift_dr) {
+        d.out_ring = d.selected;
         d.source = d.selected == nullptr ? OutputSource::through : OutputSource::ring;
     } else {
         d.source = OutputSource::high;

@@ -48,7 +48,7 @@ public:
 private:
     static std::uint8_t device_output(const Device& d, std::uint8_t in) {
         switch (d.source) {
-            case OutputSource::ring: return d.selected->out();
+            case OutputSource::ring: return d.out_ring->out();
             case OutputSource::through: return in;
             case OutputSource::high: break;
         }

@@ -112,6 +112,7 @@ struct Device {
     ActionKind action = ActionKind::none;
     OutputSource source = OutputSource::high;
     Ring* selected = nullptr;   // register shifted by MODE-low clocks in execute (or in Shift-DR)
+    Ring* out_ring = nullptr;   // the register whose cell 0 SDO shows (OutputSource::ring)
     bool architecture_selected_last = false;
     bool triggered = false;     // the action has started
     std::uint64_t trigger_us = 0;
