@@ -2,6 +2,7 @@
 // Commands live one per file (cli/cmd_*.cpp) and are listed in cli/command_table.cpp.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -27,6 +28,8 @@ struct CliContext {
     std::ostream& out;
     std::ostream& err;
     bool out_is_terminal = false;
+    std::filesystem::path executable;         // where the demo board is looked for
+    std::optional<std::string> port_environment;  // TORVEX_PORT as the program found it
 };
 
 struct CliCommand {

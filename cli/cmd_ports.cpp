@@ -1,0 +1,41 @@
+// torvex-cli ports: LPT1..3 as the engine sees them (cable, power), then the port the engine selects.
+#include <cstdio>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "cli/engine_session.h"
+#include "engine/cable_tests.h"
+
+namespace torvex::cli {
+
+int run_ports(CliContext& context, std::span<const std::string> args) {
+    if (!args.empty()) {
+        context.err << "torvex-cli: ports takes no arguments\n";
+        return kExitUsage;
+    }
+    auto session = EngineSession::open(context);
+    if (!session) return session.error();
+    Engine& engine = (*session)->engine();
+
+    for (int n = 1; n <= kLptPortCount; ++n) {
+        engine.select_lpt_port(n);
+        Signals s = engine.signals();
+        const bool cable = cable_present_quick(s);
+        const bool power = cable && check_power(s);
+        char line[96];
+        std::snprintf(line, sizeof line, "LPT%d (data 0x%03X, status 0x%03X): %s\n", n, s.data_port(), s.status_port(),
+                      !cable ? "no cable" : power ? "cable detected, power on" : "cable detected, power off");
+        context.out << line;
+    }
+    // The engine's own search, with its lines for a cable without power.
+    engine.find_cable_port();
+    const int selected = engine.context().lpt_number;
+    if (selected == 0) {
+        context.out << "selected port: none (no cable with board power found)\n";
+        return (*session)->finish(kExitFailed);
+    }
+    context.out << "selected port: LPT" << selected << "\n";
+    return (*session)->finish(kExitOk);
+}
+
+}  // namespace torvex::cli

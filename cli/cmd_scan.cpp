@@ -1,0 +1,43 @@
+// torvex-cli scan: the chain on the selected port, one line per position, then the board is released.
+#include <cstdio>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "cli/engine_session.h"
+#include "engine/chain_driver.h"
+#include "engine/result_text.h"
+
+namespace torvex::cli {
+
+int run_scan(CliContext& context, std::span<const std::string> args) {
+    if (!args.empty()) {
+        context.err << "torvex-cli: scan takes no arguments\n";
+        return kExitUsage;
+    }
+    auto session = EngineSession::open(context);
+    if (!session) return session.error();
+    Engine& engine = (*session)->engine();
+    const EngineContext& c = engine.context();
+
+    engine.find_cable_port();
+    const EngineResult r = engine.get_daisychain_elements();
+    if (r != result::kOk) {
+        show_engine_result(engine, r, 0, nullptr);
+        return (*session)->finish(kExitFailed);
+    }
+    const char* kind = c.jtag_flag != 0 ? "JTAG" : "ISP";
+    context.out << "chain on LPT" << c.lpt_number << ": " << c.chain_length << (c.chain_length == 1 ? " device" : " devices")
+                << ", " << kind << "\n";
+    for (int position = 1; position <= c.chain_length; ++position) {
+        const DeviceEntry& device = device_row(row_at_position(c, position));
+        const std::string model(device.model_name);
+        char line[96];
+        std::snprintf(line, sizeof line, "%2d  %-13s 0x%04X  %s\n", position, model.c_str(), device.device_code, kind);
+        context.out << line;
+    }
+    // Leave the board alone (ISPEN high) as every run does at its end.
+    engine.dl_win_down(c.status_port, c.data_port, 0, static_cast<int>(EngineOp::release));
+    return (*session)->finish(kExitOk);
+}
+
+}  // namespace torvex::cli

@@ -1,0 +1,21 @@
+// Every torvex-cli command, in the order --help lists them: add one line (and declare its routine in
+// your own header) for a new command.
+#include <array>
+
+#include "cli/cli_command.h"
+#include "cli/commands.h"
+
+namespace torvex::cli {
+
+namespace {
+
+const std::array kCommands{
+    CliCommand{"ports", "", "LPT1 to LPT3 as the engine sees them (cable, power) and the port it selects", run_ports},
+    CliCommand{"scan", "", "scan the chain on the selected port: position, model, device code, ISP or JTAG", run_scan},
+};
+
+}  // namespace
+
+std::span<const CliCommand> command_table() { return kCommands; }
+
+}  // namespace torvex::cli

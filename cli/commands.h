@@ -1,0 +1,14 @@
+// The routines of the commands this folder implements; command_table.cpp lists them with the others.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "cli/cli_command.h"
+
+namespace torvex::cli {
+
+int run_ports(CliContext& context, std::span<const std::string> args);
+int run_scan(CliContext& context, std::span<const std::string> args);
+
+}  // namespace torvex::cli

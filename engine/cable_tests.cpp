@@ -1,0 +1,72 @@
+// Port addresses, and the cable and power tests.
+#include "engine/cable_tests.h"
+
+#include <array>
+
+namespace torvex {
+
+namespace {
+
+constexpr std::array<LptPort, kLptPortCount> kLptPorts{{
+    {1, 0x378, 0x379},
+    {2, 0x278, 0x279},
+    {3, 0x3BC, 0x3BD},
+}};
+
+constexpr std::int32_t kCableSettleMs = 10;
+constexpr std::int32_t kPowerSampleMs = 5;
+
+bool cable_sense(std::uint8_t status) { return (status & kStatusCableSense) != 0; }
+bool power_sense(std::uint8_t status) { return (status & kStatusPower) != 0; }
+
+}  // namespace
+
+LptPort lpt_port(int n) {
+    if (n >= 1 && n <= kLptPortCount) return kLptPorts[static_cast<std::size_t>(n - 1)];
+    return LptPort{};
+}
+
+std::optional<int> lpt_of_data_port(std::uint16_t data_port) {
+    for (const auto& p : kLptPorts)
+        if (p.data_port == data_port) return p.number;
+    return std::nullopt;
+}
+
+LptPort select_lpt_port(EngineContext& context, int n) {
+    const LptPort port = lpt_port(n);
+    context.lpt_number = port.number;
+    context.data_port = port.data_port;
+    context.status_port = port.status_port;
+    return port;
+}
+
+bool check_cable(Signals& s) {
+    s.out(kDataCableDrive);
+    delay_ms(s.clock(), kCableSettleMs);
+    const bool driven = cable_sense(s.status());
+    s.out(0x00);
+    delay_ms(s.clock(), kCableSettleMs);
+    const bool released = cable_sense(s.status());
+    return driven != released;
+}
+
+bool check_power(Signals& s) {
+    s.out(0x00);
+    delay_ms(s.clock(), kPowerSampleMs);
+    const bool first = power_sense(s.status());
+    delay_ms(s.clock(), kPowerSampleMs);
+    const bool second = power_sense(s.status());
+    return first == second && second;
+}
+
+bool cable_present_quick(Signals& s) {
+    s.out(0x05);
+    s.out(0x00);
+    s.out(kDataCableDrive);
+    const std::uint8_t driven = s.status();
+    s.out(0x00);
+    const std::uint8_t released = s.status();
+    return ((driven ^ released) & kStatusCableSense) != 0;
+}
+
+}  // namespace torvex

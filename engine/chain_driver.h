@@ -1,0 +1,34 @@
+// What the instruction layer, the scan and the device operations work through: the port and clock, the
+// engine's context (addresses, chain, JTAG flag, TapState) and the trace. An Engine owns one; the
+// stream player and the vector replay use the same routines on it.
+#pragma once
+
+#include "engine/device_table.h"
+#include "engine/engine_context.h"
+#include "engine/signals.h"
+#include "engine/trace.h"
+#include "port/port_io.h"
+
+namespace torvex {
+
+struct ChainDriver {
+    ChainDriver(PortIo& port_io, Clock& clock_source, EngineContext& engine_context, Trace& engine_trace)
+        : port(port_io), clock(clock_source), context(engine_context), trace(engine_trace) {}
+
+    PortIo& port;
+    Clock& clock;
+    EngineContext& context;
+    Trace& trace;
+    std::int16_t remembered_jtag_flag = 0;  // kept by pad_before for pad_after
+
+    // The registers of the context's selected port.
+    Signals signals() const { return Signals(port, clock, context.data_port, context.status_port); }
+    bool jtag() const { return context.jtag_flag != 0; }
+};
+
+// Table row of the device at chain position `position` (row 0 when the last scan has no such position).
+int row_at_position(const EngineContext& context, int position);
+// The device an operation works on: the one at the current position.
+const DeviceEntry& current_device(const EngineContext& context);
+
+}  // namespace torvex

@@ -1,0 +1,272 @@
+// ISP, JTAG and mixed-chain scans.
+#include "engine/chain_scan.h"
+
+#include <cstdio>
+
+#include "engine/cable_tests.h"
+#include "engine/instruction_layer.h"
+
+namespace torvex {
+
+namespace {
+
+constexpr int kIspCodeBits = 8;
+constexpr int kJtagIdBits = 32;
+constexpr std::uint32_t kAllOnes32 = 0xFFFFFFFFu;
+constexpr std::uint8_t kEndMark = 0xFF;   // the ones shifted in at SDI have come through
+constexpr std::uint8_t kTdiHigh = 0x01;   // TDI high at rest while the JTAG scan reads
+
+EngineResult fail(EngineContext& c, EngineResult code) {
+    c.chain_length = 0;
+    return code;
+}
+
+void store(EngineContext& c, int index, int row) { c.chain_map[static_cast<std::size_t>(index)] = static_cast<std::int8_t>(row); }
+
+// Eight bits least significant first, each read before its clock_pulse. For the first code of a scan a
+// status byte that changes around the SDO read (noise on an undriven line) makes the code 255.
+std::uint8_t read_isp_code(Signals& s, bool compare_status) {
+    std::uint8_t code = 0;
+    for (int b = 0; b < kIspCodeBits; ++b) {
+        if (compare_status) {
+            const std::uint8_t before = s.status();
+            const bool one = s.sdo();
+            const std::uint8_t after = s.status();
+            if (before != after) return 0xFF;
+            if (one) code |= static_cast<std::uint8_t>(1u << b);
+        } else if (s.sdo()) {
+            code |= static_cast<std::uint8_t>(1u << b);
+        }
+        clock_pulse(s);
+    }
+    return code;
+}
+
+// Eight bits least significant first, each followed by clock_1 (ones shifted in behind them).
+std::uint8_t read_code_pushing_ones(Signals& s) {
+    std::uint8_t code = 0;
+    for (int b = 0; b < kIspCodeBits; ++b) {
+        if (s.sdo()) code |= static_cast<std::uint8_t>(1u << b);
+        clock_1(s);
+    }
+    return code;
+}
+
+std::optional<int> find_jtag_id_row(std::uint32_t value) {
+    for (int row = 0; row < kDeviceTableRows; ++row) {
+        const DeviceEntry& e = device_row(row);
+        if ((e.device_code == kJtagIdDeviceCode || e.device_code == kJtagIdDeviceCodeAlt) && id_value(e) == value)
+            return row;
+    }
+    return std::nullopt;
+}
+
+int bypass_placeholder_row() {
+    int found = 0;
+    for (int row = 0; row < kDeviceTableRows; ++row)
+        if (device_row(row).device_code == kBypassPlaceholderCode) found = row;
+    return found;
+}
+
+bool is_code(int row, std::uint16_t code) { return device_row(row).device_code == code; }
+
+void trace_chain(ChainDriver& d, const char* heading_format) {
+    if (!d.trace.on()) return;
+    const EngineContext& c = d.context;
+    char text[96];
+    std::snprintf(text, sizeof text, heading_format, static_cast<int>(c.chain_length));
+    d.trace.line(text);
+    for (int p = 1; p <= c.chain_length; ++p) {
+        const std::string model(device_row(row_at_position(c, p)).model_name);
+        std::snprintf(text, sizeof text, "    device % 2d = %s\n", p, model.c_str());
+        d.trace.line(text);
+    }
+}
+
+}  // namespace
+
+EngineResult get_daisychain_elements(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "get_daisychain_elements");
+    EngineContext& c = d.context;
+    c.jtag_flag = 0;
+    Signals s = d.signals();
+    if (!check_cable(s)) return fail(c, result::kNoCable);
+    if (!check_power(s)) return fail(c, result::kNoPower);
+
+    s.out(0x00);
+    move_to_idle(d);
+    s.out(0x00);
+    c.chain_length = 0;
+
+    for (;;) {
+        const bool first = c.chain_length == 0;
+        const std::uint8_t code = read_isp_code(s, first);
+        if (first && (code == 0 || code == 0xFF)) {
+            // No ISP device answers: a JTAG chain, or nothing at all.
+            const EngineResult r = get_jtagchain_elements(d);
+            if (c.jtag_flag != 0) {
+                move_to_idle(d);
+                enter_jtag_mode(d);
+                move_to_next_state(d);
+            }
+            return r;
+        }
+        if (code == 0) break;
+        if (c.chain_length + 1 > kMaxChainLength) return fail(c, result::kTooManyChips);
+        const auto row = find_device_row(code);  // an all-ones code finds row 0
+        if (!row) return fail(c, result::kUnrecognizedDevice);
+        ++c.chain_length;
+        store(c, c.chain_length - 1, *row);
+    }
+
+    // Length check: the zeros shifted in behind the codes fill exactly 8 bits per device, then the ones
+    // pushed in now come out.
+    for (int device = 0; device < c.chain_length; ++device) {
+        for (int b = 0; b < kIspCodeBits; ++b) {
+            if (s.sdo()) return fail(c, result::kUnrecognizedDevice);
+            clock_1(s);
+        }
+    }
+    if (read_isp_code(s, false) != 0xFF) return fail(c, result::kUnrecognizedDevice);
+
+    if (c.chain_length == 1) c.current_position = 1;
+    trace_chain(d, "Found % 2d Chip in Daisy Chain:\n\n");
+    move_to_next_state(d);
+    return result::kOk;
+}
+
+EngineResult get_jtagchain_elements(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "get_jtagchain_elements");
+    EngineContext& c = d.context;
+    c.jtag_flag = 1;
+    Signals s = d.signals();
+    s.out(0x00);
+    move_to_idle(d);          // Test-Logic-Reset, then Run-Test/Idle
+    clock_mode_pulse(s);      // Select-DR
+    clock_pulse(s);           // Capture-DR: IDCODE or the bypass bit (0) captured
+    clock_pulse(s);           // Shift-DR
+
+    c.chain_length = 0;
+    s.out(kTdiHigh);
+    bool bypass_seen = false;
+    const int placeholder = bypass_placeholder_row();
+
+    for (;;) {
+        std::uint32_t value = 0;
+        if (s.sdo()) {
+            // An IDCODE register; its first bit (always 1) is what SDO shows now.
+            for (int b = 0; b < kJtagIdBits; ++b) {
+                if (s.sdo()) value |= 1u << b;
+                clock_1(s);
+                s.out(kTdiHigh);
+            }
+        } else {
+            bypass_seen = true;
+            if (c.chain_length + 1 > kMaxChainLength) return fail(c, result::kTooManyChips);
+            ++c.chain_length;
+            store(c, c.chain_length - 1, placeholder);
+            clock_1(s);
+            s.out(kTdiHigh);
+        }
+        s.out(0x00);
+        if (value == kAllOnes32) break;
+        if (value != 0) {
+            if (c.chain_length + 1 > kMaxChainLength) return fail(c, result::kTooManyChips);
+            const auto row = find_jtag_id_row(value);
+            if (!row) return fail(c, result::kUnrecognizedDevice);
+            ++c.chain_length;
+            store(c, c.chain_length - 1, *row);
+        }
+    }
+
+    // Length check: shift zeros through every register the scan found, then 32 zeros must follow.
+    for (int k = 0; k < c.chain_length; ++k) {
+        const int row = c.chain_map[static_cast<std::size_t>(k)];
+        const int clocks = is_code(row, kBypassPlaceholderCode) ? 1 : is_code(row, kJtagIdDeviceCode) ? kJtagIdBits : 0;
+        for (int i = 0; i < clocks; ++i) clock_pulse(s);
+    }
+    bool ones_left = false;
+    for (int b = 0; b < kJtagIdBits; ++b) {
+        ones_left = s.sdo() || ones_left;
+        clock_pulse(s);
+    }
+    if (ones_left) return fail(c, result::kUnrecognizedDevice);
+
+    if (c.chain_length == 1) c.current_position = 1;
+    clock_mode_pulse(s);  // leave Shift-DR
+    c.tap_state = tap::kExit1Ir;
+    move_to_next_state(d);  // to Run-Test/Idle
+
+    EngineResult r = result::kOk;
+    if (bypass_seen && c.chain_length > 0) r = get_bscanchain_elements(d);
+    else trace_chain(d, "found % 2d chip in daisychain:\n\n");
+    if (c.chain_length == 0 && r == result::kOk) {
+        Signals again = d.signals();
+        r = check_power(again) ? result::kChainEmpty : result::kNoPower;
+    }
+    return r;
+}
+
+EngineResult get_bscanchain_elements(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "get_bscanchain_elements");
+    EngineContext& c = d.context;
+    Signals s = d.signals();
+    c.jtag_flag = 1;
+    move_to_next_state(d);  // to Shift-IR
+
+    // Devices in bypass get "verify bscan id", devices with an ID register the bypass code; entry 0 (the
+    // SDO end) first, TMS high on the last bit of the last entry.
+    auto instruction_of = [&](int k) {
+        return is_code(c.chain_map[static_cast<std::size_t>(k)], kBypassPlaceholderCode) ? Instruction::verify_bscan_id
+                                                                                            : Instruction::initialize;
+    };
+    c.jtag_flag = 0;
+    for (int k = 0; k + 1 < c.chain_length; ++k) shift_opcode(d, instruction_of(k), c.chain_length - k);
+    c.jtag_flag = 1;
+    shift_opcode(d, instruction_of(c.chain_length - 1), 1);
+
+    move_to_next_state(d);  // to Shift-DR
+
+    // Every device's data register in turn: 8 bits of ISP code for a device in bypass, the one-bit bypass
+    // register for the others. Reaching the chain length, the ones shifted in must come out as the end
+    // mark; the walk never goes past the chain the JTAG scan found, so no index leaves the map and a
+    // board that never shows the end mark cannot keep the scan going.
+    int list_end = c.chain_length;
+    for (int j = 0; j <= c.chain_length; ++j) {
+        const bool at_end = j == c.chain_length;
+        std::uint8_t value = 0;
+        if (at_end || is_code(c.chain_map[static_cast<std::size_t>(j)], kBypassPlaceholderCode)) {
+            value = read_code_pushing_ones(s);
+        } else {
+            clock_1(s);
+        }
+        if (at_end) {
+            if (value != kEndMark) {
+                c.jtag_flag = 0;
+                return fail(c, result::kUnrecognizedDevice);
+            }
+            break;
+        }
+        if (value == 0) continue;
+        if (value == kEndMark) {
+            list_end = j;
+            break;
+        }
+        const auto row = find_device_row(value);
+        if (!row) {
+            c.jtag_flag = 0;
+            return fail(c, result::kUnrecognizedDevice);
+        }
+        store(c, j, *row);
+    }
+
+    if (list_end == 1) c.current_position = 1;
+    trace_chain(d, "found % 2d chip in daisychain:\n\n");
+    if (c.jtag_flag != 0) {
+        clock_mode_pulse(s);  // leave Shift-DR
+        move_to_next_state(d);
+    }
+    return result::kOk;
+}
+
+}  // namespace torvex

@@ -1,0 +1,160 @@
+// dl_win_down and its dispatch, and the port routines that select a port.
+#include "engine/engine.h"
+
+#include <new>
+
+#include "engine/cable_tests.h"
+#include "engine/chain_scan.h"
+#include "engine/failing_chip_text.h"
+#include "engine/instruction_layer.h"
+
+namespace torvex {
+
+namespace {
+
+bool is_operation(int op, EngineOp named) { return op == static_cast<int>(named); }
+
+}  // namespace
+
+Engine::Engine(PortIo& port, Clock& clock) : chain_(port, clock, context_, trace_) {}
+
+void Engine::install_operation(EngineOp op, OperationHandler handler) {
+    const int slot = static_cast<int>(op);
+    if (slot >= 0 && slot < kOperationSlots) handlers_[static_cast<std::size_t>(slot)] = std::move(handler);
+}
+
+EngineResult Engine::run_handler(EngineOp op, OperationCall& call) {
+    const auto& handler = handlers_[static_cast<std::size_t>(op)];
+    if (!handler) return result::kUnknownOperation;  // not built into this program: nothing was done
+    return handler(call);
+}
+
+EngineResult Engine::dl_win_down(std::uint16_t status_port, std::uint16_t data_port, std::int16_t position, int op,
+                                 std::optional<std::string_view> file_name, std::span<char> ues_text) {
+    Trace::Scope scope(trace_, "dl_win_down");
+    WorkBuffers buffers;
+    try {
+        buffers.file.assign(kWorkBufferBytes, 0);
+        buffers.scratch.assign(kWorkBufferBytes, 0);
+        buffers.read_back.assign(kWorkBufferBytes, 0);
+    } catch (const std::bad_alloc&) {
+        return result::kOutOfMemory;
+    }
+    OperationCall call{*this, op, file_name, ues_text, buffers, -1, {}};
+
+    // Operations on files and on the stream held in memory: no port, no change to the context.
+    switch (op) {
+        case static_cast<int>(EngineOp::no_operation): return result::kOk;
+        case static_cast<int>(EngineOp::read_file_ues): return run_handler(EngineOp::read_file_ues, call);
+        case static_cast<int>(EngineOp::write_file_ues): return run_handler(EngineOp::write_file_ues, call);
+        case static_cast<int>(EngineOp::stream_build): {
+            if (!handlers_[static_cast<std::size_t>(EngineOp::stream_build)]) return result::kUnknownOperation;
+            const EngineResult r = run_handler(EngineOp::stream_build, call);
+            context_.stream_loaded = r == result::kOk ? 1 : 0;
+            return r;
+        }
+        case static_cast<int>(EngineOp::stream_discard): {
+            EngineResult r = result::kOk;
+            if (context_.stream_loaded != 0 && handlers_[static_cast<std::size_t>(EngineOp::stream_discard)])
+                r = run_handler(EngineOp::stream_discard, call);
+            context_.stream_loaded = 0;
+            return r;
+        }
+        case static_cast<int>(EngineOp::stream_save):
+        case static_cast<int>(EngineOp::stream_load): {
+            const EngineResult r = run_handler(static_cast<EngineOp>(op), call);
+            if (r == result::kOk) context_.stream_loaded = 1;
+            return r;
+        }
+        default: break;
+    }
+
+    context_.tap_state = tap::kUnknown;
+    context_.file_device_row = kNoFileDeviceRow;
+    context_.current_position = position;
+    context_.status_port = status_port;
+    context_.data_port = data_port;
+
+    if (ues_text.empty()) {
+        Signals s = signals();
+        if (!check_cable(s)) return result::kNoCable;
+        if (!check_power(s)) return result::kNoPower;
+    }
+    return dispatch(op, call);
+}
+
+EngineResult Engine::dispatch(int op, OperationCall& call) {
+    if (is_operation(op, EngineOp::release)) {
+        move_to_idle(chain_);
+        signals().out(kDataReleaseValue);
+        return result::kOk;
+    }
+    for (EngineOp device_op : {EngineOp::program_and_verify, EngineOp::verify, EngineOp::read_and_save,
+                               EngineOp::check_file, EngineOp::read_chip_ues})
+        if (is_operation(op, device_op)) return run_handler(device_op, call);
+    for (EngineOp scanning_op : {EngineOp::checksum, EngineOp::erase})
+        if (is_operation(op, scanning_op)) return scan_then(scanning_op, call);
+    for (EngineOp stream_op : {EngineOp::stream_run, EngineOp::stream_verify})
+        if (is_operation(op, stream_op)) return play_stream(stream_op, call);
+    return result::kUnknownOperation;
+}
+
+// Checksum and erase scan the chain first. A failed scan is returned as it is: there is no device to
+// work on, and a checksum of nothing must not pass for a result.
+EngineResult Engine::scan_then(EngineOp op, OperationCall& call) {
+    if (!handlers_[static_cast<std::size_t>(op)]) return result::kUnknownOperation;
+    const EngineResult scan = get_daisychain_elements();
+    if (scan != result::kOk) return scan;
+    return run_handler(op, call);
+}
+
+EngineResult Engine::play_stream(EngineOp op, OperationCall& call) {
+    context_.failing_chip_text.clear();
+    const EngineResult r = run_handler(op, call);
+    if (r == result::kVerifyFailed && call.chip_result)
+        context_.failing_chip_text = failing_chip_text(call.last_chip_index, call.chip_result);
+    return r;
+}
+
+void Engine::select_lpt_port(int n) { torvex::select_lpt_port(context_, n); }
+
+bool Engine::probe_lpt_port(int n) {
+    torvex::select_lpt_port(context_, n);
+    Signals s = signals();
+    if (!cable_present_quick(s)) return false;
+    if (check_power(s)) return true;
+    messages_->show_message("\r\n\tThe zanTETHER Cable is detected on ");
+    messages_->show_message("LPT" + std::to_string(n));
+    messages_->show_message(",\r\n\tbut the power is not ON.\r\n\r\n");
+    return false;
+}
+
+void Engine::find_cable_port() {
+    for (int n = 1; n <= kLptPortCount; ++n) {
+        if (probe_lpt_port(n)) {
+            torvex::select_lpt_port(context_, n);
+            return;
+        }
+    }
+    torvex::select_lpt_port(context_, 0);
+}
+
+bool Engine::any_port_has_cable() {
+    const std::int16_t lpt = context_.lpt_number;
+    const std::uint16_t data = context_.data_port;
+    const std::uint16_t status = context_.status_port;
+    bool found = false;
+    for (int n = 1; n <= kLptPortCount; ++n) {
+        torvex::select_lpt_port(context_, n);
+        Signals s = signals();
+        if (check_cable(s)) found = true;
+    }
+    context_.lpt_number = lpt;
+    context_.data_port = data;
+    context_.status_port = status;
+    return found;
+}
+
+EngineResult Engine::get_daisychain_elements(std::int16_t) { return torvex::get_daisychain_elements(chain_); }
+
+}  // namespace torvex

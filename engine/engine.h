@@ -1,0 +1,105 @@
+// The engine: one object owns the context, drives one port through the chain driver, and is reached
+// through dl_win_down. Operations built in other libraries (device operations, streams) are installed
+// as handlers; an operation with no handler installed answers -14 and does nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/chain_driver.h"
+#include "engine/engine_context.h"
+#include "engine/message_sink.h"
+#include "engine/result.h"
+#include "engine/trace.h"
+#include "port/port_io.h"
+
+namespace torvex {
+
+class Engine;
+
+// The three work buffers of one dl_win_down call, kWorkBufferBytes each, zeroed.
+struct WorkBuffers {
+    std::vector<std::uint8_t> file;       // fuse map read from the JEDEC file: source of program and verify
+    std::vector<std::uint8_t> scratch;    // defined-fuse map of the reader; UES work area
+    std::vector<std::uint8_t> read_back;  // checksum and read-and-save work area
+};
+
+// What a handler gets for one operation.
+struct OperationCall {
+    Engine& engine;
+    int op;
+    std::optional<std::string_view> file_name;  // the JEDEC, configuration or stream file
+    std::span<char> ues_text;                     // the caller's UES text (ops 10 to 12); empty otherwise
+    WorkBuffers& buffers;
+    // Stream play (ops 14 and 18) sets these when its result is -11, so that the failing-chip text can be
+    // built: the last chip index of the stream and the verify result of each chip index.
+    int last_chip_index = -1;
+    std::function<EngineResult(int chip_index)> chip_result;
+};
+
+using OperationHandler = std::function<EngineResult(OperationCall&)>;
+
+class Engine {
+public:
+    // `port` and `clock` must outlive the engine. Messages go nowhere until a sink is set.
+    Engine(PortIo& port, Clock& clock);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    EngineContext& context() { return context_; }
+    const EngineContext& context() const { return context_; }
+    ChainDriver& chain() { return chain_; }
+    Signals signals() { return chain_.signals(); }
+    Trace& trace() { return trace_; }
+
+    void set_message_sink(MessageSink* sink) { messages_ = sink ? sink : &no_messages_; }
+    MessageSink& messages() { return *messages_; }
+    // The diagnostic trace goes to `out` (nullptr: off, the default).
+    void set_trace_stream(std::ostream* out) { trace_.set_stream(out); }
+
+    // Installs the routine that does operation `op` (0-4, 6, 10-18); replaces one installed before.
+    void install_operation(EngineOp op, OperationHandler handler);
+
+    // The one entry point. `status_port`/`data_port`: the selected port's registers; `position`: chain
+    // position to work on; `op`: an EngineOp number (anything else gives -14 after the port tests);
+    // `file_name`: the file of ops 0, 1, 3, 6, 10, 11, 13, 16, 17 (nullopt: none); `ues_text`: the caller's
+    // UES buffer for ops 10 to 12; an empty span means no buffer, and only then are cable and power tested.
+    EngineResult dl_win_down(std::uint16_t status_port, std::uint16_t data_port, std::int16_t position, int op,
+                             std::optional<std::string_view> file_name = std::nullopt,
+                             std::span<char> ues_text = {});
+
+    // Port routines the shell calls directly.
+    void select_lpt_port(int n);
+    // Cable (quick test) and power on LPT n, which becomes the selected port. Cable without power writes
+    // the "power is not ON" lines to the messages.
+    bool probe_lpt_port(int n);
+    // The first of LPT1..3 with cable and power becomes the selected port; none: no port.
+    void find_cable_port();
+    // Whether any of LPT1..3 has the cable; the selected port is kept.
+    bool any_port_has_cable();
+
+    EngineResult get_daisychain_elements(std::int16_t ignored = 0);
+
+private:
+    EngineResult dispatch(int op, OperationCall& call);
+    EngineResult run_handler(EngineOp op, OperationCall& call);
+    EngineResult scan_then(EngineOp op, OperationCall& call);
+    EngineResult play_stream(EngineOp op, OperationCall& call);
+
+    static constexpr int kOperationSlots = 19;
+
+    EngineContext context_;
+    Trace trace_;
+    ChainDriver chain_;
+    NullMessageSink no_messages_;
+    MessageSink* messages_ = &no_messages_;
+    std::array<OperationHandler, kOperationSlots> handlers_;
+};
+
+}  // namespace torvex

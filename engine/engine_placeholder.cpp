@@ -1,1 +1,0 @@
-// Replaced by the engine sources as they land.

@@ -1,0 +1,80 @@
+// The cable's register bit map, the signal primitives every higher layer is built from, and the timed
+// waits. A primitive is a fixed sequence of data-register writes; no primitive waits between its writes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "engine/device_table.h"
+#include "port/port_io.h"
+
+namespace torvex {
+
+// Data register (written).
+inline constexpr std::uint8_t kDataSdi = 0x01;
+inline constexpr std::uint8_t kDataSclk = 0x02;
+inline constexpr std::uint8_t kDataMode = 0x04;         // TMS in a JTAG chain
+inline constexpr std::uint8_t kDataIspen = 0x08;        // low for the whole of every operation
+inline constexpr std::uint8_t kDataReleased = 0x10;     // low during operations
+inline constexpr std::uint8_t kDataCableDrive = 0x40;   // looped back by the cable to status bit 5
+inline constexpr std::uint8_t kDataReleaseValue = kDataIspen | kDataReleased;  // the board left alone
+
+// Status register (read).
+inline constexpr std::uint8_t kStatusSdo = 0x40;
+inline constexpr std::uint8_t kStatusCableSense = 0x20;
+inline constexpr std::uint8_t kStatusPower = 0x08;
+
+// The two registers of the selected port, with the clock the waits use.
+class Signals {
+public:
+    Signals(PortIo& port, Clock& clock, std::uint16_t data_port, std::uint16_t status_port)
+        : port_(&port), clock_(&clock), data_port_(data_port), status_port_(status_port) {}
+
+    void out(std::uint8_t value) { port_->write(data_port_, value); }
+    void out(std::span<const std::uint8_t> values) {
+        for (std::uint8_t v : values) port_->write(data_port_, v);
+    }
+    std::uint8_t status() { return port_->read(status_port_); }
+    bool sdo() { return (status() & kStatusSdo) != 0; }
+
+    Clock& clock() { return *clock_; }
+    std::uint16_t data_port() const { return data_port_; }
+    std::uint16_t status_port() const { return status_port_; }
+
+private:
+    PortIo* port_;
+    Clock* clock_;
+    std::uint16_t data_port_;
+    std::uint16_t status_port_;
+};
+
+// The write sequences of the primitives. Each ends with SCLK low.
+namespace wave {
+inline constexpr std::array<std::uint8_t, 3> kClock0{0x00, 0x02, 0x00};
+inline constexpr std::array<std::uint8_t, 4> kClock1{0x01, 0x03, 0x01, 0x00};
+inline constexpr std::array<std::uint8_t, 3> kClock0Mode{0x04, 0x06, 0x04};
+inline constexpr std::array<std::uint8_t, 4> kClock1Mode{0x05, 0x07, 0x05, 0x04};
+inline constexpr std::array<std::uint8_t, 2> kClockPulse{0x02, 0x00};
+inline constexpr std::array<std::uint8_t, 4> kClockModePulse{0x04, 0x06, 0x04, 0x00};
+}  // namespace wave
+
+inline void clock_0(Signals& s) { s.out(wave::kClock0); }                  // SDI 0, MODE 0
+inline void clock_1(Signals& s) { s.out(wave::kClock1); }                  // SDI 1, MODE 0; all lines low after
+inline void clock_0_mode(Signals& s) { s.out(wave::kClock0Mode); }         // SDI 0, MODE 1; MODE stays high
+inline void clock_1_mode(Signals& s) { s.out(wave::kClock1Mode); }         // SDI 1, MODE 1; MODE stays high
+inline void clock_pulse(Signals& s) { s.out(wave::kClockPulse); }          // SDI and MODE low
+inline void clock_mode_pulse(Signals& s) { s.out(wave::kClockModePulse); } // MODE 1, SDI 0; all lines low after
+
+// Waits at least `ms` milliseconds on the clock. For 0 or less only a short spin that costs no clock time.
+void delay_ms(Clock& clock, std::int32_t ms);
+
+// An empty counting loop of `iterations` rounds that the compiler keeps.
+void short_spin(int iterations);
+
+// One clock with SDI and MODE low, then the device's pulse width (verify: also a short spin).
+void pulse_program(Signals& s, const DeviceEntry& device);
+void pulse_erase(Signals& s, const DeviceEntry& device);
+void pulse_verify(Signals& s, const DeviceEntry& device);
+
+}  // namespace torvex

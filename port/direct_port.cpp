@@ -1,0 +1,47 @@
+// Direct port I/O; only x86 Linux has it.
+#include "port/direct_port.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+#include <sys/io.h>
+#define TORVEX_HAS_PORT_IO 1
+#endif
+
+namespace torvex {
+
+namespace {
+constexpr std::array<unsigned long, 3> kBases{0x378, 0x278, 0x3BC};
+constexpr unsigned long kRegisters = 3;  // data, status, control
+}  // namespace
+
+#ifdef TORVEX_HAS_PORT_IO
+
+std::uint8_t DirectPort::read(std::uint16_t address) { return inb(address); }
+void DirectPort::write(std::uint16_t address, std::uint8_t value) { outb(value, address); }
+
+std::expected<std::unique_ptr<PortIo>, std::string> open_direct_port() {
+    for (unsigned long base : kBases) {
+        if (ioperm(base, kRegisters, 1) != 0) {
+            const int error = errno;
+            return std::unexpected(std::string("direct port I/O: ioperm failed: ") + std::strerror(error) +
+                                   (error == EPERM ? " (direct port access needs root; use --port ppdev as a member of the 'lp' group)" : ""));
+        }
+    }
+    return std::unique_ptr<PortIo>(new DirectPort());
+}
+
+#else
+
+std::uint8_t DirectPort::read(std::uint16_t) { return 0; }
+void DirectPort::write(std::uint16_t, std::uint8_t) {}
+
+std::expected<std::unique_ptr<PortIo>, std::string> open_direct_port() {
+    return std::unexpected(std::string("direct port I/O is available only on x86 Linux; use --port ppdev"));
+}
+
+#endif
+
+}  // namespace torvex

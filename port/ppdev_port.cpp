@@ -1,0 +1,102 @@
+// ppdev backend: claims each node on first use, PPWDATA / PPRSTATUS for the two registers.
+#include "port/ppdev_port.h"
+
+#include <fcntl.h>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace torvex {
+
+namespace {
+
+constexpr std::array<std::uint16_t, 3> kDataPorts{0x378, 0x278, 0x3BC};
+constexpr std::uint8_t kAbsentStatus = 0x00;  // nothing changes, so no cable is ever seen
+
+std::string access_hint(int error) {
+    if (error == EACCES || error == EPERM)
+        return " (permission denied: add the user to the 'lp' group, e.g. 'sudo adduser $USER lp', and log in again)";
+    if (error == ENOENT || error == ENODEV || error == ENXIO)
+        return " (no such port: is the parallel-port driver loaded? 'sudo modprobe ppdev parport_pc')";
+    return "";
+}
+
+}  // namespace
+
+PpdevPort::PpdevPort(std::optional<std::string> device, Diagnostics diagnostics)
+    : diagnostics_(std::move(diagnostics)) {
+    if (device) {
+        nodes_[0].path = *device;
+    } else {
+        for (std::size_t i = 0; i < nodes_.size(); ++i) nodes_[i].path = "/dev/parport" + std::to_string(i);
+    }
+}
+
+PpdevPort::~PpdevPort() {
+    for (auto& node : nodes_) {
+        if (node.fd < 0) continue;
+        ioctl(node.fd, PPRELEASE);
+        close(node.fd);
+    }
+}
+
+std::string PpdevPort::node_of(int lpt) const {
+    if (lpt < 1 || lpt > 3) return {};
+    return nodes_[static_cast<std::size_t>(lpt - 1)].path;
+}
+
+PpdevPort::Node* PpdevPort::node_for(std::uint16_t address, bool& is_status) {
+    for (std::size_t i = 0; i < kDataPorts.size(); ++i) {
+        if (address != kDataPorts[i] && address != kDataPorts[i] + 1) continue;
+        is_status = address == kDataPorts[i] + 1;
+        Node& node = nodes_[i];
+        if (node.path.empty()) return nullptr;
+        if (!node.tried) open_node(node);
+        return node.fd >= 0 ? &node : nullptr;
+    }
+    return nullptr;
+}
+
+bool PpdevPort::open_node(Node& node) {
+    node.tried = true;
+    const int fd = open(node.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (diagnostics_)
+            diagnostics_("cannot open " + node.path + ": " + std::strerror(error) + access_hint(error));
+        return false;
+    }
+    if (ioctl(fd, PPCLAIM) != 0) {
+        const int error = errno;
+        if (diagnostics_)
+            diagnostics_("cannot claim " + node.path + ": " + std::strerror(error) +
+                         (error == EBUSY ? " (another program holds the port)" : access_hint(error)));
+        close(fd);
+        return false;
+    }
+    node.fd = fd;
+    return true;
+}
+
+std::uint8_t PpdevPort::read(std::uint16_t address) {
+    bool is_status = false;
+    Node* node = node_for(address, is_status);
+    if (!node || !is_status) return kAbsentStatus;
+    unsigned char status = kAbsentStatus;
+    if (ioctl(node->fd, PPRSTATUS, &status) != 0) return kAbsentStatus;
+    return status;
+}
+
+void PpdevPort::write(std::uint16_t address, std::uint8_t value) {
+    bool is_status = false;
+    Node* node = node_for(address, is_status);
+    if (!node || is_status) return;
+    unsigned char data = value;
+    ioctl(node->fd, PPWDATA, &data);
+}
+
+}  // namespace torvex
