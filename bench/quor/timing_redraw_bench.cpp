@@ -1,0 +1,64 @@
+// CPU time of one full timing-diagram redraw (32 used channels, 100 samples a screen, cursors on)
+// against a 16.7 ms frame. Prints the fraction of a frame (target at most 0.1).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "dos/key_script.h"
+#include "quor/app/screens.h"
+
+namespace {
+
+double g_cpu_seconds = -1;
+
+void redraw_timing_diagram(benchmark::State& state) {
+  quor::gfx::Graphics graphics;
+  torvex::dos::ScriptKeySource keys({});
+  quor::Keyboard keyboard(keys, false);
+  quor::NullAnalyserPort port;
+  quor::Session s(graphics, keyboard, port);
+  std::mt19937 gen(7);
+  for (int k = 0; k < 4; ++k)
+    for (auto& byte : s.state.samples.buffer(k)) byte = static_cast<std::uint8_t>(gen());
+  s.state.settings.samples_per_screen = 100;
+  s.state.settings.view_position = quor::kTriggerSample - 50;
+  const quor::TimingCursors cursors{quor::kTriggerSample - 20, quor::kTriggerSample + 20, true};
+  for (auto _ : state) {
+    quor::draw_timing_diagram(s, cursors);
+    benchmark::DoNotOptimize(graphics.framebuffer().pixel(300, 13));
+    // Move on by one sample, as the arrow keys do, so that every pass draws a different screen.
+    s.state.settings.view_position = quor::kTriggerSample - 50 + static_cast<int>(state.iterations() % 64);
+  }
+}
+
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (!run.error_occurred) g_cpu_seconds = run.GetAdjustedCPUTime() / 1e6;  // reported in microseconds
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("timing_diagram_redraw", redraw_timing_diagram)->Unit(benchmark::kMicrosecond);
+  std::vector<char*> args(argv, argv + argc);
+  char no_color[] = "--benchmark_color=false";
+  args.insert(args.begin() + 1, no_color);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  constexpr double kFrameSeconds = 1.0 / 60;  // 16.7 ms
+  if (g_cpu_seconds < 0) {
+    std::printf("bench quor-timing-redraw failed (target <= 0.1)\n");
+    return 1;
+  }
+  const double frames = g_cpu_seconds / kFrameSeconds;
+  std::printf("bench quor-timing-redraw %.4f frame (target <= 0.1)\n", frames);
+  return frames <= 0.1 ? 0 : 1;
+}
