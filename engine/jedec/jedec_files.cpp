@@ -1,6 +1,7 @@
 // Opening fuse files for the readers, and replacing them through a temporary file and a rename.
 #include "engine/jedec/jedec_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,27 +32,40 @@ mode_t mode_for(const std::string& path) {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, EngineResult> load_file_bytes(const std::string& path) {
+EngineResult load_file_bytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::unexpected(result::kFileNotFound);
+    if (std::filesystem::is_directory(path, ec)) return result::kFileNotFound;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(result::kFileNotFound);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::unexpected(result::kFileNotFound);
-    return bytes;
+    if (!in) return result::kFileNotFound;
+    // Read straight into the vector in large blocks; the file's size is only a hint.
+    std::size_t block = 65536;
+    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec) block = std::max<std::size_t>(block, size + 1);
+    for (;;) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + block);
+        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(block));
+        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
+    if (in.bad()) {
+        bytes.clear();
+        return result::kFileNotFound;
+    }
+    return result::kOk;
 }
 
-std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view contents) {
+std::string replace_file_contents(const std::string& path, std::string_view contents) {
     const std::filesystem::path target(path);
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return std::unexpected(errno_text("cannot create a temporary file beside", path));
+    if (fd < 0) return errno_text("cannot create a temporary file beside", path);
     auto fail = [&](const char* what) {
         std::string text = errno_text(what, temp);
         ::close(fd);
         ::unlink(temp.c_str());
-        return std::unexpected(std::move(text));
+        return text;
     };
     const char* data = contents.data();
     std::size_t left = contents.size();
@@ -69,36 +83,36 @@ std::expected<void, std::string> replace_file_contents(const std::string& path, 
     if (::close(fd) != 0) {
         std::string text = errno_text("cannot close", temp);
         ::unlink(temp.c_str());
-        return std::unexpected(std::move(text));
+        return text;
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         std::string text = errno_text("cannot rename the temporary file onto", path);
         ::unlink(temp.c_str());
-        return std::unexpected(std::move(text));
+        return text;
     }
     return {};
 }
 
 JedecRead read_jedec_path(const std::string& path, ChainKind chain) {
-    const auto bytes = load_file_bytes(path);
-    if (!bytes) return JedecRead{.result = bytes.error(), .image = {}};
-    return read_jedec_file(*bytes, chain);
+    std::vector<std::uint8_t> bytes;
+    if (const EngineResult r = load_file_bytes(path, bytes); r != result::kOk) return JedecRead{.result = r, .image = {}};
+    return read_jedec_file(bytes, chain);
 }
 
 JedecRead read_and_check_jedec_path(const std::string& path, const DeviceEntry& target, ChainKind chain) {
-    const auto bytes = load_file_bytes(path);
-    if (!bytes) return JedecRead{.result = bytes.error(), .image = {}};
-    return read_and_check_jedec_file(*bytes, target, chain);
+    std::vector<std::uint8_t> bytes;
+    if (const EngineResult r = load_file_bytes(path, bytes); r != result::kOk) return JedecRead{.result = r, .image = {}};
+    return read_and_check_jedec_file(bytes, target, chain);
 }
 
 UesFileRead read_file_ues_path(const std::string& path, UesForm form) {
-    const auto bytes = load_file_bytes(path);
-    if (!bytes) {
+    std::vector<std::uint8_t> bytes;
+    if (const EngineResult r = load_file_bytes(path, bytes); r != result::kOk) {
         UesFileRead failed;
-        failed.result = bytes.error();
+        failed.result = r;
         return failed;
     }
-    return read_file_ues(*bytes, form);
+    return read_file_ues(bytes, form);
 }
 
 EngineResult write_file_ues_path(const std::string& path, std::string_view text, UesForm form, const std::tm& created) {
@@ -106,7 +120,7 @@ EngineResult write_file_ues_path(const std::string& path, std::string_view text,
     if (read.result != result::kOk) return read.result;
     std::ostringstream out;
     if (const EngineResult r = write_file_ues(out, read, text, form, created); r != result::kOk) return r;
-    if (!replace_file_contents(path, out.str())) return result::kFileNotFound;
+    if (!replace_file_contents(path, out.str()).empty()) return result::kFileNotFound;
     return result::kOk;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +13,13 @@
 
 namespace torvex {
 
-// The whole file; -8 when it cannot be opened or read (a directory included).
-std::expected<std::vector<std::uint8_t>, EngineResult> load_file_bytes(const std::string& path);
+// The whole file into `bytes`; 0, or -8 when it cannot be opened or read (a directory included).
+EngineResult load_file_bytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 // Writes `contents` to a new file beside `path`, flushes it to disk and renames it over `path`; the old
 // file keeps its permissions. On failure the old file is untouched and the temporary one removed; the
-// error text says what failed.
-std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view contents);
+// returned text says what failed (empty on success).
+std::string replace_file_contents(const std::string& path, std::string_view contents);
 
 // read_jedec_file / read_and_check_jedec_file on a named file (-8 when it cannot be opened).
 JedecRead read_jedec_path(const std::string& path, ChainKind chain);

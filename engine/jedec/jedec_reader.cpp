@@ -2,6 +2,7 @@
 #include "engine/jedec/jedec_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <istream>
@@ -51,6 +52,13 @@ std::int16_t clamp16(std::int64_t v) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int16_t>::min(),
                                                               std::numeric_limits<std::int16_t>::max()));
 }
+
+// Fuses of a defined-map byte not defined yet (a table: the target may lack a popcount instruction).
+constexpr std::array<std::uint8_t, 256> kZeroBits = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(8 - std::popcount(v));
+    return table;
+}();
 
 enum class Skip { star, etx, bad };
 
@@ -187,7 +195,7 @@ EngineResult FieldReader::l_field() {
             // Character i (byte i) lands in bit 7 - i of the top byte; the partial products never overlap.
             const auto packed = static_cast<std::uint8_t>((bits * 0x8040201008040201ULL) >> 56);
             const std::size_t byte = n >> 3;
-            count += static_cast<std::uint32_t>(std::popcount(static_cast<std::uint8_t>(~defined[byte])));
+            count += kZeroBits[defined[byte]];
             defined[byte] = 0xFF;
             fuses[byte] = packed;
             n += 8;

@@ -39,7 +39,7 @@ struct FileParts {
 std::string make_file(const FileParts& p) {
     std::string text = p.before_stx + "\x02" + p.design + "*\r\n" + p.header;
     for (std::size_t at = 0; at < p.digits.size(); at += p.line) {
-        char start[16];
+        char start[32];
         std::snprintf(start, sizeof start, "L%05zu ", at);
         text += start + p.digits.substr(at, p.line) + "*\r\n";
     }
@@ -347,9 +347,9 @@ TEST(JedecReader, RealFilesFromOtherTools) {
         {"xc9572xl_RGBtoHDMI_bbc.jed", result::kOk, 0xDB75, 0xDB75, 0x2036, 0xCBC3},
     };
     for (const Case& c : cases) {
-        const auto bytes = load_file_bytes((dir / c.file).string());
-        ASSERT_TRUE(bytes) << c.file;
-        const JedecRead r = read_jedec_fields(*bytes);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_EQ(load_file_bytes((dir / c.file).string(), bytes), result::kOk) << c.file;
+        const JedecRead r = read_jedec_fields(bytes);
         EXPECT_EQ(r.result, c.fields) << c.file;
         EXPECT_EQ(r.image.stated_fuse_checksum, c.stated_c) << c.file;
         EXPECT_EQ(r.image.computed_fuse_checksum, c.computed_c) << c.file;

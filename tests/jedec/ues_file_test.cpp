@@ -226,12 +226,11 @@ TEST_F(UesFileOnDisk, AFileWhoseReadFailedIsLeftUntouched) {
 }
 
 TEST_F(UesFileOnDisk, ReplacementIntoAMissingDirectoryFailsWithoutLeavingFiles) {
-    const auto r = replace_file_contents((dir_ / "no-such-dir" / "x.jed").string(), "text");
-    ASSERT_FALSE(r.has_value());
-    EXPECT_NE(r.error().find("x.jed"), std::string::npos);
+    const std::string error = replace_file_contents((dir_ / "no-such-dir" / "x.jed").string(), "text");
+    EXPECT_NE(error.find("x.jed"), std::string::npos);
     EXPECT_EQ(entries(), 0u);
     const std::string path = put("k.jed", "old");
-    ASSERT_TRUE(replace_file_contents(path, "new contents").has_value());
+    ASSERT_EQ(replace_file_contents(path, "new contents"), "");
     EXPECT_EQ(slurp(path), "new contents");
 }
 

@@ -1,0 +1,94 @@
+// Reading a full fuse buffer's JEDEC file (318,088 fuses) against the least any reader must do: read the
+// same file and count its "0" and "1" characters. Prints the ratio of the two (target at most 3).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/jedec/fuse_buffer.h"
+#include "engine/jedec/jedec_files.h"
+#include "engine/jedec/jedec_reader.h"
+
+namespace {
+
+using namespace torvex;
+
+std::string g_path;
+
+// A file as a writer lays it out: one L field, lines of 80 digits, the right C field.
+std::string make_full_file() {
+    std::mt19937 gen(1);
+    std::string digits(kFuseCapacity, '0');
+    for (char& c : digits) c = (gen() & 1) ? '1' : '0';
+    std::uint32_t sum = 0;
+    for (std::size_t n = 0; n < digits.size(); ++n)
+        if (digits[n] == '1') sum += 1u << (n % 8);
+    std::string text = "\x02\r\nDESIGN NAME:   full.jed\r\n*\r\nQF318088*\r\nG0*\r\nF0*\r\nL00000\r\n";
+    for (std::size_t at = 0; at < digits.size(); at += 80) text += digits.substr(at, 80) + "\r\n";
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "*\r\nC%04X*\r\n\x03" "0000\r\n", sum & 0xFFFF);
+    return text + tail;
+}
+
+void read_jedec(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<std::uint8_t> bytes;
+        load_file_bytes(g_path, bytes);
+        const JedecRead read = read_jedec_fields(bytes);
+        if (read.result != result::kOk || read.image.defined_count != kFuseCapacity) {
+            state.SkipWithError("the file did not read back");
+            break;
+        }
+        benchmark::DoNotOptimize(read.image.computed_fuse_checksum);
+    }
+}
+
+void count_digits(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<std::uint8_t> bytes;
+        load_file_bytes(g_path, bytes);
+        // Written so that the compiler can vectorise it: "0" and "1" are 0x30 and 0x31.
+        std::size_t digits = 0;
+        for (const std::uint8_t c : bytes) digits += (c & 0xFEu) == 0x30u;
+        benchmark::DoNotOptimize(digits);
+    }
+}
+
+// Plain console output (no colour codes), so that the summary line stands alone.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    Collector() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_path = (std::filesystem::temp_directory_path() / ("jedec-bench-" + std::to_string(::getpid()) + ".jed")).string();
+    std::ofstream(g_path, std::ios::binary) << make_full_file();
+    benchmark::RegisterBenchmark("read_jedec_file", read_jedec)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("read_and_count_digits", count_digits)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    std::filesystem::remove(g_path);
+    if (!collector.times.count("read_jedec_file") || !collector.times.count("read_and_count_digits")) {
+        std::printf("bench jedec-read-vs-count-digits failed (target <= 3)\n");
+        return 1;
+    }
+    const double ratio = collector.times["read_jedec_file"] / collector.times["read_and_count_digits"];
+    std::printf("bench jedec-read-vs-count-digits %.2f x (target <= 3)\n", ratio);
+    return ratio <= 3.0 ? 0 : 1;
+}
