@@ -4,6 +4,7 @@
 #include <string>
 
 #include "quor/app/session.h"
+#include "quor/model/view_keys.h"
 
 namespace quor {
 
@@ -27,6 +28,7 @@ void write_settings_file(Session& s);
 // Screens.
 void draw_channel_list(Session& s, int row);    // 0 draws the whole list
 void show_timing_diagram(Session& s);
+void draw_timing_diagram(Session& s, const TimingCursors& cursors);  // sample numbers, status line, waveforms
 void show_listing(Session& s);
 void edit_channels(Session& s);
 void draw_main_menu(Session& s);

@@ -112,6 +112,12 @@ void draw_key_list(Session& s) {
 
 }  // namespace
 
+void draw_timing_diagram(Session& s, const TimingCursors& cursors) {
+  draw_sample_numbers(s);
+  draw_status_line(s, cursors);
+  draw_waveforms(s, cursors);
+}
+
 void show_timing_diagram(Session& s) {
   TimingCursors cursors;
   auto& settings = s.state.settings;
@@ -121,9 +127,7 @@ void show_timing_diagram(Session& s) {
   bool redraw = true;
   for (;;) {
     if (redraw) {
-      draw_sample_numbers(s);
-      draw_status_line(s, cursors);
-      draw_waveforms(s, cursors);
+      draw_timing_diagram(s, cursors);
       redraw = false;
     }
     const DosKey key = s.keys.read();

@@ -1,0 +1,27 @@
+// Feeds arbitrary bytes to the .LA and QUOR.CFG readers; whatever loads must pass validation and save.
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+
+#include "quor/model/file_formats.h"
+#include "quor/model/text_page.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  quor::AnalyserState state;
+  quor::decode_data_file({data, size}, state);
+  for (const auto& ch : state.channels)
+    if (ch.type > quor::kMaxChannelType || ch.label.length > quor::kLabelStorage) std::abort();
+  if (state.settings.trigger_delay > 3 || state.settings.clock_select > 7) std::abort();
+  std::ostringstream out;
+  if (!quor::write_data_file(out, state) || out.str().size() != quor::kDataFileSize) std::abort();
+  (void)quor::make_timing_page(state, std::tm{});
+  (void)quor::make_listing_page(state, std::tm{});
+
+  std::istringstream cfg(std::string(reinterpret_cast<const char*>(data), size));
+  quor::AnalyserSettings settings;
+  quor::read_config(cfg, settings);
+  if (!quor::is_analyser_port(settings.port_address) || !quor::is_samples_per_screen(settings.samples_per_screen) ||
+      settings.printer_port < 1 || settings.printer_port > 3)
+    std::abort();
+  return 0;
+}
