@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "readme/line_table.h"
+
 namespace readme {
 
 inline constexpr std::size_t kMaxLines = 15000;
@@ -25,7 +27,7 @@ struct LoadHooks {
 };
 
 struct LoadedText {
-  std::vector<std::string> lines;
+  LineTable lines;
   bool stopped_for_memory = false;
   // Set when reading failed; lines holds what was read before.
   std::optional<std::string> read_error;

@@ -89,14 +89,14 @@ void draw_frame(TextScreen& screen) {
   limit_to_text_window(screen);
 }
 
-void draw_view(TextScreen& screen, const std::vector<std::string>& lines, const ViewState& view,
+void draw_view(TextScreen& screen, const LineTable& lines, const ViewState& view,
                std::string_view notice) {
   limit_to_text_window(screen);
   for (int y = 1; y <= kTextRows; ++y) {
     screen.go_to(1, y);
     const std::size_t line = static_cast<std::size_t>(view.top) + static_cast<std::size_t>(y) - 2;
     if (line < lines.size() && lines[line].size() >= static_cast<std::size_t>(view.column)) {
-      std::string_view text = std::string_view(lines[line]).substr(static_cast<std::size_t>(view.column) - 1, kTextColumns);
+      std::string_view text = lines[line].substr(static_cast<std::size_t>(view.column) - 1, kTextColumns);
       screen.write_glyphs(text);
     }
     screen.clear_to_end_of_line();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/key_codes.h"
+#include "readme/line_table.h"
 #include "readme/screen/text_screen.h"
 
 namespace readme {
@@ -51,7 +52,7 @@ void draw_frame(TextScreen& screen);
 
 // Draws the 23 text rows and the status bar. A non-empty notice takes the status bar's place (the
 // key help is restored on the next draw without one). Leaves output limited to the text window.
-void draw_view(TextScreen& screen, const std::vector<std::string>& lines, const ViewState& view,
+void draw_view(TextScreen& screen, const LineTable& lines, const ViewState& view,
                std::string_view notice = {});
 
 }  // namespace readme

@@ -12,6 +12,7 @@
 #include "dos/key_source.h"
 #include "dos/printer.h"
 #include "readme/screen/text_screen.h"
+#include "readme/line_table.h"
 #include "readme/view.h"
 
 namespace readme {
@@ -52,7 +53,7 @@ class Viewer {
   // The screen as the key loop left it, before the end cleared it.
   const TextScreen& final_view() const { return final_view_; }
   const ViewState& view() const { return view_; }
-  const std::vector<std::string>& lines() const { return lines_; }
+  const LineTable& lines() const { return lines_; }
 
  private:
   void start();
@@ -65,7 +66,7 @@ class Viewer {
 
   TextScreen& screen_;
   ViewerServices services_;
-  std::vector<std::string> lines_;
+  LineTable lines_;
   ViewState view_;
   std::string notice_;
   std::string failure_;

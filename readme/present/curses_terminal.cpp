@@ -91,9 +91,9 @@ void CursesTerminal::show(const TextScreen& screen) {
 void CursesTerminal::draw_too_small(int columns, int rows) {
   erase();
   char text[120];
-  std::snprintf(text, sizeof text, "readme needs a terminal of 80 x 25 characters; this one is %d x %d.", columns, rows);
+  std::snprintf(text, sizeof text, "readme needs 80 x 25; this terminal is %d x %d.", columns, rows);
   mvaddnstr(0, 0, text, columns);
-  mvaddnstr(1, 0, "Make the window larger, or press ESC to quit.", columns);
+  mvaddnstr(1, 0, "Enlarge it, or press ESC to quit.", columns);
   refresh();
 }
 

@@ -16,6 +16,12 @@ std::string numbered_lines(std::size_t count) {
   return text;
 }
 
+std::vector<std::string> strings(const LineTable& table) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < table.size(); ++i) lines.emplace_back(table[i]);
+  return lines;
+}
+
 LoadedText load(const std::string& bytes, const LoadHooks& hooks = {}, std::optional<std::size_t> memory = {}) {
   std::istringstream in(bytes);
   return load_lines(in, hooks, memory);
@@ -47,7 +53,7 @@ TEST(LineLoader, LineEndsAndCuts) {
   };
   for (const Case& c : cases) {
     LoadedText text = load(c.bytes);
-    EXPECT_EQ(text.lines, c.lines) << c.what;
+    EXPECT_EQ(strings(text.lines), c.lines) << c.what;
     EXPECT_FALSE(text.read_error) << c.what;
     EXPECT_FALSE(text.stopped_for_memory) << c.what;
   }
@@ -59,6 +65,28 @@ TEST(LineLoader, VeryLongLineAcrossBuffersIsCut) {
   ASSERT_EQ(text.lines.size(), 2u);
   EXPECT_EQ(text.lines[0], std::string(255, 'x'));
   EXPECT_EQ(text.lines[1], "after");
+}
+
+TEST(LineLoader, LineEndSplitAcrossReadBlocks) {
+  // 655 lines of 100 bytes, then a line whose CR is the 65536th byte and whose LF the 65537th.
+  std::string filler;
+  for (int i = 0; i < 655; ++i) filler += std::string(99, 'f') + "\n";
+  const std::string bytes = filler + std::string(35, 'x') + "\r\nnext\n";
+  ASSERT_EQ(bytes[65535], '\r');
+  LoadedText text = load(bytes);
+  ASSERT_EQ(text.lines.size(), 657u);
+  EXPECT_EQ(text.lines[655], std::string(35, 'x'));
+  EXPECT_EQ(text.lines[656], "next");
+
+  // A line of 255 characters whose CR is the block's last byte, and one of 256 whose last
+  // character is: both are cut to 255, neither keeps the CR.
+  const std::string prefix = filler.substr(0, 65200) + std::string(79, 'v') + "\n";  // 65280 bytes
+  for (std::size_t length : {255u, 256u}) {
+    LoadedText cut = load(prefix + std::string(length, 'y') + "\r\nz\n");
+    ASSERT_EQ(cut.lines.size(), 655u) << length;
+    EXPECT_EQ(cut.lines[653], std::string(255, 'y')) << length;
+    EXPECT_EQ(cut.lines[654], "z") << length;
+  }
 }
 
 TEST(LineLoader, ProgressBeforeEveryFiftyFirstLine) {
@@ -82,7 +110,7 @@ TEST(LineLoader, ProgressBeforeEveryFiftyFirstLine) {
 TEST(LineLoader, StopsAfterFifteenThousandLines) {
   LoadedText text = load(numbered_lines(15010));
   ASSERT_EQ(text.lines.size(), kMaxLines);
-  EXPECT_EQ(text.lines.front(), "line 1");
+  EXPECT_EQ(text.lines[0], "line 1");
   EXPECT_EQ(text.lines.back(), "line 15000");
 }
 
@@ -95,10 +123,10 @@ TEST(LineLoader, LowMemoryStopsWithTheLinesSoFar) {
   EXPECT_TRUE(text.stopped_for_memory);
   EXPECT_EQ(calls, 1);
   std::size_t used = 0;
-  for (const std::string& line : text.lines) used += line.size() + 1;
+  for (std::size_t i = 0; i < text.lines.size(); ++i) used += text.lines[i].size() + 1;
   EXPECT_LT(1400 - used, kLowMemoryBytes);
   EXPECT_GE(1400 - (used - text.lines.back().size() - 1), kLowMemoryBytes);
-  EXPECT_EQ(text.lines.front(), "line 1");
+  EXPECT_EQ(text.lines[0], "line 1");
 
   LoadedText none = load(numbered_lines(5), hooks, 999);
   EXPECT_TRUE(none.lines.empty());
@@ -128,7 +156,7 @@ TEST(LineLoader, ReadErrorKeepsTheLinesReadBeforeIt) {
   std::istream in(&buffer);
   LoadedText text = load_lines(in);
   ASSERT_TRUE(text.read_error);
-  EXPECT_EQ(text.lines, (std::vector<std::string>{"one", "two", "thr"}));
+  EXPECT_EQ(strings(text.lines), (std::vector<std::string>{"one", "two", "thr"}));
 }
 
 }  // namespace

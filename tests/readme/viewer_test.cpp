@@ -61,7 +61,7 @@ struct ViewerRun {
   int jobs = 0;
   int exit_code = -1;
   ViewState view;
-  std::vector<std::string> lines;
+  LineTable lines;
   TextScreen final_view;
 
   // fail: "" works, "open" cannot open, "write" fails writing

@@ -1,0 +1,97 @@
+// Loading a 15000-line, 4 MB text and drawing it once, against reading the same file into memory.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "readme/line_loader.h"
+#include "readme/screen/text_screen.h"
+#include "readme/view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kLimit = 3.0;
+
+// 15000 lines averaging 266 characters (many beyond the 255 that are kept), CR LF ends: about 4 MB.
+fs::path make_text_file() {
+  fs::path path = fs::temp_directory_path() / ("readme_bench_" + std::to_string(::getpid()) + ".doc");
+  std::ofstream out(path, std::ios::binary);
+  std::string line;
+  for (int i = 0; i < 15000; ++i) {
+    line.assign(static_cast<std::size_t>(200 + (i * 37) % 133), static_cast<char>('a' + i % 26));
+    line += "\r\n";
+    out << line;
+  }
+  return path;
+}
+
+const fs::path& text_file() {
+  static const fs::path path = make_text_file();
+  return path;
+}
+
+void read_file(benchmark::State& state) {
+  for (auto _ : state) {
+    // The plainest whole-file read: one buffer of the file's size, one read.
+    std::ifstream in(text_file(), std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(fs::file_size(text_file())), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    benchmark::DoNotOptimize(bytes.data());
+    if (static_cast<std::size_t>(in.gcount()) != bytes.size()) state.SkipWithError("short read");
+  }
+}
+
+void load_and_redraw(benchmark::State& state) {
+  readme::TextScreen screen;
+  for (auto _ : state) {
+    std::ifstream in(text_file(), std::ios::binary);
+    readme::LoadedText text = readme::load_lines(in);
+    readme::draw_frame(screen);
+    readme::draw_view(screen, text.lines, readme::ViewState{});
+    benchmark::DoNotOptimize(screen.cells().data());
+    if (text.lines.size() != 15000) state.SkipWithError("the file did not load 15000 lines");
+  }
+}
+
+// Keeps the median over the repetitions of each benchmark's time per iteration (the machine is
+// shared, so one slow repetition must not decide the ratio).
+class TimeKeeper : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
+      const std::string name = run.run_name.function_name;
+      seconds[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (auto* bench : {benchmark::RegisterBenchmark("read_file", read_file),
+                      benchmark::RegisterBenchmark("load_and_redraw", load_and_redraw)}) {
+    bench->MinTime(0.2)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  TimeKeeper keeper;
+  benchmark::RunSpecifiedBenchmarks(&keeper);
+  std::error_code error;
+  fs::remove(text_file(), error);
+  if (!keeper.seconds.contains("read_file") || !keeper.seconds.contains("load_and_redraw")) {
+    std::printf("bench readme-load-redraw failed (target <= %.1f)\n", kLimit);
+    return 1;
+  }
+  const double ratio = keeper.seconds["load_and_redraw"] / keeper.seconds["read_file"];
+  std::printf("bench readme-load-redraw %.2f x-read (target <= %.1f)\n", ratio, kLimit);
+  return ratio <= kLimit ? 0 : 1;
+}
