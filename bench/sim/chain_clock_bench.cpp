@@ -1,0 +1,94 @@
+// Simulated device-clocks per second on a 60-device ISP chain shifting data (a device-clock is one clock
+// seen by one device): every device holds its data register in execute and the cable shifts bits through
+// all of them with the three or four port writes a data bit costs. Target: at least 50 million per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/simulated_board.h"
+
+namespace {
+
+using namespace torvex;
+using namespace torvex::sim;
+
+constexpr int kDevices = 60;
+constexpr int kBitsPerIteration = 4096;
+constexpr double kTargetPerSecond = 50e6;
+
+std::unique_ptr<SimulatedBoard> chain_in_data_shift() {
+    const char* models[] = {"4210", "5110", "4240", "6320X", "26M08", "WXS07", "4230X", "5140", "7410", "6310"};
+    BoardDescription board;
+    for (int i = 0; i < kDevices; ++i) board.devices.push_back(erased_device(*board_model_row(models[i % 10])));
+    auto sim = std::make_unique<SimulatedBoard>(board);
+    auto put = [&](std::uint8_t v) { sim->write(0x378, v); };
+    auto clock = [&](std::uint8_t lines) {
+        put(lines);
+        put(static_cast<std::uint8_t>(lines | 2));
+        put(lines);
+    };
+    for (int i = 0; i < 7; ++i) clock(0x04);  // idle
+    clock(0x05);                               // shift
+    for (int d = 0; d < kDevices; ++d)         // "data register shift" (00010) into every device
+        for (int b = 0; b < 5; ++b) clock(b == 1 ? 0x01 : 0x00);
+    clock(0x05);  // execute
+    put(0x00);
+    return sim;
+}
+
+void shift_data(benchmark::State& state) {
+    auto board = chain_in_data_shift();
+    std::uint32_t seed = 12345;
+    std::uint64_t ones = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBitsPerIteration; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const bool bit = (seed >> 16) & 1u;
+            ones += (board->read(0x379) >> 6) & 1u;  // read SDO, then clock the next bit in
+            if (bit) {
+                board->write(0x378, 0x01);
+                board->write(0x378, 0x03);
+                board->write(0x378, 0x01);
+                board->write(0x378, 0x00);
+            } else {
+                board->write(0x378, 0x00);
+                board->write(0x378, 0x02);
+                board->write(0x378, 0x00);
+            }
+        }
+    }
+    benchmark::DoNotOptimize(ones);
+    if (ones == 0) state.SkipWithError("no data came through the chain");
+    state.counters["device_clocks_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBitsPerIteration * kDevices,
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(shift_data)->Unit(benchmark::kMillisecond);
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    Collector() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const auto it = run.counters.find("device_clocks_per_s");
+            if (it != run.counters.end()) rate = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double rate = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    std::printf("bench sim-device-clocks %.1f Mclock/s (target >= %.0f)\n", collector.rate / 1e6, kTargetPerSecond / 1e6);
+    return collector.rate >= kTargetPerSecond ? 0 : 1;
+}
