@@ -8,13 +8,14 @@ namespace quor::gfx {
 
 namespace {
 
-// Chosen so that the screens' longest lines fit the room they are given: the small font at size 4 fits
-// a 13-pixel channel row and eight of its widest letters the 50-pixel label cell; the triplex lines at
-// sizes 1 to 3 end before the right edge of the screen, and the label prompt at triplex size 3 ends
-// before its typed text (x 350).
-constexpr StrokeScale kSmallScales[10] = {{0.065, 0.10}, {0.13, 0.20}, {0.195, 0.30}, {0.26, 0.40}, {0.325, 0.50},
-                                          {0.39, 0.60}, {0.455, 0.70}, {0.52, 0.80}, {0.585, 0.90}, {0.65, 1.00}};
-constexpr StrokeScale kTriplexScales[10] = {{0.50, 0.55}, {0.60, 0.70}, {0.62, 0.85}, {0.75, 1.00}, {0.90, 1.20},
+// Chosen so that the screens' lines fit the room they are given and stay readable: the small font at
+// size 4 fits a 13-pixel channel row, type names stay inside their 17-pixel cell and eight-letter
+// labels in capitals inside their 50-pixel cell; the triplex lines at sizes 1 to 3 end before the right
+// edge of the screen, and the label prompt at triplex size 3 ends a few pixels before its typed text,
+// whose cell is cleared from x 350.
+constexpr StrokeScale kSmallScales[10] = {{0.07, 0.10}, {0.14, 0.20}, {0.21, 0.30}, {0.28, 0.40}, {0.35, 0.50},
+                                          {0.42, 0.60}, {0.49, 0.70}, {0.56, 0.80}, {0.63, 0.90}, {0.70, 1.00}};
+constexpr StrokeScale kTriplexScales[10] = {{0.50, 0.55}, {0.60, 0.70}, {0.61, 0.85}, {0.75, 1.00}, {0.90, 1.20},
                                             {1.05, 1.40}, {1.20, 1.60}, {1.40, 1.90}, {1.60, 2.20}, {2.00, 2.60}};
 constexpr int kStrokeCapHeight = font_data::kStrokeBaseline - font_data::kStrokeCapTop;
 

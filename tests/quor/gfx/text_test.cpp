@@ -190,8 +190,10 @@ TEST(StrokedText, TheScreensLinesFitTheirRoom) {
                        Case{Font::kTriplex, 2, "USED : SPACE to toggle waveform ON/OFF", 640 - 150, 25},
                        Case{Font::kTriplex, 2, "I/O error. Operation not complete.", 640 - 200, 25},
                        Case{Font::kTriplex, 3, "Press ENTER to accept, or ESC to abort.", 640 - 150, 50},
-                       Case{Font::kTriplex, 3, "Enter new label : ", 351 - 150, 50},
-                       Case{Font::kSmall, 4, "WWWWWWWW", 50, 11}, Case{Font::kSmall, 4, "D31", 17, 11},
+                       Case{Font::kTriplex, 3, "Enter new label : ", 345 - 150, 50},
+                       Case{Font::kSmall, 4, "DATABUS7", 50, 11}, Case{Font::kSmall, 4, "CLOCKOUT", 50, 11},
+                       // from x 52 up to the column line at 70; the last letter's right bearing is blank
+                       Case{Font::kSmall, 4, "D31", 18, 11},
                        Case{Font::kSmall, 4, "32", 17, 11}, Case{Font::kSmall, 5, "LABEL", 50, 14},
                        // the upward column titles run from y 416 down to the key area at 460 across
                        // columns 15 pixels wide
@@ -201,6 +203,27 @@ TEST(StrokedText, TheScreensLinesFitTheirRoom) {
     EXPECT_LE(g.textwidth(c.text), c.length_limit) << c.text;
     EXPECT_LE(g.textheight(c.text), c.height_limit) << c.text;
     EXPECT_GE(g.textheight(c.text), 7) << c.text;  // smaller is no longer readable
+  }
+}
+
+// The channel list redraws a row's type name and label over blank cells (17 and 50 pixels wide), so
+// their ink must stay inside those cells or the old text would show beside the new.
+TEST(StrokedText, TypeNamesAndLabelsStayInsideTheirCells) {
+  std::vector<std::pair<std::string, int>> texts;  // text and the width of its cell
+  for (int bit = 0; bit < 32; ++bit) {
+    texts.emplace_back("D" + std::to_string(bit), 17);
+    texts.emplace_back("A" + std::to_string(bit), 17);
+  }
+  for (const char* label : {"DATABUS7", "CLOCKOUT", "ADDRESS0", "STROBE_N", "Addr1234"}) texts.emplace_back(label, 50);
+  for (const auto& [text, cell] : texts) {
+    Graphics g;
+    g.settextstyle(Font::kSmall, TextDirection::kHorizontal, 4);
+    g.outtextxy(200, 100, text);
+    const Box box = ink_box(g);
+    EXPECT_GE(box.left, 200) << text;
+    EXPECT_LE(box.right, 200 + cell - 1) << text;
+    EXPECT_GE(box.top, 100) << text;
+    EXPECT_LE(box.bottom, 100 + 10) << text;
   }
 }
 
