@@ -31,6 +31,7 @@ struct DeviceDescription {
 };
 
 struct BoardDescription {
+    std::vector<std::string> comments;  // the comment lines at the top of the file, kept when it is saved
     int lpt = 1;                       // the port the cable is plugged into (1..3)
     ChainOperation operation = ChainOperation::isp;
     CableSense cable = CableSense::looped;

@@ -239,11 +239,14 @@ std::expected<void, BoardFileError> Reader::line(std::string_view keyword, std::
 
 std::expected<BoardDescription, BoardFileError> Reader::run(std::istream& in) {
     std::string text;
+    bool settings_seen = false;
     while (std::getline(in, text)) {
         ++line_;
         if (text.size() > kMaxLineLength) return fail("line longer than " + std::to_string(kMaxLineLength) + " characters");
         const std::string_view body = trim(text);
+        if (!body.empty() && body.front() == '#' && !settings_seen) board_.comments.emplace_back(body.substr(1));
         if (body.empty() || body.front() == '#') continue;
+        settings_seen = true;
         const auto space = body.find_first_of(" \t");
         const std::string_view keyword = body.substr(0, space);
         const std::string_view rest = space == std::string_view::npos ? std::string_view{} : trim(body.substr(space));

@@ -54,7 +54,7 @@ void write_fuses(std::ostream& out, const std::vector<std::uint8_t>& fuses) {
 }  // namespace
 
 void write_board_description(std::ostream& out, const BoardDescription& board) {
-    out << "# Simulated board (format: docs/board-format.md). Position 1 is the device the cable's SDI drives.\n";
+    for (const std::string& comment : board.comments) out << '#' << comment << '\n';
     out << "port LPT" << board.lpt << '\n';
     out << "operation " << operation_name(board.operation) << '\n';
     out << "cable " << cable_name(board.cable) << '\n';

@@ -24,6 +24,7 @@ const JedecLoader kNoFiles = [](const std::string& name) -> std::expected<std::v
 };
 
 void expect_same(const BoardDescription& a, const BoardDescription& b) {
+    EXPECT_EQ(a.comments, b.comments);
     EXPECT_EQ(a.lpt, b.lpt);
     EXPECT_EQ(a.operation, b.operation);
     EXPECT_EQ(a.cable, b.cable);
@@ -57,6 +58,7 @@ BoardDescription scrambled(std::vector<int> rows, std::uint32_t seed) {
     std::mt19937 gen(seed);
     BoardDescription board;
     board.lpt = 3;
+    board.comments = {" a board for the tests", "", " with two lines"};
     board.sdo_float = FloatLevel::noise;
     board.power_lost_after_clock = 123456789;
     for (int row : rows) {
