@@ -4,6 +4,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/commands.h"
+#include "cli/jedec_commands.h"
 
 namespace torvex::cli {
 
@@ -12,6 +13,8 @@ namespace {
 const std::array kCommands{
     CliCommand{"ports", "", "LPT1 to LPT3 as the engine sees them (cable, power) and the port it selects", run_ports},
     CliCommand{"scan", "", "scan the chain on the selected port: position, model, device code, ISP or JTAG", run_scan},
+    CliCommand{"jedec", "info FILE | new --device MODEL [--seed N] [--security] [--ues HEX] -o FILE", "what a fuse file holds (fields, checksums, device, result); a pseudo-random fuse file", run_jedec},
+    CliCommand{"ues", "read FILE [--ascii] | write FILE TEXT [--ascii]", "the UES of a fuse file, shown or rewritten", run_ues},
 };
 
 }  // namespace

@@ -1,0 +1,210 @@
+// torvex-cli jedec: "info FILE" shows what the reader finds in a fuse file (fields, both checksums, the
+// device it fits, the result); "new" writes a valid file with a pseudo-random fuse map.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <ostream>
+#include <sstream>
+#include <string_view>
+
+#include "cli/jedec_commands.h"
+#include "engine/jedec/creation_date.h"
+#include "engine/jedec/fuse_layout.h"
+#include "engine/jedec/jedec_files.h"
+#include "engine/jedec/jedec_writer.h"
+#include "engine/jedec/random_map.h"
+#include "engine/jedec/ues_text.h"
+#include "engine/result_text.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: torvex-cli jedec info FILE\n"
+    "       torvex-cli jedec new --device MODEL [--seed N] [--security] [--ues HEX] -o FILE\n";
+
+std::string hex4(std::uint32_t v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(v & 0xFFFFu));
+    return text;
+}
+
+// The result's text without its leading and trailing line breaks and tabs.
+std::string result_line(EngineResult code) {
+    std::string text = engine_result_text(code, 0, nullptr, 1).value_or("");
+    const auto first = text.find_first_not_of("\r\n\t ");
+    const auto last = text.find_last_not_of("\r\n\t ");
+    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    char head[16];
+    std::snprintf(head, sizeof head, "%d", code);
+    return text.empty() ? std::string(head) : std::string(head) + " " + text;
+}
+
+std::string row_text(const JedecRead& read) {
+    if (read.result != result::kOk || read.image.device_row < 0) return "none";
+    return std::to_string(read.image.device_row) + " " + std::string(device_row(read.image.device_row).model_name);
+}
+
+int jedec_info(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 1) {
+        context.err << kUsage;
+        return kExitUsage;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (load_file_bytes(args[0], bytes) != result::kOk) {
+        context.err << "torvex-cli: cannot read " << args[0] << "\n";
+        context.out << "result: " << result_line(result::kFileNotFound) << "\n";
+        return kExitFailed;
+    }
+    const JedecRead isp = read_jedec_file(bytes, ChainKind::isp);
+    const JedecRead jtag = read_jedec_file(bytes, ChainKind::jtag);
+    const JedecImage& im = isp.image;
+    std::ostream& out = context.out;
+    auto optional_number = [](bool present, long value) { return present ? std::to_string(value) : std::string("absent"); };
+
+    out << "file: " << args[0] << "\n";
+    out << "QF: " << optional_number(im.fuse_count != 0, im.fuse_count) << "\n";
+    out << "QP: " << optional_number(im.pin_count != 0, im.pin_count) << "\n";
+    out << "G: " << optional_number(im.security != kNoSecurityField, im.security) << "\n";
+    out << "F: " << optional_number(im.default_state.has_value(), im.default_state.value_or(0)) << "\n";
+    if (im.stated_fuse_checksum) {
+        char c[16];
+        std::snprintf(c, sizeof c, "%04X", static_cast<unsigned>(*im.stated_fuse_checksum));
+        out << "C: " << c << "\n";
+    } else {
+        out << "C: absent\n";
+    }
+    out << "fuse checksum computed: " << hex4(im.computed_fuse_checksum) << " over " << im.checksum_span << " fuses";
+    if (im.stated_fuse_checksum)
+        out << (*im.stated_fuse_checksum == im.computed_fuse_checksum ? ", matches C" : ", differs from C");
+    else
+        out << ", no C field (taken as 0" << (im.computed_fuse_checksum == 0 ? ", matches)" : ", differs)");
+    out << "\n";
+    if (!im.etx_seen) {
+        out << "transmission checksum: no ETX\n";
+    } else if (im.stated_transmission_checksum) {
+        const std::uint16_t stated = *im.stated_transmission_checksum;
+        out << "transmission checksum: " << hex4(stated) << ", computed " << hex4(im.computed_transmission_checksum)
+            << (stated == im.computed_transmission_checksum ? ", matches" : ", differs");
+        if (stated != im.computed_transmission_checksum && im.computed_transmission_checksum_crlf != im.computed_transmission_checksum)
+            out << " (" << hex4(im.computed_transmission_checksum_crlf) << " with CR LF line ends"
+                << (stated == im.computed_transmission_checksum_crlf ? ", which matches" : "") << ")";
+        if (stated == 0 && im.computed_transmission_checksum != 0) out << " (0000 is written when no sum was kept)";
+        out << "\n";
+    } else {
+        out << "transmission checksum: absent, computed " << hex4(im.computed_transmission_checksum) << "\n";
+    }
+    out << "UES: " << (im.ues_present ? "present" : "absent") << "\n";
+    out << "device row in an ISP chain: " << row_text(isp) << "\n";
+    out << "device row in a JTAG chain: " << row_text(jtag) << "\n";
+    out << "result: " << result_line(isp.result) << "\n";
+    return isp.result == result::kOk ? kExitOk : kExitFailed;
+}
+
+bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// A device row by model name or model number ("zanKMR4210", "4210"), any case; rows without a fuse map
+// of their own (the unknown device, the foreign and placeholder rows) are not offered.
+std::optional<int> row_of_model(std::string_view model) {
+    for (int row = 0; row < kDeviceTableRows; ++row) {
+        const DeviceEntry& entry = device_row(row);
+        if (entry.fuse_count <= 1) continue;
+        const auto number = model_number_of_code(entry.device_code);
+        if (same_text(model, entry.model_name) || (number && same_text(model, *number))) return row;
+    }
+    return std::nullopt;
+}
+
+std::tm creation_time() {
+    // A fixed date for reproducible files, as build tools do.
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (end != epoch && *end == '\0') {
+            const std::time_t t = static_cast<std::time_t>(seconds);
+            std::tm utc{};
+            gmtime_r(&t, &utc);
+            return utc;
+        }
+    }
+    return local_time_now();
+}
+
+int jedec_new(CliContext& context, std::span<const std::string> args) {
+    std::optional<std::string> model, output, ues;
+    std::uint64_t seed = 1;
+    bool security = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool has_value = i + 1 < args.size();
+        if (a == "--device" && has_value) model = args[++i];
+        else if (a == "-o" && has_value) output = args[++i];
+        else if (a == "--ues" && has_value) ues = args[++i];
+        else if (a == "--security") security = true;
+        else if (a == "--seed" && has_value) {
+            char* end = nullptr;
+            const std::string& text = args[++i];
+            seed = std::strtoull(text.c_str(), &end, 0);
+            if (text.empty() || *end != '\0') {
+                context.err << "torvex-cli: --seed wants a number, not " << text << "\n";
+                return kExitUsage;
+            }
+        } else {
+            context.err << "torvex-cli: jedec new: unexpected argument " << a << "\n" << kUsage;
+            return kExitUsage;
+        }
+    }
+    if (!model || !output) {
+        context.err << kUsage;
+        return kExitUsage;
+    }
+    const std::optional<int> row = row_of_model(*model);
+    if (!row) {
+        context.err << "torvex-cli: no device " << *model << " in the device table\n";
+        return kExitUsage;
+    }
+    const DeviceEntry& device = device_row(*row);
+    FuseBuffer fuses = random_fuse_map(device, seed);
+    if (ues) {
+        const std::size_t room = ues_field_bits(device) / 4;
+        const bool hex = ues->find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+        if (!hex || ues->empty() || ues->size() > room) {
+            context.err << "torvex-cli: --ues wants 1 to " << room << " hexadecimal digits for " << device.model_name << "\n";
+            return kExitUsage;
+        }
+        store_ues_text(device, fuses, *ues, UesForm::hex);
+    }
+    std::ostringstream text;
+    const JedecWriteSums sums = write_jedec_file(text, {.device = device, .fuses = fuses, .design_name = *output,
+                                                        .created = creation_time(), .ues_field = ues.has_value(),
+                                                        .security = security ? 1 : 0});
+    if (sums.result != result::kOk) {
+        context.err << "torvex-cli: " << result_line(sums.result) << "\n";
+        return kExitFailed;
+    }
+    if (const std::string error = replace_file_contents(*output, text.str()); !error.empty()) {
+        context.err << "torvex-cli: " << error << "\n";
+        return kExitFailed;
+    }
+    context.out << "wrote " << *output << ": " << device.model_name << ", QF " << jedec_fuse_count(device)
+                << ", fuse checksum " << hex4(sums.fuse_checksum) << ", transmission checksum " << hex4(sums.transmission)
+                << (security ? ", security fuse requested" : "") << (ues ? ", UES " + *ues : std::string()) << "\n";
+    return kExitOk;
+}
+
+}  // namespace
+
+int run_jedec(CliContext& context, std::span<const std::string> args) {
+    if (!args.empty() && args[0] == "info") return jedec_info(context, args.subspan(1));
+    if (!args.empty() && args[0] == "new") return jedec_new(context, args.subspan(1));
+    context.err << kUsage;
+    return kExitUsage;
+}
+
+}  // namespace torvex::cli

@@ -1,0 +1,140 @@
+// torvex-cli jedec and ues: the output of "jedec info" on real and written files, "jedec new" for every
+// family, and the UES read and rewrite from the command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "cli/jedec_commands.h"
+#include "engine/jedec/jedec_files.h"
+
+namespace torvex::cli {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(int (*command)(CliContext&, std::span<const std::string>), std::vector<std::string> args) {
+    std::ostringstream out, err;
+    CliContext context{.options = {}, .out = out, .err = err, .out_is_terminal = false, .executable = {}, .port_environment = {}};
+    const int status = command(context, args);
+    return {status, out.str(), err.str()};
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+class CliFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("jedec-cli-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::filesystem::path dir_;
+};
+
+TEST(JedecInfo, RealFilesShowTheirSumsAndWhetherTheyMatch) {
+    const std::filesystem::path dir = std::filesystem::path(TORVEX_SHARED_DIR) / "fixtures" / "jedec-real";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no real JEDEC files at " << dir;
+    const Outcome atf = run(run_jedec, {"info", (dir / "atf1502as_prjbureau_template_noC.jed").string()});
+    EXPECT_EQ(atf.status, kExitFailed);
+    EXPECT_TRUE(has_line(atf.out, "C: absent")) << atf.out;
+    EXPECT_TRUE(has_line(atf.out, "fuse checksum computed: 7086 over 16808 fuses, no C field (taken as 0, differs)")) << atf.out;
+    EXPECT_NE(atf.out.find("transmission checksum: 0000, computed 097C, differs"), std::string::npos) << atf.out;
+    EXPECT_NE(atf.out.find("result: -9 File(s) given invalid"), std::string::npos) << atf.out;
+
+    const Outcome xc = run(run_jedec, {"info", (dir / "xc9572xl_RGBtoHDMI_bbc.jed").string()});
+    EXPECT_EQ(xc.status, kExitOk);
+    EXPECT_TRUE(has_line(xc.out, "C: DB75")) << xc.out;
+    EXPECT_TRUE(has_line(xc.out, "fuse checksum computed: DB75 over 46656 fuses, matches C")) << xc.out;
+    EXPECT_TRUE(has_line(xc.out, "transmission checksum: 2036, computed CBC3, differs (2036 with CR LF line ends, which matches)"))
+        << xc.out;
+    EXPECT_TRUE(has_line(xc.out, "result: 0 Operation is done. No error.")) << xc.out;
+}
+
+TEST_F(CliFiles, NewWritesAFileInfoAcceptsForEveryFamily) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* isp_row;
+        const char* jtag_row;
+        const char* ues;
+        const char* g;
+    } cases[] = {
+        {{"--device", "zanKMR4210"}, "1 zanKMR4210", "1 zanKMR4210", "absent", "0"},
+        {{"--device", "4210", "--ues", "0123456789ABCDEF0123", "--security"}, "1 zanKMR4210", "1 zanKMR4210", "present", "1"},
+        {{"--device", "5110QN", "--ues", "CAFEF00D"}, "12 zanKMR5110", "21 zanKMR5110QN", "present", "0"},
+        {{"--device", "zankmr6320x", "--seed", "9"}, "25 zanKMR6320X", "25 zanKMR6320X", "absent", "0"},
+        {{"--device", "26M08"}, "17 zanTRV26M08", "17 zanTRV26M08", "present", "0"},
+        {{"--device", "WXS09", "--ues", "12345678"}, "18 zanWXS07", "20 zanWXS11", "absent", "0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"new", "-o", path("new.jed")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome made = run(run_jedec, args);
+        ASSERT_EQ(made.status, kExitOk) << made.err;
+        const Outcome info = run(run_jedec, {"info", path("new.jed")});
+        EXPECT_EQ(info.status, kExitOk) << info.out;
+        EXPECT_TRUE(has_line(info.out, std::string("device row in an ISP chain: ") + c.isp_row)) << info.out;
+        EXPECT_TRUE(has_line(info.out, std::string("device row in a JTAG chain: ") + c.jtag_row)) << info.out;
+        EXPECT_TRUE(has_line(info.out, std::string("UES: ") + c.ues)) << info.out;
+        EXPECT_TRUE(has_line(info.out, std::string("G: ") + c.g)) << info.out;
+        EXPECT_NE(info.out.find(", matches C\n"), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("transmission checksum: "), std::string::npos);
+        EXPECT_EQ(info.out.find("differs"), std::string::npos) << info.out;
+    }
+}
+
+TEST_F(CliFiles, SeedsGiveRepeatableMaps) {
+    auto map_of = [&](const char* seed) {
+        EXPECT_EQ(run(run_jedec, {"new", "--device", "4210", "--seed", seed, "-o", path("s.jed")}).status, kExitOk);
+        return read_jedec_path(path("s.jed"), ChainKind::isp).image.fuses;
+    };
+    EXPECT_EQ(map_of("5"), map_of("5"));
+    EXPECT_FALSE(map_of("5") == map_of("6"));
+}
+
+TEST_F(CliFiles, UesReadAndWrite) {
+    ASSERT_EQ(run(run_jedec, {"new", "--device", "4210", "--ues", "414243", "-o", path("u.jed")}).status, kExitOk);
+    const Outcome ascii = run(run_ues, {"read", path("u.jed"), "--ascii"});
+    EXPECT_EQ(ascii.status, kExitOk);
+    EXPECT_EQ(ascii.out, "ABC.......\n");
+    EXPECT_EQ(run(run_ues, {"write", path("u.jed"), "Hello"}).status, kExitOk);  // hexadecimal: "H", "l", "o" store 1111; digit 6 keeps its 3
+    EXPECT_EQ(run(run_ues, {"read", path("u.jed")}).out, "FEFFF3FFFFFFFFFFFFFF\n");
+    EXPECT_EQ(run(run_ues, {"write", "--ascii", path("u.jed"), "Hi"}).status, kExitOk);
+    EXPECT_EQ(run(run_ues, {"read", path("u.jed"), "--ascii"}).out, "Hi........\n");
+}
+
+TEST_F(CliFiles, FailuresAndUsage) {
+    std::ofstream(path("note.jed")) << "not a fuse file\n";
+    const Outcome refused = run(run_ues, {"write", path("note.jed"), "00"});
+    EXPECT_EQ(refused.status, kExitFailed);
+    EXPECT_NE(refused.err.find("invalid"), std::string::npos) << refused.err;
+    std::ifstream in(path("note.jed"));
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "not a fuse file\n");
+
+    EXPECT_EQ(run(run_jedec, {"info", path("missing.jed")}).status, kExitFailed);
+    EXPECT_EQ(run(run_ues, {"read", path("missing.jed")}).status, kExitFailed);
+    const std::vector<std::vector<std::string>> usage{
+        {}, {"info"}, {"new", "--device", "4210"}, {"new", "--device", "nosuch", "-o", path("x.jed")},
+        {"new", "--device", "ASICx", "-o", path("x.jed")}, {"new", "--device", "4210", "--seed", "x1", "-o", path("x.jed")},
+        {"new", "--device", "5110QN", "--ues", "123456789", "-o", path("x.jed")},
+        {"new", "--device", "4210", "--ues", "12G4", "-o", path("x.jed")},
+    };
+    for (const auto& args : usage) EXPECT_EQ(run(run_jedec, args).status, kExitUsage) << args.size();
+    EXPECT_FALSE(std::filesystem::exists(path("x.jed")));
+    EXPECT_EQ(run(run_ues, {"write", path("u.jed")}).status, kExitUsage);
+}
+
+}  // namespace
+}  // namespace torvex::cli
