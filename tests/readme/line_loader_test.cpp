@@ -6,15 +6,13 @@
 #include <streambuf>
 
 #include "readme/line_loader.h"
+#include "test_support.h"
 
 namespace readme {
 namespace {
 
-std::string numbered_lines(std::size_t count) {
-  std::string text;
-  for (std::size_t i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
-  return text;
-}
+using testing::FailingBuffer;
+using testing::numbered_lines;
 
 std::vector<std::string> strings(const LineTable& table) {
   std::vector<std::string> lines;
@@ -136,20 +134,6 @@ TEST(LineLoader, LowMemoryStopsWithTheLinesSoFar) {
   EXPECT_FALSE(plenty.stopped_for_memory);
   EXPECT_EQ(plenty.lines.size(), 500u);
 }
-
-// A stream that hands out its bytes and then fails as a disk read does.
-class FailingBuffer : public std::streambuf {
- public:
-  explicit FailingBuffer(std::string bytes) : bytes_(std::move(bytes)) {
-    setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
-  }
-
- protected:
-  int_type underflow() override { throw std::ios_base::failure("disk read failed"); }
-
- private:
-  std::string bytes_;
-};
 
 TEST(LineLoader, ReadErrorKeepsTheLinesReadBeforeIt) {
   FailingBuffer buffer("one\r\ntwo\r\nthr");

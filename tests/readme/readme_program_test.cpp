@@ -9,20 +9,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-};
-
-std::string quoted(const std::string& text) {
-  std::string result = "'";
-  for (char c : text) result += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return result + "'";
-}
+using readme::testing::shell_quoted;
+using Outcome = readme::testing::CommandResult;
 
 class ReadmeProgram : public ::testing::Test {
  protected:
@@ -35,17 +29,9 @@ class ReadmeProgram : public ::testing::Test {
 
   // Runs readme in dir_ with the environment settings given, stdin not a terminal; stderr joins stdout.
   Outcome run(const std::string& settings, const std::string& arguments) {
-    std::string command = "cd " + quoted(dir_.string()) + " && env -u TORVEX_LPT1 " + settings + " " +
-                          quoted(README_PROGRAM) + " " + arguments + " 2>&1 </dev/null";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return outcome;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    std::string command = "cd " + shell_quoted(dir_.string()) + " && env -u TORVEX_LPT1 " + settings + " " +
+                          shell_quoted(README_PROGRAM) + " " + arguments + " 2>&1 </dev/null";
+    return readme::testing::run_command(command);
   }
 
   std::string read(const std::string& name) {

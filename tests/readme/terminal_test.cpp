@@ -13,26 +13,15 @@
 #include <sstream>
 #include <thread>
 
+#include "test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const std::string& text) {
-  std::string result = "'";
-  for (char c : text) result += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return result + "'";
-}
+using readme::testing::shell_quoted;
 
-std::string command_output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
+std::string command_output(const std::string& command) { return readme::testing::run_command(command).out; }
 
 class TerminalTest : public ::testing::Test {
  protected:
@@ -55,14 +44,14 @@ class TerminalTest : public ::testing::Test {
   // Starts a shell script in a detached 90 x 30 pane.
   void start(const std::string& script) {
     std::ofstream(dir_ / "session.sh") << script;
-    const std::string command = tmux() + " new-session -d -s t -x 90 -y 30 -c " + quoted(dir_.string()) +
+    const std::string command = tmux() + " new-session -d -s t -x 90 -y 30 -c " + shell_quoted(dir_.string()) +
                                 " 'LANG=C.UTF-8 LC_ALL=C.UTF-8 sh ./session.sh'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
   std::string pane() const { return command_output(tmux() + " capture-pane -p -t t"); }
   std::string pane_format(const std::string& format) const {
-    return command_output(tmux() + " display-message -p -t t " + quoted(format));
+    return command_output(tmux() + " display-message -p -t t " + shell_quoted(format));
   }
   void keys(const std::string& names) { std::system((tmux() + " send-keys -t t " + names).c_str()); }
 
@@ -89,7 +78,7 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, ShowsScrollsAndQuitsLeavingTheTerminalAsItWas) {
-  start("echo before-readme\nstty -g > before.stty\n" + quoted(README_PROGRAM) +
+  start("echo before-readme\nstty -g > before.stty\n" + shell_quoted(README_PROGRAM) +
         "\necho \"exit=$?\"\nstty -g > after.stty\necho after-readme\nsleep 60\n");
 
   std::string shown = wait_for("Lines (1 to 23) of 100");
@@ -121,7 +110,7 @@ TEST_F(TerminalTest, ShowsScrollsAndQuitsLeavingTheTerminalAsItWas) {
 }
 
 TEST_F(TerminalTest, SmallTerminalIsToldSoAndAResizeRedraws) {
-  start(quoted(README_PROGRAM) + "\necho after-readme\nsleep 60\n");
+  start(shell_quoted(README_PROGRAM) + "\necho after-readme\nsleep 60\n");
   wait_for("Lines (1 to 23) of 100");
   ASSERT_EQ(std::system((tmux() + " resize-window -t t -x 60 -y 20").c_str()), 0);
   std::string shown = wait_for("readme needs 80 x 25; this terminal is 60 x 20.");

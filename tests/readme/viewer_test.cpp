@@ -6,6 +6,7 @@
 
 #include "dos/key_script.h"
 #include "readme/viewer.h"
+#include "test_support.h"
 
 namespace readme {
 namespace {
@@ -14,11 +15,8 @@ using namespace torvex::dos;
 
 const std::string kHelpText = std::string("\x19\x18\x1b\x1a") + " PgUp/Dn  Home/End   P-Print    ESC-Quit";
 
-std::string numbered_lines(std::size_t count) {
-  std::string text;
-  for (std::size_t i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
-  return text;
-}
+using testing::FailingBuffer;
+using testing::numbered_lines;
 
 std::string padded(std::string text, std::size_t width = kScreenColumns) {
   text.resize(width, ' ');
@@ -266,11 +264,7 @@ TEST(Viewer, LowMemoryMessageWaitsForAKeyThenShowsWhatWasLoaded) {
 }
 
 TEST(Viewer, ReadErrorShowsOnTheStatusLine) {
-  struct FailingBuffer : std::streambuf {
-    std::string bytes = "one\r\ntwo\r\n";
-    FailingBuffer() { setg(bytes.data(), bytes.data(), bytes.data() + bytes.size()); }
-    int_type underflow() override { throw std::ios_base::failure("EIO"); }
-  } buffer;
+  FailingBuffer buffer("one\r\ntwo\r\n");
   std::istream in(&buffer);
   TextScreen screen;
   ScriptKeySource keys({kKeyDown});
@@ -282,8 +276,7 @@ TEST(Viewer, ReadErrorShowsOnTheStatusLine) {
   // The notice gave way to the status bar after the first key.
   EXPECT_EQ(viewer.final_view().row_text(25).substr(0, 22), " Lines (1 to 23) of 2 ");
 
-  std::istringstream none;
-  FailingBuffer again;
+  FailingBuffer again("one\r\ntwo\r\n");
   std::istream in2(&again);
   ScriptKeySource no_keys({});
   services.keys = &no_keys;
