@@ -124,8 +124,11 @@ class CommandPrinter final : public PrinterOutput {
 };
 
 std::expected<std::unique_ptr<PrinterOutput>, std::string> open_path_printer(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // Opened without blocking, so a FIFO nobody reads gives an error instead of hanging the program;
+  // the writes then block as usual.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return std::unexpected("cannot open printer " + path + ": " + errno_text(errno));
+  if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return std::make_unique<PathPrinter>(fd, path);
 }
 

@@ -63,7 +63,8 @@ CursesTerminal::~CursesTerminal() {
 int CursesTerminal::attributes_for(std::uint8_t attribute) {
   const int foreground = foreground_of(attribute);
   const int background = background_of(attribute) & 0x07;  // bit 7 of an attribute is blink, not colour
-  if (!colours_) return background == colour::kBlack ? A_NORMAL : A_REVERSE;
+  // Without colours the grey bars stand out in reverse video and the text stays plain.
+  if (!colours_) return background == colour::kLightGrey ? A_REVERSE : A_NORMAL;
   short foreground_colour = kCursesColour[foreground & 0x07];
   int extra = A_NORMAL;
   if (foreground & 0x08) {
@@ -129,6 +130,8 @@ std::optional<torvex::dos::DosKey> CursesTerminal::read_key() {
   for (;;) {
     const int key = getch();
     if (key == KEY_RESIZE) {
+      // Cells beyond the 80 x 25 (or the too-small notice) must not keep what the old size showed.
+      erase();
       draw();
       continue;
     }

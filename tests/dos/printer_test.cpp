@@ -139,6 +139,13 @@ TEST_F(PrinterTest, PathErrorsAreReported) {
   ASSERT_FALSE(missing_dir);
   EXPECT_NE(missing_dir.error().find("cannot open printer"), std::string::npos);
 
+  // A FIFO that nobody reads is an error at once, not a program that hangs.
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto unread = open_printer({Kind::path, fifo.string()});
+  ASSERT_FALSE(unread);
+  EXPECT_NE(unread.error().find("cannot open printer"), std::string::npos) << unread.error();
+
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full is absent";
   auto full = open_printer({Kind::path, "/dev/full"});
   ASSERT_TRUE(full) << full.error();
