@@ -1,0 +1,67 @@
+// The two workhorses every array access goes through: selecting a row (address_generate) and moving one
+// row of fuses between a fuse buffer and the device (write_data_to_sdi / read_and_comp), with the fuse
+// order of each family and the filler cells of the 32-bit user code.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/chain_driver.h"
+#include "engine/instruction_layer.h"
+#include "engine/jedec/fuse_buffer.h"
+
+namespace torvex {
+
+// Bits of the user code that the part with an IEEE 1149.1 identification register holds in place of a UES.
+inline constexpr int kUserCodeBits = 32;
+
+// Loads `instruction` into the current device and moves to execute, where it waits for its pulse (in a
+// JTAG chain from Exit1-IR to Run-Test/Idle).
+void enter_execute(ChainDriver& d, Instruction instruction);
+
+// Buffer bit of the cursor's fuse n. The zanTRV file lists its array column by column while the device
+// shifts it row by row, and stores its architecture bits pairwise swapped; every other part uses n.
+std::uint32_t map_fuse_index(const DeviceEntry& device, std::uint32_t n);
+
+// The user code of the part with an IEEE 1149.1 identification register sits in a 40-cell register:
+// filler cells before bit 0 and two before every further byte. True while that layout applies.
+bool user_code_fillers(const ChainDriver& d);
+// Filler clocks before user-code bit `bit`.
+int user_code_fillers_before(const DeviceEntry& device, int bit);
+
+// Selects a row of the current device. zanKMR: a one-hot pattern through the address register (rows are
+// numbered 1..rows; any other address selects none). zanTRV and zanWXS: the address bits appended to the
+// data shift already open, which they close.
+void address_generate(ChainDriver& d, std::int32_t address);
+
+// Shifts `bits` fuses from the cursor into the data (or architecture) register after `leading_ones` ones.
+// Returns the out flag: true when any fuse shifted was 0, a fuse to program. zanKMR parts close the data
+// shift; the other families leave it open for the address bits.
+bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, int bits,
+                       bool architecture, int leading_ones);
+
+// After the caller has loaded a verify instruction and moved to execute: the verify pulse, then `bits`
+// bits out of the data (or architecture) register after skipping `skip`, each compared with the fuse at
+// the cursor; one is added to `mismatches` per differing bit.
+void read_and_comp(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, std::uint32_t& mismatches,
+                   int bits, bool architecture, int skip);
+
+// The verify pulse, the move out of execute, and the register selected for reading: "data register
+// shift" (or "architecture shift") and the move into the data shift. Every read of a register starts so.
+void open_register_read(ChainDriver& d, bool architecture);
+
+// Reads `bits` bits from SDO, each followed by its clock (TMS high on the last one in a JTAG chain), the
+// user-code fillers clocked past when `fillers` is set. `on_bit(index, level)` receives each bit.
+template <class OnBit>
+void shift_out_bits(ChainDriver& d, int bits, bool fillers, OnBit&& on_bit) {
+    Signals s = d.signals();
+    const DeviceEntry& device = current_device(d.context);
+    for (int i = 0; i < bits; ++i) {
+        if (fillers)
+            for (int f = user_code_fillers_before(device, i); f > 0; --f) clock_pulse(s);
+        on_bit(i, s.sdo());
+        if (d.jtag() && i + 1 == bits) clock_mode_pulse(s);
+        else clock_pulse(s);
+    }
+}
+
+}  // namespace torvex

@@ -1,0 +1,120 @@
+// The handlers dl_win_down runs for the device operations and the UES operations.
+#include "engine/device/device_operations.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/device/device_routines.h"
+#include "engine/jedec/creation_date.h"
+#include "engine/jedec/jedec_files.h"
+
+namespace torvex {
+
+namespace {
+
+UesForm ues_form(const EngineContext& c) { return c.ues_hex != 0 ? UesForm::hex : UesForm::ascii; }
+
+std::string file_of(const OperationCall& call) { return call.file_name ? std::string(*call.file_name) : std::string(); }
+
+// Operations on one device need a position the last scan found; anything else is "no device".
+bool position_in_chain(const EngineContext& c) {
+    return c.current_position >= 1 && c.current_position <= c.chain_length;
+}
+
+// Copies `text` into the caller's buffer, cut to fit, always terminated.
+void copy_text(std::span<char> buffer, const std::string& text) {
+    if (buffer.empty()) return;
+    const std::size_t n = std::min(text.size(), buffer.size() - 1);
+    std::memcpy(buffer.data(), text.data(), n);
+    buffer[n] = '\0';
+}
+
+std::string text_of(std::span<const char> buffer) {
+    const auto end = std::find(buffer.begin(), buffer.end(), '\0');
+    return std::string(buffer.begin(), end);
+}
+
+EngineResult program_and_verify(OperationCall& call, bool program_first) {
+    ChainDriver& d = call.engine.chain();
+    if (!position_in_chain(d.context)) return result::kChainEmpty;
+    JedecImage image;
+    EngineResult r = get_file_and_check(d, file_of(call), image);
+    if (r != result::kOk) return r;
+    const int rows = current_device(d.context).rows;
+    VerifyCounts counts;
+    if (program_first) {
+        program(d, image.fuses, image.ues_present);
+        r = verify(d, 1, rows, counts, image.fuses, image.ues_present, true);
+        if (counts.low != 0 || counts.high != 0) r = result::kVerifyFailed;
+        if (r == result::kOk && d.context.file_security != 0) set_security_fuse(d);
+        return r;
+    }
+    r = verify(d, 1, rows, counts, image.fuses, image.ues_present, false);
+    if (r != result::kOk) return r;
+    return counts.low != 0 || counts.high != 0 ? result::kVerifyFailed : result::kOk;
+}
+
+EngineResult checksum_operation(OperationCall& call) {
+    ChainDriver& d = call.engine.chain();
+    if (!position_in_chain(d.context)) return result::kChainEmpty;
+    checksum(d);
+    return result::kOk;
+}
+
+EngineResult read_and_save_operation(OperationCall& call) {
+    ChainDriver& d = call.engine.chain();
+    if (!position_in_chain(d.context)) return result::kChainEmpty;
+    const EngineResult r = status_security_fuse(d);
+    if (r != result::kOk) return r;
+    return write_jedec_file(d, file_of(call));
+}
+
+EngineResult erase_operation(OperationCall& call) {
+    ChainDriver& d = call.engine.chain();
+    if (!position_in_chain(d.context)) return result::kChainEmpty;
+    g_bulk_erase(d);
+    return result::kOk;
+}
+
+EngineResult check_file_operation(OperationCall& call) {
+    ChainDriver& d = call.engine.chain();
+    if (!position_in_chain(d.context)) return result::kChainEmpty;
+    JedecImage image;
+    return get_file_and_check(d, file_of(call), image);
+}
+
+EngineResult read_file_ues_operation(OperationCall& call) {
+    const UesFileRead read = read_file_ues_path(file_of(call), ues_form(call.engine.context()));
+    copy_text(call.ues_text, read.text);
+    return read.result;
+}
+
+EngineResult write_file_ues_operation(OperationCall& call) {
+    return write_file_ues_path(file_of(call), text_of(call.ues_text), ues_form(call.engine.context()),
+                               local_time_now());
+}
+
+}  // namespace
+
+std::shared_ptr<const DeviceOperationOutputs> install_device_operations(Engine& engine) {
+    auto outputs = std::make_shared<DeviceOperationOutputs>();
+    engine.install_operation(EngineOp::program_and_verify, [](OperationCall& call) { return program_and_verify(call, true); });
+    engine.install_operation(EngineOp::verify, [](OperationCall& call) { return program_and_verify(call, false); });
+    engine.install_operation(EngineOp::checksum, checksum_operation);
+    engine.install_operation(EngineOp::read_and_save, read_and_save_operation);
+    engine.install_operation(EngineOp::erase, erase_operation);
+    engine.install_operation(EngineOp::check_file, check_file_operation);
+    engine.install_operation(EngineOp::read_file_ues, read_file_ues_operation);
+    engine.install_operation(EngineOp::write_file_ues, write_file_ues_operation);
+    engine.install_operation(EngineOp::read_chip_ues, [outputs](OperationCall& call) {
+        ChainDriver& d = call.engine.chain();
+        std::string text;
+        const EngineResult r =
+            read_chip_ues(d, d.context.current_position, text, outputs->chip_model, ues_form(d.context));
+        copy_text(call.ues_text, text);
+        return r;
+    });
+    return outputs;
+}
+
+}  // namespace torvex

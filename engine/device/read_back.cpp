@@ -1,0 +1,141 @@
+// Reading a device back into a fuse map in file order (the walks of Read & Save and of the checksum),
+// the checksum operation, and the Read & Save file.
+#include <sstream>
+
+#include "engine/device/array_access.h"
+#include "engine/device/device_routines.h"
+#include "engine/jedec/creation_date.h"
+#include "engine/jedec/fuse_layout.h"
+#include "engine/jedec/jedec_files.h"
+#include "engine/jedec/jedec_writer.h"
+
+namespace torvex {
+
+namespace {
+
+constexpr int kWxsLeadingCells = 5;  // cells before the fuses of a zanWXS array row
+
+// Reads `bits` bits of the register a verify has just loaded into fuses fuse, fuse + 1, ... (through
+// the family's fuse order), after skipping `skip` cells.
+void read_to_image(ChainDriver& d, FuseBuffer& fuses, std::uint32_t& fuse, int bits, bool architecture, int skip) {
+    const DeviceEntry& device = current_device(d.context);
+    open_register_read(d, architecture);
+    Signals s = d.signals();
+    for (int i = 0; i < skip; ++i) clock_pulse(s);
+    shift_out_bits(d, bits, false, [&](int, bool level) { fuses.set(map_fuse_index(device, fuse++), level); });
+    move_to_next_state(d);
+}
+
+void read_kmr_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) {
+    std::uint32_t fuse = 0;
+    for (int r = 0; r < device.rows; ++r) {
+        address_generate(d, r + 1);
+        enter_execute(d, Instruction::verify_even_low);
+        read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+        if (is_6320x(device)) continue;
+        enter_execute(d, Instruction::verify_odd_low);
+        read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+    }
+}
+
+// "data register shift", the row address appended, then the verify into execute.
+void select_row(ChainDriver& d, std::int32_t address) {
+    load_instruction(d, Instruction::data_register_shift);
+    move_to_next_state(d);
+    address_generate(d, address);
+    enter_execute(d, Instruction::verify_even_low);
+}
+
+void read_wxs_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) {
+    std::uint32_t fuse = 0;
+    for (int s = 0; s <= device.rows + device.p1; ++s) {
+        select_row(d, s);
+        if (s <= device.rows - 2) read_to_image(d, fuses, fuse, device.row_bits, false, kWxsLeadingCells);
+        else if (s <= device.rows) read_to_image(d, fuses, fuse, device.ues_bits / 2, false, 0);
+        else read_to_image(d, fuses, fuse, device.p3, false, 0);
+    }
+}
+
+// save_to_memory: the rows, the architecture register, then the UES row (its first UES-bits cells).
+void read_trv_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) {
+    std::uint32_t fuse = 0;
+    for (int s = 0; s < device.rows; ++s) {
+        select_row(d, s);
+        read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+    }
+    load_instruction(d, Instruction::architecture_shift);
+    move_to_next_state(d);
+    move_to_next_state(d);
+    enter_execute(d, Instruction::verify_even_low);
+    read_to_image(d, fuses, fuse, device.p3, true, 0);
+    select_row(d, device.rows);
+    read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+}
+
+void read_array(ChainDriver& d, FuseBuffer& fuses) {
+    const DeviceEntry& device = current_device(d.context);
+    switch (family_of_code(device.device_code)) {
+        case DeviceFamily::kmr: read_kmr_array(d, device, fuses); break;
+        case DeviceFamily::trv: read_trv_array(d, device, fuses); break;
+        case DeviceFamily::wxs: read_wxs_array(d, device, fuses); break;
+    }
+}
+
+// read_and_save_ues: the UES (the 32-bit user code of the part that has one) into its file position.
+void read_kmr_ues(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) {
+    const bool user_code_part = device.device_code == kJtagIdDeviceCode;
+    enter_execute(d, user_code_part ? Instruction::verify_usercode : Instruction::verify_electronic_signature);
+    open_register_read(d, false);
+    Signals s = d.signals();
+    for (int i = device.ues_bits; i < device.row_bits; ++i) clock_pulse(s);
+    const std::uint32_t first = ues_first_fuse(device);
+    shift_out_bits(d, static_cast<int>(ues_field_bits(device)), user_code_part,
+                   [&](int i, bool level) { fuses.set(first + static_cast<std::uint32_t>(i), level); });
+    move_to_next_state(d);
+}
+
+}  // namespace
+
+DeviceImage read_device_image(ChainDriver& d) {
+    DeviceImage image;
+    const DeviceEntry& device = current_device(d.context);
+    const bool kmr = is_kmr_code(device.device_code);
+    image.fuse_data = !(kmr && d.context.read_protect != 0);
+    if (image.fuse_data) {
+        // The read starts from a known state, whatever the operation's first moves left.
+        move_to_idle(d);
+        if (d.jtag()) enter_jtag_mode(d);
+        move_to_next_state(d);
+        read_array(d, image.fuses);
+    }
+    image.ues_field = kmr && (d.jtag() || is_isp_device(d));
+    if (image.ues_field) read_kmr_ues(d, device, image.fuses);
+    return image;
+}
+
+std::uint32_t checksum(ChainDriver& d) {
+    FuseBuffer fuses;
+    read_array(d, fuses);
+    const std::uint32_t sum = checksum(current_device(d.context), fuses);
+    d.context.checksum = sum;
+    return sum;
+}
+
+EngineResult write_jedec_file(ChainDriver& d, const std::string& file_name) {
+    const DeviceEntry& device = current_device(d.context);
+    const DeviceImage image = read_device_image(d);
+    if (is_wxs_code(device.device_code)) d.context.pin_count = static_cast<std::int16_t>(wxs_pin_count(device.device_code));
+    std::ostringstream text;
+    const JedecWriteSums sums = write_jedec_file(text, {.device = device,
+                                                        .fuses = image.fuses,
+                                                        .design_name = file_name,
+                                                        .created = local_time_now(),
+                                                        .fuse_data = image.fuse_data,
+                                                        .ues_field = image.ues_field,
+                                                        .security = 0});
+    if (sums.result != result::kOk) return sums.result;
+    if (!replace_file_contents(file_name, text.str()).empty()) return result::kOutputFileError;
+    return result::kOk;
+}
+
+}  // namespace torvex

@@ -1,0 +1,144 @@
+// Verification against a fuse map, one algorithm per family, and the security-fuse test it starts with.
+#include "engine/device/array_access.h"
+#include "engine/device/device_routines.h"
+
+namespace torvex {
+
+namespace {
+
+constexpr int kWxsLeadingOnes = 5;  // cells before the eleven fuses of a zanWXS array row
+
+struct LevelInstructions {
+    Instruction even;
+    Instruction odd;
+};
+constexpr LevelInstructions kLowLevel{Instruction::verify_even_low, Instruction::verify_odd_low};
+constexpr LevelInstructions kHighLevel{Instruction::verify_even_high, Instruction::verify_odd_high};
+
+void verify_kmr(ChainDriver& d, const DeviceEntry& device, int first_row, int last_row, VerifyCounts& counts,
+                const FuseBuffer& fuses, bool ues_present, bool check_ues) {
+    const int rb = device.row_bits;
+    const bool single_half = is_6320x(device);
+    std::uint32_t cursor = 0;
+    for (const LevelInstructions* level : {&kLowLevel, &kHighLevel}) {
+        std::uint32_t& counter = level == &kLowLevel ? counts.low : counts.high;
+        cursor = 2u * static_cast<std::uint32_t>(rb) * static_cast<std::uint32_t>(first_row - 1);
+        counter = 0;
+        for (int r = first_row; r <= last_row; ++r) {
+            address_generate(d, r);
+            enter_execute(d, level->even);
+            read_and_comp(d, fuses, cursor, counter, rb, false, 0);
+            if (single_half) continue;
+            enter_execute(d, level->odd);
+            read_and_comp(d, fuses, cursor, counter, rb, false, 0);
+        }
+    }
+    if (!ues_present || counts.high != 0 || !check_ues) return;
+    if (device.device_code == kJtagIdDeviceCode) {
+        enter_execute(d, Instruction::verify_usercode);
+        d.context.user_code_mode = 0;
+        read_and_comp(d, fuses, cursor, counts.high, kUserCodeBits, false, 0);
+        d.context.user_code_mode = 1;
+    } else {
+        enter_execute(d, Instruction::verify_electronic_signature);
+        read_and_comp(d, fuses, cursor, counts.high, device.ues_bits, false, rb - device.ues_bits);
+    }
+}
+
+// "data register shift", the address appended to the open shift, then the verify into execute.
+void select_row_for_verify(ChainDriver& d, std::int32_t address) {
+    load_instruction(d, Instruction::data_register_shift);
+    move_to_next_state(d);
+    address_generate(d, address);
+    enter_execute(d, Instruction::verify_even_low);
+}
+
+void verify_trv(ChainDriver& d, const DeviceEntry& device, int first_row, int last_row, VerifyCounts& counts,
+                const FuseBuffer& fuses, bool check_ues) {
+    const int rb = device.row_bits;
+    std::uint32_t cursor = static_cast<std::uint32_t>(rb) * static_cast<std::uint32_t>(first_row - 1);
+    int s = first_row - 1;
+    for (; s <= last_row - 1; ++s) {
+        if (s == device.rows) continue;
+        select_row_for_verify(d, s);
+        read_and_comp(d, fuses, cursor, counts.low, rb, false, 0);
+    }
+    // Selecting the architecture register (an empty shift) makes the next verify act on it.
+    load_instruction(d, Instruction::architecture_shift);
+    move_to_next_state(d);
+    move_to_next_state(d);
+    enter_execute(d, Instruction::verify_even_low);
+    read_and_comp(d, fuses, cursor, counts.low, device.p3, true, 0);
+    if (s == device.rows && check_ues) {
+        select_row_for_verify(d, device.rows);
+        read_and_comp(d, fuses, cursor, counts.low, device.ues_bits, false, 0);
+    }
+}
+
+void verify_wxs(ChainDriver& d, const DeviceEntry& device, VerifyCounts& counts, const FuseBuffer& fuses,
+                bool check_ues) {
+    std::uint32_t cursor = 0;
+    const int half_ues = device.ues_bits / 2;
+    for (int s = 0; s <= device.rows + device.p1; ++s) {
+        select_row_for_verify(d, s);
+        if (s <= device.rows - 2) {
+            read_and_comp(d, fuses, cursor, counts.low, device.row_bits, false, kWxsLeadingOnes);
+        } else if (s <= device.rows) {
+            if (check_ues) {
+                read_and_comp(d, fuses, cursor, counts.low, half_ues, false, 0);
+            } else {
+                // The UES half-rows are passed, their fuses too, so that later rows line up.
+                cursor += static_cast<std::uint32_t>(half_ues);
+                move_to_next_state(d);
+            }
+        } else {
+            read_and_comp(d, fuses, cursor, counts.low, device.p3, false, 0);
+        }
+    }
+}
+
+}  // namespace
+
+EngineResult status_security_fuse(ChainDriver& d) {
+    const DeviceEntry& device = current_device(d.context);
+    if (!is_kmr_code(device.device_code)) {
+        d.context.read_protect = 0;
+        return result::kOk;
+    }
+    address_generate(d, device.p1 + device.p2 + 2);
+    execute_cycle(d, Instruction::verify_even_low, PulseKind::verify, false);
+    load_instruction(d, Instruction::data_register_shift);
+    move_to_next_state(d);
+    bool all_zero = true;
+    if (d.jtag()) {
+        // Every bit is read before its clock: after the TMS-high clock the TAP has left Shift-DR and TDO
+        // no longer shows the register, so a bit read there would make a secured part look open.
+        shift_out_bits(d, device.row_bits, false, [&](int, bool level) { all_zero = all_zero && !level; });
+    } else {
+        Signals s = d.signals();
+        all_zero = !s.sdo();
+        for (int i = 1; i < device.row_bits; ++i) {
+            clock_pulse(s);
+            const bool level = s.sdo();
+            all_zero = all_zero && !level;
+        }
+    }
+    d.context.read_protect = all_zero ? 1 : 0;
+    move_to_next_state(d);
+    return result::kOk;
+}
+
+EngineResult verify(ChainDriver& d, int first_row, int last_row, VerifyCounts& counts, const FuseBuffer& fuses,
+                    bool ues_present, bool check_ues) {
+    status_security_fuse(d);
+    if (d.context.read_protect != 0) return result::kReadProtected;
+    const DeviceEntry& device = current_device(d.context);
+    switch (family_of_code(device.device_code)) {
+        case DeviceFamily::kmr: verify_kmr(d, device, first_row, last_row, counts, fuses, ues_present, check_ues); break;
+        case DeviceFamily::trv: verify_trv(d, device, first_row, last_row, counts, fuses, check_ues); break;
+        case DeviceFamily::wxs: verify_wxs(d, device, counts, fuses, check_ues); break;
+    }
+    return result::kOk;
+}
+
+}  // namespace torvex

@@ -1,0 +1,219 @@
+// Program, verify, read back, checksum, security fuse and chip UES of every family on simulated boards.
+#include <gtest/gtest.h>
+
+#include "engine/device_table.h"
+#include "engine/jedec/jedec_files.h"
+#include "engine/jedec/random_map.h"
+#include "tests/device/device_rig.h"
+#include "tests/device/jedec_check.h"
+
+namespace torvex::test {
+namespace {
+
+struct FamilyCase {
+    const char* name;
+    std::vector<int> chain;  // table rows, position 1 first
+    bool jtag;
+    int position;
+    bool ues_in_file;        // a zanKMR file with a U field (zanTRV and zanWXS maps always hold theirs)
+};
+
+// Rows: 1 zanKMR4210, 3 zanKMR4220, 12 zanKMR5110, 13 zanKMR5120, 17 zanTRV26M08, 19 zanWXS09,
+// 21 zanKMR5110QN, 25 zanKMR6320X.
+const FamilyCase kFamilies[] = {
+    {"kmr_with_ues", {12, 1, 19}, false, 2, true},
+    {"kmr_without_ues", {3}, false, 1, false},
+    {"user_code_part_in_jtag_chain", {1, 21, 13}, true, 2, true},
+    {"kmr6320x", {25}, false, 1, true},
+    {"trv", {1, 17}, false, 2, false},
+    {"wxs", {19, 1}, false, 1, false},
+};
+
+// The zanKMR cases: the parts with a security fuse that protects reads, a non-ISP variant, and two read levels.
+const FamilyCase kKmrFamilies[] = {kFamilies[0], kFamilies[1], kFamilies[2], kFamilies[3]};
+const FamilyCase kOtherFamilies[] = {kFamilies[4], kFamilies[5]};
+
+const DeviceEntry& device_of(const FamilyCase& c) {
+    return device_row(c.chain[static_cast<std::size_t>(c.position - 1)]);
+}
+
+bool kmr(const FamilyCase& c) { return is_kmr_code(device_of(c).device_code); }
+
+// Bits of the UES the chip reports: the 32-bit user code, else the row's UES bits.
+std::uint32_t ues_bits_of(const DeviceEntry& device) {
+    return device.device_code == kJtagIdDeviceCode ? 32u : device.ues_bits;
+}
+
+// A pseudo-random map with a UES pattern that is neither all ones nor all zeros.
+FuseBuffer map_for(const DeviceEntry& device, std::uint64_t seed) {
+    FuseBuffer fuses = random_fuse_map(device, seed);
+    const std::uint32_t first = ues_first_fuse(device);
+    for (std::uint32_t j = 0; j < ues_bits_of(device); ++j) fuses.set(first + j, (j * 7 + seed) % 3 != 0);
+    return fuses;
+}
+
+// The UES as hexadecimal text, first UES fuse the most significant bit of the first digit.
+std::string expected_ues_hex(const DeviceEntry& device, const FuseBuffer& fuses) {
+    std::string text;
+    const std::uint32_t first = ues_first_fuse(device);
+    for (std::uint32_t k = 0; k < ues_bits_of(device) / 4; ++k) {
+        int v = 0;
+        for (std::uint32_t b = 0; b < 4; ++b) v = v * 2 + (fuses.get(first + 4 * k + b) ? 1 : 0);
+        text += "0123456789ABCDEF"[v];
+    }
+    return text;
+}
+
+class FamilyTest : public ::testing::TestWithParam<FamilyCase> {
+protected:
+    const FamilyCase& c() const { return GetParam(); }
+    const DeviceEntry& device() const { return device_of(c()); }
+    sim::BoardDescription board() const { return board_of_rows(c().chain, c().jtag); }
+
+    // A source file of the case's device: map, UES field as the case says, G as asked.
+    std::string source(const FuseBuffer& fuses, int security, const std::string& name = "source.jed") {
+        const std::string path = dir.file(name);
+        write_fuse_file(path, device(), fuses, c().ues_in_file, security);
+        return path;
+    }
+
+    TempDir dir;
+};
+
+TEST_P(FamilyTest, ProgramVerifyReadBackChecksumAndChipUes) {
+    Rig rig(board());
+    const FuseBuffer fuses = map_for(device(), 11);
+    const std::string file = source(fuses, 0);
+    const CheckedJedec src = check_jedec(read_whole(file));
+    ASSERT_TRUE(src.framed);
+
+    EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kOk);
+    EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kOk);
+    EXPECT_TRUE(rig.board->events().empty()) << rig.board->events().front().text;
+
+    // Read & Save: the map, both checksums and the UES checked apart from the engine's writer.
+    const std::string saved = dir.file("saved.jed");
+    ASSERT_EQ(rig.run(EngineOp::read_and_save, c().position, saved), result::kOk);
+    const CheckedJedec back = check_jedec(read_whole(saved));
+    ASSERT_TRUE(back.framed);
+    EXPECT_EQ(back.transmission_stated, back.transmission_computed);
+    ASSERT_TRUE(back.c_stated.has_value());
+    EXPECT_EQ(*back.c_stated, back.c_computed);
+    EXPECT_EQ(back.c_computed, src.c_computed);
+    ASSERT_EQ(back.qf, jedec_fuse_count(device()));
+    std::uint32_t differing = 0;
+    for (std::uint32_t n = 0; n < back.qf; ++n)
+        if (back.fuses[n] != (fuses.get(n) ? 1 : 0)) ++differing;
+    EXPECT_EQ(differing, 0u);
+    if (kmr(c())) {
+        const std::string ues_hex = expected_ues_hex(device(), fuses);
+        std::string bits;
+        for (std::uint32_t j = 0; j < ues_bits_of(device()); ++j)
+            bits += c().ues_in_file ? (fuses.get(ues_first_fuse(device()) + j) ? '1' : '0') : '1';
+        EXPECT_EQ(back.ues_bits, bits);
+    }
+    EXPECT_EQ(read_and_check_jedec_path(saved, device(), c().jtag ? ChainKind::jtag : ChainKind::isp).result,
+              result::kOk);
+
+    // Checksum: the full sum whose low 16 bits are the file's C field.
+    rig.engine.context().checksum = 0xDEADBEEF;
+    EXPECT_EQ(rig.run(EngineOp::checksum, c().position), result::kOk);
+    EXPECT_EQ(rig.engine.context().checksum & 0xFFFFu, src.c_computed);
+
+    // The UES written with the file reads back from the chip (an erased one without a U field).
+    std::string text;
+    ASSERT_EQ(rig.chip_ues(c().position, true, text), result::kOk);
+    const bool ues_programmed = !kmr(c()) || c().ues_in_file;
+    EXPECT_EQ(text, ues_programmed ? expected_ues_hex(device(), fuses)
+                                   : std::string(ues_bits_of(device()) / 4, 'F'));
+    EXPECT_EQ(rig.outputs->chip_model, device().model_name);
+}
+
+TEST_P(FamilyTest, OneFlippedFuseFailsVerify) {
+    Rig rig(board());
+    FuseBuffer fuses = map_for(device(), 5);
+    ASSERT_EQ(rig.run(EngineOp::program_and_verify, c().position, source(fuses, 0)), result::kOk);
+    // A fuse in the middle of the array, and the last one before the UES (the last architecture fuse of
+    // zanTRV and zanWXS parts); verify without its UES check must find each.
+    for (const std::uint32_t n : {device().fuse_count / 2, device().fuse_count - 1}) {
+        FuseBuffer flipped = fuses;
+        flipped.set(n, !flipped.get(n));
+        const std::string file = source(flipped, 0, "flipped.jed");
+        EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kVerifyFailed) << "fuse " << n;
+    }
+}
+
+using KmrTest = FamilyTest;    // zanTRV and zanWXS parts are always in-system-programmable and read at one level
+using OtherTest = FamilyTest;
+
+TEST_P(KmrTest, NonIspVariantIsRefusedBeforeItsFileIsOpened) {
+    sim::BoardDescription b = board();
+    b.devices[static_cast<std::size_t>(c().position - 1)].non_isp = true;
+    Rig rig(std::move(b));
+    const std::string missing = dir.file("does-not-exist.jed");  // opening it would give -8
+    EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, missing), result::kNotIspDevice);
+    EXPECT_EQ(rig.run(EngineOp::verify, c().position, missing), result::kNotIspDevice);
+    EXPECT_EQ(rig.run(EngineOp::check_file, c().position, missing), result::kNotIspDevice);
+    std::string text = "stale";
+    EXPECT_EQ(rig.chip_ues(c().position, true, text), result::kNotIspDevice);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(rig.outputs->chip_model, "Due To Device Is Not An ISP Parts!");
+}
+
+TEST_P(KmrTest, SecurityFuseFromTheFileProtectsTheDevice) {
+    Rig rig(board());
+    const FuseBuffer fuses = map_for(device(), 7);
+    const std::string file = source(fuses, 1);
+    EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kOk);
+    EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kReadProtected);
+
+    const std::string saved = dir.file("saved.jed");
+    ASSERT_EQ(rig.run(EngineOp::read_and_save, c().position, saved), result::kOk);
+    const CheckedJedec back = check_jedec(read_whole(saved));
+    ASSERT_TRUE(back.framed);
+    EXPECT_EQ(back.transmission_stated, back.transmission_computed);
+    EXPECT_FALSE(back.has_l);
+    EXPECT_FALSE(back.c_stated.has_value());
+    EXPECT_EQ(back.qf, device().fuse_count);
+
+    // The UES stays readable on a secured part.
+    std::string text;
+    ASSERT_EQ(rig.chip_ues(c().position, true, text), result::kOk);
+    EXPECT_EQ(text, c().ues_in_file ? expected_ues_hex(device(), fuses) : std::string(ues_bits_of(device()) / 4, 'F'));
+}
+
+TEST_P(KmrTest, WeakFuseFailsVerifyAndKeepsTheSecurityFuseOff) {
+    const FuseBuffer fuses = map_for(device(), 9);
+    std::uint32_t weak = device().fuse_count / 3;
+    while (fuses.get(weak)) ++weak;  // a fuse the map programs
+    sim::BoardDescription b = board();
+    b.devices[static_cast<std::size_t>(c().position - 1)].weak_fuses = {weak};
+    Rig rig(std::move(b));
+    const std::string file = source(fuses, 1);
+    EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kVerifyFailed);
+    // A failed program and verify never sets the security fuse: the device still verifies (and fails).
+    EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kVerifyFailed);
+}
+
+// zanWXS parts have no security fuse; the zanTRV one sits in a row that no read sees. A G1 file leaves
+// both readable.
+TEST_P(OtherTest, SecurityRequestLeavesTheDeviceReadable) {
+    Rig rig(board());
+    const FuseBuffer fuses = map_for(device(), 3);
+    const std::string file = source(fuses, 1);
+    EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kOk);
+    EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kOk);
+    const std::string saved = dir.file("saved.jed");
+    ASSERT_EQ(rig.run(EngineOp::read_and_save, c().position, saved), result::kOk);
+    const CheckedJedec back = check_jedec(read_whole(saved));
+    EXPECT_TRUE(back.has_l);
+    EXPECT_EQ(back.c_stated, std::optional<std::uint32_t>(back.c_computed));
+}
+
+const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Families, FamilyTest, ::testing::ValuesIn(kFamilies), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Families, KmrTest, ::testing::ValuesIn(kKmrFamilies), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Families, OtherTest, ::testing::ValuesIn(kOtherFamilies), kCaseName);
+
+}  // namespace
+}  // namespace torvex::test
