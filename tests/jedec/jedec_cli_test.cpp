@@ -9,6 +9,7 @@
 
 #include "cli/jedec_commands.h"
 #include "engine/jedec/jedec_files.h"
+#include "jedec_test_files.h"
 
 namespace torvex::cli {
 namespace {
@@ -30,18 +31,7 @@ bool has_line(const std::string& text, const std::string& line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
 }
 
-class CliFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("jedec-cli-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    std::filesystem::path dir_;
-};
+using CliFiles = torvex::test::TempDirTest;
 
 TEST(JedecInfo, RealFilesShowTheirSumsAndWhetherTheyMatch) {
     const std::filesystem::path dir = std::filesystem::path(TORVEX_SHARED_DIR) / "fixtures" / "jedec-real";
@@ -115,13 +105,11 @@ TEST_F(CliFiles, UesReadAndWrite) {
 }
 
 TEST_F(CliFiles, FailuresAndUsage) {
-    std::ofstream(path("note.jed")) << "not a fuse file\n";
+    put("note.jed", "not a fuse file\n");
     const Outcome refused = run(run_ues, {"write", path("note.jed"), "00"});
     EXPECT_EQ(refused.status, kExitFailed);
     EXPECT_NE(refused.err.find("invalid"), std::string::npos) << refused.err;
-    std::ifstream in(path("note.jed"));
-    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, "not a fuse file\n");
+    EXPECT_EQ(slurp(path("note.jed")), "not a fuse file\n");
 
     EXPECT_EQ(run(run_jedec, {"info", path("missing.jed")}).status, kExitFailed);
     EXPECT_EQ(run(run_ues, {"read", path("missing.jed")}).status, kExitFailed);

@@ -60,6 +60,13 @@ FileParts kmr4210_parts() {
     return p;
 }
 
+// A C field made from `format` and the map's right checksum.
+void set_c_field(FileParts& p, const char* format) {
+    char c[32];
+    std::snprintf(c, sizeof c, format, digit_checksum(p.digits) & 0xFFFF);
+    p.c_field = c;
+}
+
 JedecRead read(const std::string& text, ChainKind chain = ChainKind::isp) {
     return read_jedec_file(bytes_of(text), chain);
 }
@@ -84,107 +91,48 @@ TEST(JedecReader, ReadsAWellFormedFileAndNamesItsDevice) {
 }
 
 TEST(JedecReader, EdgeCasesOfTheGrammar) {
+    using Change = void (*)(FileParts&);
     struct Case {
         const char* name;
-        FileParts parts;
+        Change change;
         EngineResult expected;
+    } cases[] = {
+        {"checksum removed", [](FileParts& p) { p.with_c = false; }, result::kFileDeviceMismatch},
+        {"checksum wrong", [](FileParts& p) { p.c_field = "C0000*\r\n"; }, result::kFileDeviceMismatch},
+        // The right low 16 bits, but not below 65536.
+        {"checksum of five digits", [](FileParts& p) { set_c_field(p, "C1%04X*\r\n"); }, result::kFileDeviceMismatch},
+        {"two C fields, the last one counts", [](FileParts& p) { set_c_field(p, "C0000*\r\nC%04X*\r\n"); }, result::kOk},
+        {"no ETX", [](FileParts& p) { p.with_etx = false; }, result::kNotJedec},
+        {"start fuse at the buffer limit", [](FileParts& p) { p.trailer = "L318088 0*\r\n"; }, result::kNotJedec},
+        {"negative start fuse", [](FileParts& p) { p.trailer = "L-5 0*\r\n"; }, result::kNotJedec},
+        {"digits past the buffer limit", [](FileParts& p) { p.trailer = "L318080 000000001*\r\n"; }, result::kTooManyFuses},
+        {"digits up to the last fuse", [](FileParts& p) { p.trailer = "L318080 00000000*\r\n"; }, result::kOk},
+        {"QF beyond the buffer", [](FileParts& p) { p.header = "QF318089*\r\nF0*\r\n"; }, result::kTooManyFuses},
+        {"stray character in an L field", [](FileParts& p) { p.trailer = "L00010 01x1*\r\n"; }, result::kNotJedec},
+        {"byte above 0x7E in a note", [](FileParts& p) { p.trailer = "N a note with \x80 in it*\r\n"; }, result::kNotJedec},
+        {"neither L nor F",
+         [](FileParts& p) {
+             p.header = "QF15360*\r\n";
+             p.digits.clear();
+             p.with_c = false;
+         },
+         result::kNotJedec},
+        {"U before any L", [](FileParts& p) { p.header = "QF15360*\r\nUH1234*\r\nF0*\r\n"; }, result::kFileDeviceMismatch},
+        {"U hexadecimal with a non-digit", [](FileParts& p) { p.trailer = "UH12G4*\r\n"; }, result::kFileDeviceMismatch},
+        {"U not ended by a star", [](FileParts& p) { p.trailer = "U0101"; }, result::kFileDeviceMismatch},
+        {"U past the buffer limit",  // 12 UES fuses from 318080 run past 318087
+         [](FileParts& p) {
+             p.header = "QF318080*\r\nF0*\r\n";
+             p.digits = std::string(16, '1');
+             p.trailer = "UH FFF*\r\n";
+         },
+         result::kFileDeviceMismatch},
     };
-    std::vector<Case> cases;
-    auto base = kmr4210_parts();
-    {
-        auto p = base;
-        p.with_c = false;
-        cases.push_back({"checksum removed", p, result::kFileDeviceMismatch});
+    for (const Case& c : cases) {
+        FileParts parts = kmr4210_parts();
+        c.change(parts);
+        EXPECT_EQ(read(make_file(parts)).result, c.expected) << c.name;
     }
-    {
-        auto p = base;
-        p.c_field = "C0000*\r\n";
-        cases.push_back({"checksum wrong", p, result::kFileDeviceMismatch});
-    }
-    {
-        auto p = base;
-        char c[16];
-        std::snprintf(c, sizeof c, "C1%04X*\r\n", digit_checksum(p.digits) & 0xFFFF);
-        p.c_field = c;  // right low 16 bits, but not below 65536
-        cases.push_back({"checksum of five digits", p, result::kFileDeviceMismatch});
-    }
-    {
-        auto p = base;
-        p.with_etx = false;
-        cases.push_back({"no ETX", p, result::kNotJedec});
-    }
-    {
-        auto p = base;
-        p.trailer = "L318088 0*\r\n";
-        cases.push_back({"start fuse at the buffer limit", p, result::kNotJedec});
-    }
-    {
-        auto p = base;
-        p.trailer = "L-5 0*\r\n";
-        cases.push_back({"negative start fuse", p, result::kNotJedec});
-    }
-    {
-        auto p = base;
-        p.trailer = "L318080 000000001*\r\n";
-        cases.push_back({"digits past the buffer limit", p, result::kTooManyFuses});
-    }
-    {
-        auto p = base;
-        p.trailer = "L318080 00000000*\r\n";
-        cases.push_back({"digits up to the last fuse", p, result::kOk});
-    }
-    {
-        auto p = base;
-        p.header = "QF318089*\r\nF0*\r\n";
-        cases.push_back({"QF beyond the buffer", p, result::kTooManyFuses});
-    }
-    {
-        auto p = base;
-        p.trailer = "L00010 01x1*\r\n";
-        cases.push_back({"stray character in an L field", p, result::kNotJedec});
-    }
-    {
-        auto p = base;
-        p.trailer = "N a note with \x80 in it*\r\n";
-        cases.push_back({"byte above 0x7E in a note", p, result::kNotJedec});
-    }
-    {
-        auto p = base;
-        p.header = "QF15360*\r\n";
-        p.digits.clear();
-        p.with_c = false;
-        cases.push_back({"neither L nor F", p, result::kNotJedec});
-    }
-    {
-        auto p = base;
-        p.header = "QF15360*\r\nUH1234*\r\nF0*\r\n";
-        cases.push_back({"U before any L", p, result::kFileDeviceMismatch});
-    }
-    {
-        auto p = base;
-        p.trailer = "UH12G4*\r\n";
-        cases.push_back({"U hexadecimal with a non-digit", p, result::kFileDeviceMismatch});
-    }
-    {
-        auto p = base;
-        p.trailer = "U0101";  // runs into the C field's letter
-        cases.push_back({"U not ended by a star", p, result::kFileDeviceMismatch});
-    }
-    {
-        auto p = base;
-        p.header = "QF318080*\r\nF0*\r\n";
-        p.digits = std::string(16, '1');
-        p.trailer = "UH FFF*\r\n";  // 12 UES fuses from 318080 run past 318087
-        cases.push_back({"U past the buffer limit", p, result::kFileDeviceMismatch});
-    }
-    {
-        auto p = base;
-        char c[24];
-        std::snprintf(c, sizeof c, "C0000*\r\nC%04X*\r\n", digit_checksum(p.digits) & 0xFFFF);
-        p.c_field = c;
-        cases.push_back({"two C fields, the last one counts", p, result::kOk});
-    }
-    for (const Case& c : cases) EXPECT_EQ(read(make_file(c.parts)).result, c.expected) << c.name;
 }
 
 TEST(JedecReader, RefusesTextWithoutStx) {

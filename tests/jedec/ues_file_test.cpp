@@ -177,28 +177,11 @@ TEST(UesFile, RewriteKeepsLeadingCommentLinesBeforeTheNewStx) {
     EXPECT_EQ(rewritten.find('\x02', stx + 1), std::string::npos);
 }
 
-class UesFileOnDisk : public ::testing::Test {
+class UesFileOnDisk : public test::TempDirTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("jedec-ues-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string put(const std::string& name, const std::string& contents) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
-    }
-    static std::string slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     std::size_t entries() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_), {}));
     }
-    std::filesystem::path dir_;
 };
 
 TEST_F(UesFileOnDisk, RewriteReplacesTheFileAndKeepsItsPermissions) {
