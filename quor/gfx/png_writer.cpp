@@ -18,6 +18,13 @@ void write_to_stream(png_structp png, png_bytep data, png_size_t length) {
 
 void flush_stream(png_structp png) { static_cast<std::ostream*>(png_get_io_ptr(png))->flush(); }
 
+// libpng's own handlers print to stderr; the caller reports the failure instead.
+void keep_error(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+void ignore_warning(png_structp, png_const_charp) {}
+
 struct PngHandles {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -57,12 +64,13 @@ std::expected<void, std::string> write_png(const Framebuffer& framebuffer, const
       row[x / 2] = static_cast<png_byte>((framebuffer.pixel(x, y) << 4) | framebuffer.pixel(x + 1, y));
     }
   }
+  std::string problem = "write error";
   PngHandles handles;
-  handles.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  handles.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &problem, keep_error, ignore_warning);
   if (!handles.png) return std::unexpected(std::string("cannot start the PNG encoder"));
   handles.info = png_create_info_struct(handles.png);
   if (!handles.info) return std::unexpected(std::string("cannot start the PNG encoder"));
-  if (!encode(handles, colours, rows, out)) return std::unexpected(std::string("write error"));
+  if (!encode(handles, colours, rows, out)) return std::unexpected(problem);
   out.flush();
   if (!out) return std::unexpected(std::string("write error"));
   return {};

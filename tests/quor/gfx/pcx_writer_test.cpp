@@ -6,9 +6,9 @@
 
 #include <random>
 #include <sstream>
-#include <streambuf>
 
 #include "quor/gfx/graphics.h"
+#include "tests/quor/gfx/full_disk.h"
 
 namespace quor::gfx {
 namespace {
@@ -147,27 +147,6 @@ TEST(PcxWriter, ABlackScreenIsTwelveBytesALine) {
   // 320 zero bytes: five runs of 63 and one of 5, two bytes each.
   EXPECT_EQ(out.str().size(), 128u + 480u * 12u);
 }
-
-// A stream buffer that takes a given number of bytes and then refuses, as a full disk does.
-class FullDisk : public std::streambuf {
- public:
-  explicit FullDisk(std::size_t room) : room_(room) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (room_ == 0) return traits_type::eof();
-    --room_;
-    return c;
-  }
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    const auto taken = std::min<std::streamsize>(n, static_cast<std::streamsize>(room_));
-    room_ -= static_cast<std::size_t>(taken);
-    return taken;
-  }
-
- private:
-  std::size_t room_;
-};
 
 TEST(PcxWriter, AFailingStreamIsAnError) {
   Graphics g;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quor/gfx/graphics.h"
+#include "tests/quor/gfx/full_disk.h"
 
 namespace quor::gfx {
 namespace {
@@ -48,9 +49,15 @@ TEST(PngWriter, ReadsBackAsThePaletteColoursOfThePixels) {
 
 TEST(PngWriter, AFailingStreamIsAnError) {
   Graphics g;
-  std::ostringstream out;
-  out.setstate(std::ios::badbit);
-  EXPECT_FALSE(write_png(g.framebuffer(), g.palette(), out).has_value());
+  for (int y = 0; y < 480; ++y)  // a picture that does not compress to a few bytes
+    for (int x = 0; x < 640; ++x) g.putpixel(x, y, (x * 31 + y * 17 + (x * y) % 7) & 15);
+  for (std::size_t room : {std::size_t{0}, std::size_t{40}, std::size_t{1000}}) {
+    FullDisk disk(room);
+    std::ostream out(&disk);
+    const auto written = write_png(g.framebuffer(), g.palette(), out);
+    ASSERT_FALSE(written.has_value()) << room;
+    EXPECT_FALSE(written.error().empty());
+  }
 }
 
 }  // namespace
