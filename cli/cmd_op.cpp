@@ -1,0 +1,82 @@
+// torvex-cli op: one engine operation on the device at a chain position (program and verify, verify,
+// checksum, read and save, erase, check file), with the result's text.
+#include <array>
+#include <cstdio>
+#include <ostream>
+
+#include "cli/device_commands.h"
+#include "cli/device_position.h"
+#include "cli/engine_session.h"
+#include "engine/device/device_operations.h"
+#include "engine/device/device_routines.h"
+#include "engine/result_text.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: torvex-cli op program|verify|checksum|readback|erase|checkfile --pos P [FILE]\n"
+    "       (FILE for program, verify, readback and checkfile)\n";
+
+struct OpName {
+    std::string_view name;
+    EngineOp op;
+    bool needs_file;
+};
+
+constexpr std::array kOps{
+    OpName{"program", EngineOp::program_and_verify, true},
+    OpName{"verify", EngineOp::verify, true},
+    OpName{"checksum", EngineOp::checksum, false},
+    OpName{"readback", EngineOp::read_and_save, true},
+    OpName{"erase", EngineOp::erase, false},
+    OpName{"checkfile", EngineOp::check_file, true},
+};
+
+const OpName* find_op(std::string_view name) {
+    for (const OpName& o : kOps)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+}  // namespace
+
+int run_op(CliContext& context, std::span<const std::string> args) {
+    const PositionArgs parsed = parse_position_args(args);
+    const OpName* op = parsed.words.empty() ? nullptr : find_op(parsed.words[0]);
+    const std::size_t files = op && op->needs_file ? 1 : 0;
+    if (!parsed.error.empty() || !op || !parsed.position || parsed.ascii || parsed.words.size() != 1 + files) {
+        if (!parsed.error.empty()) context.err << "torvex-cli: " << parsed.error << "\n";
+        context.err << kUsage;
+        return kExitUsage;
+    }
+    auto session = EngineSession::open(context);
+    if (!session) return session.error();
+    Engine& engine = (*session)->engine();
+    install_device_operations(engine);
+    const int position = *parsed.position;
+    if (scan_for_position(engine, position) != result::kOk) return (*session)->finish(kExitFailed);
+
+    EngineContext& c = engine.context();
+    if (op->op == EngineOp::read_and_save && position <= c.chain_length) {
+        // Read & Save starts with the security test and no known state; the same test run first, from the
+        // state the scan left, selects the security row for it (as the configuration check does).
+        status_security_fuse(engine.chain());
+    }
+    std::optional<std::string_view> file;
+    if (files != 0) file = parsed.words[1];
+    const EngineResult r = engine.dl_win_down(c.status_port, c.data_port, static_cast<std::int16_t>(position),
+                                              static_cast<int>(op->op), file);
+    show_engine_result(engine, r, 0, nullptr);
+    if (r == result::kOk && op->op == EngineOp::checksum) {
+        char line[64];
+        std::snprintf(line, sizeof line, "checksum %04x (full sum 0x%08x)\n", static_cast<unsigned>(c.checksum & 0xFFFFu),
+                      static_cast<unsigned>(c.checksum));
+        context.out << line;
+    }
+    release_board(engine);
+    return (*session)->finish(r == result::kOk ? kExitOk : kExitFailed);
+}
+
+}  // namespace torvex::cli

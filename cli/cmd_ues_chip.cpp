@@ -1,0 +1,50 @@
+// torvex-cli ues chip: the UES of the device at a chain position (the user code of the part that has
+// one), hexadecimal unless --ascii.
+#include <ostream>
+#include <vector>
+
+#include "cli/device_commands.h"
+#include "cli/device_position.h"
+#include "cli/engine_session.h"
+#include "engine/device/device_operations.h"
+#include "engine/result_text.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: torvex-cli ues chip --pos P [--ascii]\n";
+constexpr std::size_t kUesTextRoom = 134;  // the UES windows' text buffer
+
+}  // namespace
+
+int run_ues_chip(CliContext& context, std::span<const std::string> args) {
+    const PositionArgs parsed = parse_position_args(args);
+    if (!parsed.error.empty() || !parsed.position || parsed.words.size() != 1 || parsed.words[0] != "chip") {
+        if (!parsed.error.empty()) context.err << "torvex-cli: " << parsed.error << "\n";
+        context.err << kUsage;
+        return kExitUsage;
+    }
+    auto session = EngineSession::open(context);
+    if (!session) return session.error();
+    Engine& engine = (*session)->engine();
+    const auto outputs = install_device_operations(engine);
+    const int position = *parsed.position;
+    if (scan_for_position(engine, position) != result::kOk) return (*session)->finish(kExitFailed);
+
+    EngineContext& c = engine.context();
+    c.ues_hex = parsed.ascii ? 0 : 1;
+    std::vector<char> text(kUesTextRoom, '\0');
+    const EngineResult r = engine.dl_win_down(c.status_port, c.data_port, static_cast<std::int16_t>(position),
+                                              static_cast<int>(EngineOp::read_chip_ues), std::nullopt, text);
+    if (r == result::kOk) {
+        context.out << position << "  " << outputs->chip_model << "  " << text.data() << "\n";
+    } else {
+        context.err << outputs->chip_model << "\n";
+        show_engine_result(engine, r, 0, nullptr);
+    }
+    release_board(engine);
+    return (*session)->finish(r == result::kOk ? kExitOk : kExitFailed);
+}
+
+}  // namespace torvex::cli

@@ -1,0 +1,52 @@
+// The --pos option of the device commands, the scan before them and the release after them.
+#include "cli/device_position.h"
+
+#include <charconv>
+
+#include "engine/result_text.h"
+
+namespace torvex::cli {
+
+PositionArgs parse_position_args(std::span<const std::string> args) {
+    PositionArgs parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--ascii") {
+            parsed.ascii = true;
+        } else if (a == "--pos") {
+            if (i + 1 >= args.size()) {
+                parsed.error = "--pos needs a chain position";
+                return parsed;
+            }
+            const std::string& text = args[++i];
+            int value = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxChainLength) {
+                parsed.error = "--pos takes a chain position from 1 to 60, not \"" + text + "\"";
+                return parsed;
+            }
+            parsed.position = value;
+        } else {
+            parsed.words.push_back(a);
+        }
+    }
+    return parsed;
+}
+
+EngineResult scan_for_position(Engine& engine, int position) {
+    engine.find_cable_port();
+    const EngineResult r = engine.get_daisychain_elements();
+    if (r != result::kOk) {
+        show_engine_result(engine, r, 0, nullptr);
+        return r;
+    }
+    engine.context().current_position = static_cast<std::int16_t>(position);
+    return result::kOk;
+}
+
+void release_board(Engine& engine) {
+    const EngineContext& c = engine.context();
+    engine.dl_win_down(c.status_port, c.data_port, 0, static_cast<int>(EngineOp::release));
+}
+
+}  // namespace torvex::cli

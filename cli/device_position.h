@@ -1,0 +1,30 @@
+// The --pos option the device commands share, and the scan that makes a position current.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/cli_command.h"
+#include "engine/engine.h"
+
+namespace torvex::cli {
+
+struct PositionArgs {
+    std::optional<int> position;     // --pos P, 1..60
+    bool ascii = false;              // --ascii
+    std::vector<std::string> words;  // everything else, in order
+    std::string error;               // set when an option is malformed
+};
+
+PositionArgs parse_position_args(std::span<const std::string> args);
+
+// Finds the cable, scans the chain and makes `position` current. On failure the result's text has been
+// written and the result is returned.
+EngineResult scan_for_position(Engine& engine, int position);
+
+// Releases the board (ISPEN high), as every run ends.
+void release_board(Engine& engine);
+
+}  // namespace torvex::cli
