@@ -1,6 +1,10 @@
-// Fuzzes loading a text file (any bytes, NULs, lines of any length) and showing and printing it.
+// Fuzzes loading a text file (any bytes, NULs, lines of any length, read in pieces or failing) and
+// drawing it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ios>
+#include <streambuf>
 #include <sstream>
 #include <string>
 
@@ -8,11 +12,43 @@
 #include "readme/screen/screen_dump.h"
 #include "readme/view.h"
 
+namespace {
+
+// Hands out the bytes a few at a time, as a pipe does, so that lines run across buffer fills; may
+// fail part way as a disk read does.
+class ChunkedBuffer : public std::streambuf {
+ public:
+  ChunkedBuffer(std::string bytes, std::size_t chunk, std::size_t fail_at)
+      : bytes_(std::move(bytes)), chunk_(chunk), fail_at_(fail_at) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (given_ >= fail_at_) throw std::ios_base::failure("read error");
+    if (given_ >= bytes_.size()) return traits_type::eof();
+    const std::size_t n = std::min(chunk_, bytes_.size() - given_);
+    setg(bytes_.data() + given_, bytes_.data() + given_, bytes_.data() + given_ + n);
+    given_ += n;
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t chunk_;
+  std::size_t fail_at_;
+  std::size_t given_ = 0;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The first byte picks a memory limit (0: none) and the view's top line and column.
+  // The first byte picks a memory limit (bit 7), a read failure (bit 6), the read size and the view's
+  // top line and column.
   const std::uint8_t selector = size > 0 ? data[0] : 0;
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::istringstream in(bytes);
+  const std::size_t chunk = 1 + (selector & 0x0F) * 37;
+  const std::size_t fail_at = (selector & 0x40) ? size / 2 : SIZE_MAX;
+  ChunkedBuffer buffer(std::string(reinterpret_cast<const char*>(data), size), chunk, fail_at);
+  std::istream in(&buffer);
 
   std::size_t progress_calls = 0;
   readme::LoadHooks hooks;
@@ -31,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     total += text.lines[i].size();
   }
   if (total > size) __builtin_trap();
+  if (text.read_error && (selector & 0x40) == 0) __builtin_trap();
 
   readme::TextScreen screen;
   readme::draw_frame(screen);
