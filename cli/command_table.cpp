@@ -2,8 +2,10 @@
 // your own header) for a new command.
 #include <array>
 
+#include "cli/board_commands.h"
 #include "cli/cli_command.h"
 #include "cli/commands.h"
+#include "cli/device_commands.h"
 #include "cli/jedec_commands.h"
 
 namespace torvex::cli {
@@ -14,7 +16,9 @@ const std::array kCommands{
     CliCommand{"ports", "", "LPT1 to LPT3 as the engine sees them (cable, power) and the port it selects", run_ports},
     CliCommand{"scan", "", "scan the chain on the selected port: position, model, device code, ISP or JTAG", run_scan},
     CliCommand{"jedec", "info FILE | new --device MODEL [--seed N] [--security] [--ues HEX] -o FILE", "what a fuse file holds (fields, checksums, device, result); a pseudo-random fuse file", run_jedec},
-    CliCommand{"ues", "read FILE [--ascii] | write FILE TEXT [--ascii]", "the UES of a fuse file, shown or rewritten", run_ues},
+    CliCommand{"board", "new --chain M1,M2[,...] [--jtag] -o FILE | show FILE", "write a simulated board file for a chain of models; show what a board file holds per device", run_board},
+    CliCommand{"op", "program|verify|checksum|readback|erase|checkfile --pos P [FILE]", "one engine operation on the device at chain position P, with its result", run_op},
+    CliCommand{"ues", "read FILE [--ascii] | write FILE TEXT [--ascii] | chip --pos P [--ascii]", "the UES of a fuse file, shown or rewritten", run_ues},
 };
 
 }  // namespace

@@ -1,0 +1,13 @@
+// The simulated-board command of torvex-cli (board new / show); command_table.cpp lists it.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "cli/cli_command.h"
+
+namespace torvex::cli {
+
+int run_board(CliContext& context, std::span<const std::string> args);
+
+}  // namespace torvex::cli

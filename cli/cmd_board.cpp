@@ -1,0 +1,132 @@
+// torvex-cli board: "new" writes a board file for a chain of models (all erased), "show" lists what a
+// board file holds per device: position, model, mode, security, UES, fuse checksum and recorded events.
+#include <cstdio>
+#include <ostream>
+#include <string_view>
+
+#include "cli/board_commands.h"
+#include "engine/device_table.h"
+#include "sim/simulated_board.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: torvex-cli board new --chain MODEL,MODEL[,...] [--jtag] -o FILE\n"
+    "       torvex-cli board show FILE\n";
+
+int usage(CliContext& context, std::string_view problem) {
+    context.err << "torvex-cli: board: " << problem << "\n" << kUsage;
+    return kExitUsage;
+}
+
+const char* cable_text(sim::CableSense cable) {
+    switch (cable) {
+        case sim::CableSense::looped: return "cable looped";
+        case sim::CableSense::inverted: return "cable sense inverted";
+        case sim::CableSense::absent: return "no cable";
+        case sim::CableSense::stuck_low: return "cable sense stuck low";
+        case sim::CableSense::stuck_high: return "cable sense stuck high";
+    }
+    return "cable looped";
+}
+
+const char* float_text(sim::FloatLevel level) {
+    switch (level) {
+        case sim::FloatLevel::low: return "low";
+        case sim::FloatLevel::high: return "high";
+        case sim::FloatLevel::noise: return "noise";
+    }
+    return "high";
+}
+
+int board_new(CliContext& context, std::span<const std::string> args) {
+    std::string chain, output;
+    bool jtag = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--jtag") {
+            jtag = true;
+        } else if ((args[i] == "--chain" || args[i] == "-o") && i + 1 < args.size()) {
+            (args[i] == "-o" ? output : chain) = args[i + 1];
+            ++i;
+        } else {
+            return usage(context, "unexpected argument '" + args[i] + "'");
+        }
+    }
+    if (chain.empty()) return usage(context, "--chain is missing");
+    if (output.empty()) return usage(context, "-o FILE is missing");
+
+    sim::BoardDescription board;
+    board.operation = jtag ? sim::ChainOperation::jtag : sim::ChainOperation::isp;
+    board.comments = {" Simulated board written by torvex-cli board new (format: docs/board-format.md).",
+                      " Position 1 is the device whose SDI the cable drives."};
+    std::size_t start = 0;
+    while (start <= chain.size()) {
+        const std::size_t comma = std::min(chain.find(',', start), chain.size());
+        const std::string model = chain.substr(start, comma - start);
+        const auto row = sim::board_model_row(model);
+        if (!row) return usage(context, "unknown device model '" + model + "'");
+        if (jtag && !is_kmr_code(device_row(*row).device_code))
+            return usage(context, std::string(device_row(*row).model_name) + " has no IEEE 1149.1 port (ISP chains only)");
+        if (board.devices.size() >= static_cast<std::size_t>(sim::kMaxBoardDevices))
+            return usage(context, "a board holds at most " + std::to_string(sim::kMaxBoardDevices) + " devices");
+        board.devices.push_back(sim::erased_device(*row));
+        start = comma + 1;
+    }
+    const std::size_t count = board.devices.size();
+    const sim::SimulatedBoard made(std::move(board));
+    if (auto saved = sim::save_board_file(made, output); !saved) {
+        context.err << "torvex-cli: " << saved.error() << "\n";
+        return kExitFailed;
+    }
+    context.out << "board " << output << ": " << count << (count == 1 ? " device, " : " devices, ")
+                << (jtag ? "JTAG" : "ISP") << ", all erased\n";
+    return kExitOk;
+}
+
+int board_show(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 1) return usage(context, "show takes one board file");
+    auto loaded = sim::load_board_file(args[0]);
+    if (!loaded) {
+        context.err << "torvex-cli: " << loaded.error().text() << "\n";
+        return kExitFailed;
+    }
+    const sim::BoardDescription board = (*loaded)->description();
+    const bool jtag = board.operation == sim::ChainOperation::jtag;
+    context.out << "board " << args[0] << ": LPT" << board.lpt << ", " << board.devices.size() << " devices, "
+                << (jtag ? "JTAG" : "ISP") << ", " << cable_text(board.cable) << ", power "
+                << (board.power ? "on" : "off");
+    if (board.power_lost_after_clock) context.out << " (lost after clock " << *board.power_lost_after_clock << ")";
+    context.out << ", SDO floats " << float_text(board.sdo_float);
+    if (board.sdo_stuck) context.out << ", SDO stuck at " << *board.sdo_stuck;
+    context.out << "\n";
+    context.out << "pos  model         mode              security  checksum  UES\n";
+    int position = 0;
+    for (const sim::DeviceDescription& device : board.devices) {
+        ++position;
+        std::string mode = jtag ? "JTAG" : "ISP";
+        if (device.non_isp) mode += " non-ISP";
+        if (device.no_answer) mode += " silent";
+        if (!device.weak_fuses.empty()) mode += " weak";
+        char line[96];
+        std::snprintf(line, sizeof line, "%3d  %-12.12s  %-16.16s  %-8s  %04X      ", position,
+                      std::string(device_row(device.table_row).model_name).c_str(), mode.c_str(),
+                      device.security ? "set" : "off", static_cast<unsigned>(sim::fuse_checksum(device)));
+        context.out << line << sim::ues_hex(device) << "\n";
+        for (const std::string& event : device.events) context.out << "     event: " << event << "\n";
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int run_board(CliContext& context, std::span<const std::string> args) {
+    if (args.empty()) return usage(context, "new or show?");
+    const std::span<const std::string> rest = args.subspan(1);
+    if (args[0] == "new") return board_new(context, rest);
+    if (args[0] == "show") return board_show(context, rest);
+    return usage(context, "unknown subcommand '" + args[0] + "'");
+}
+
+}  // namespace torvex::cli
