@@ -2,6 +2,7 @@
 // one; hexadecimal digits unless --ascii. The chip's UES ("ues chip") belongs with the device commands.
 #include <ostream>
 
+#include "cli/device_commands.h"
 #include "cli/jedec_commands.h"
 #include "engine/jedec/creation_date.h"
 #include "engine/jedec/jedec_files.h"
@@ -22,6 +23,7 @@ void print_result(std::ostream& out, EngineResult code) {
 }  // namespace
 
 int run_ues(CliContext& context, std::span<const std::string> args) {
+    if (!args.empty() && args[0] == "chip") return run_ues_chip(context, args);
     std::vector<std::string> words;
     UesForm form = UesForm::hex;
     for (const std::string& a : args) {
