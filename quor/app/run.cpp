@@ -51,7 +51,7 @@ int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err) {
   gfx::Graphics graphics;
   std::unique_ptr<Display> display;
   if (!options.headless) {
-    auto opened = open_display();
+    auto opened = open_display(graphics);
     if (!opened) {
       out << "Graphics error:" << opened.error() << "\n" << "Program aborted...\n";
       return 1;

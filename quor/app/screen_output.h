@@ -19,7 +19,7 @@ class Display {
 };
 
 // The error text is the one shown after "Graphics error:".
-std::expected<std::unique_ptr<Display>, std::string> open_display();
+std::expected<std::unique_ptr<Display>, std::string> open_display(const gfx::Graphics& graphics);
 std::expected<void, std::string> write_screenshot(const gfx::Graphics& graphics, const std::string& path);
 bool write_pcx_picture(std::ostream& out, const gfx::Graphics& graphics);
 
