@@ -70,7 +70,7 @@ TEST(PcxRunLength, CasesOfRunsAndHighBytes) {
     std::vector<std::uint8_t> out = {0xAA};  // appends after what is there
     encode_pcx_line(c.line, out);
     std::vector<std::uint8_t> expected = {0xAA};
-    expected.insert(expected.end(), c.encoded.begin(), c.encoded.end());
+    for (std::uint8_t b : c.encoded) expected.push_back(b);
     EXPECT_EQ(out, expected) << "line of " << c.line.size();
   }
 }
