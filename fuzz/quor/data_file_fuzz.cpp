@@ -2,13 +2,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "quor/model/file_formats.h"
 #include "quor/model/text_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // An odd first byte puts the rest of the input behind zeroed sample buffers, so that short inputs reach
+  // the channel records and settings at the end of the file.
+  std::vector<std::uint8_t> bytes;
+  if (size > 0 && (data[0] & 1)) bytes.assign(quor::kDontCareOffset, 0);
+  if (size > 0) bytes.insert(bytes.end(), data + 1, data + size);
   quor::AnalyserState state;
-  quor::decode_data_file({data, size}, state);
+  quor::decode_data_file(bytes, state);
   for (const auto& ch : state.channels)
     if (ch.type > quor::kMaxChannelType || ch.label.length > quor::kLabelStorage) std::abort();
   if (state.settings.trigger_delay > 3 || state.settings.clock_select > 7) std::abort();

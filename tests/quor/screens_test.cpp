@@ -299,5 +299,28 @@ TEST_F(ScreensTest, TimingPageSavedToCap) {
   EXPECT_EQ(std::count(cap.begin(), cap.end(), '\n'), kTextPageLines);
 }
 
+TEST_F(ScreensTest, PrintingSendsThePageToThePortsPrinterAfterRestoringTheControlRegisters) {
+  const fs::path printer = dir_ / "lpt2.txt";
+  ::setenv("TORVEX_LPT2", printer.c_str(), 1);
+  run("P F2 P", [](Session& s) { s.state.samples.set_level(1, s.state.settings.view_position, true); });
+  ::unsetenv("TORVEX_LPT2");
+  const std::string text = file_bytes(printer);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kTextPageLines);
+  EXPECT_EQ(text.substr(0, 22), "QUOR Timing Diagram : ");
+  EXPECT_NE(text.find("\r\n  OFFSET      ADDRESS      HEX DATA      DEC DATA  ASCII\r\n\r\n       -25    00000000"),
+            std::string::npos);
+  // Before the page the saved control registers go back to the printer ports.
+  const std::pair<std::uint16_t, std::uint8_t> restore{0x27A, 0x7A};
+  EXPECT_EQ(std::count(port_.writes.begin(), port_.writes.end(), restore), 2);  // print, then quit
+}
+
+TEST_F(ScreensTest, PrinterThatCannotBeOpenedIsSilent) {
+  ::setenv("TORVEX_LPT1", (dir_ / "no" / "such" / "printer").c_str(), 1);
+  run("F2 P ESC");
+  ::unsetenv("TORVEX_LPT1");
+  EXPECT_EQ(exit_code_, 0);
+  EXPECT_TRUE(shows_text(last_, 220, 60, "F1 - Trace Display", gfx::kLightGreen));
+}
+
 }  // namespace
 }  // namespace quor
