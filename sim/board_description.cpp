@@ -48,14 +48,14 @@ std::string ues_hex(const DeviceDescription& device) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     const std::size_t first = ues_first_fuse(device.table_row);
     const std::size_t bits = ues_length(device.table_row);
-    const std::size_t digits = (bits + 3) / 4;
-    std::string text(digits, '0');
-    for (std::size_t j = 0; j < bits; ++j) {
-        if (first + j < device.fuses.size() && device.fuses[first + j] != 0) {
-            char& c = text[digits - 1 - j / 4];
-            const int value = static_cast<int>(std::string_view(kDigits).find(c)) | (1 << (j % 4));
-            c = kDigits[value];
+    std::string text;
+    for (std::size_t j = 0; j < bits; j += 4) {
+        int digit = 0;
+        for (std::size_t k = j; k < j + 4; ++k) {
+            const bool one = k >= bits || first + k >= device.fuses.size() || device.fuses[first + k] != 0;
+            digit = (digit << 1) | (one ? 1 : 0);
         }
+        text += kDigits[digit];
     }
     return text;
 }

@@ -54,7 +54,8 @@ std::size_t ues_length(int table_row);
 // A device of that row, erased.
 DeviceDescription erased_device(int table_row);
 
-// The UES as a hexadecimal number whose bit j is UES bit j (digits = ceil(bits / 4)).
+// The UES in hexadecimal as fuse files and the UES commands write it: four UES fuses per digit, the first
+// UES fuse the most significant bit of the first digit (digits = ceil(bits / 4)).
 std::string ues_hex(const DeviceDescription& device);
 
 // JEDEC fuse checksum (low 16 bits) of the fuses a checksum run reads: the fuse map, and for the zanTRV

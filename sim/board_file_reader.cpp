@@ -122,17 +122,12 @@ std::expected<void, BoardFileError> Reader::ues(DeviceDescription& device, std::
     if (text.empty() || text.size() > (bits + 3) / 4)
         return fail("a UES of " + std::to_string(bits) + " bits takes 1 to " + std::to_string((bits + 3) / 4) +
                     " hexadecimal digits");
-    for (std::size_t j = 0; j < 4 * text.size(); ++j) {
-        const int v = hex_value(text[text.size() - 1 - j / 4]);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const int v = hex_value(text[k]);
         if (v < 0) return fail("not a hexadecimal digit in the UES: '" + std::string(text) + "'");
-        const int bit = (v >> (j % 4)) & 1;
-        if (j >= bits) {
-            if (bit) return fail("the UES has only " + std::to_string(bits) + " bits");
-            continue;
-        }
-        device.fuses[first + j] = static_cast<std::uint8_t>(bit);
+        for (std::size_t b = 0; b < 4 && 4 * k + b < bits; ++b)
+            device.fuses[first + 4 * k + b] = static_cast<std::uint8_t>((v >> (3 - b)) & 1);
     }
-    for (std::size_t j = 4 * text.size(); j < bits; ++j) device.fuses[first + j] = 0;
     return {};
 }
 

@@ -218,7 +218,8 @@ TEST(UserCodeTest, UserCodeSitsBetweenFillersOfTheFortyCellRegister) {
     kmr.program(kProgramUserCode, 80);
     const auto fuses = board->description().devices[0].fuses;
     for (int b = 0; b < 32; ++b) EXPECT_EQ(fuses[static_cast<std::size_t>(8160 + b)], (code >> b) & 1u) << b;
-    EXPECT_EQ(ues_hex(board->description().devices[0]), "5A3CC3A5");
+    // As fuse files write it: user-code bit 0 the top bit of the first digit (0x5A3CC3A5 bit-reversed).
+    EXPECT_EQ(ues_hex(board->description().devices[0]), "A5C33C5A");
     std::vector<std::uint8_t> expected = reg;
     for (int filler : {0, 9, 10, 19, 20, 29, 30, 39}) expected[static_cast<std::size_t>(filler)] = 1;
     EXPECT_EQ(kmr.verify(kVerifyUserCode), expected);

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"operation jtag\ndevice 4210\n\ndevice WXS07\n", 4, "ISP chain"},
                       BadLine{"device WXS07\nfuses 216 FF\n", 2, "past the last fuse"},
                       BadLine{"device WXS07\nfuses 0 FG\n", 2, "hexadecimal"},
-                      BadLine{"device WXS07\nues 1FFFFFFFF\n", 2, "1 to 8"},
+                      BadLine{"device WXS07\nues 123456789\n", 2, "1 to 8"},
                       BadLine{"device 5110\nweak-fuse 99999999999999999999\n", 2, "not a number"},
                       BadLine{"device 26M08\nnon-isp\n", 2, "zanKMR"},
                       BadLine{"device 4210\njedec missing.jed\n", 2, "no file missing.jed"},
@@ -141,16 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"port LPT1\n", 0, "no 'device' line"},
                       BadLine{kTooMany.c_str(), 101, "at most 100"}));
 
-TEST(BoardFileTest, UesLineSetsTheUesBitsLeastSignificantLast) {
-    std::istringstream in("device WXS07\nues 8000A001\n");
+TEST(BoardFileTest, UesLineSetsTheUesFusesFirstFuseMostSignificant) {
+    std::istringstream in("device WXS07\nues 8000A0\n");
     auto board = read_board_description(in, "ues.board", kNoFiles);
     ASSERT_TRUE(board.has_value()) << board.error().text();
     const DeviceDescription& d = board->devices[0];
-    EXPECT_EQ(ues_hex(d), "8000A001");
-    EXPECT_EQ(d.fuses[121], 1);  // UES bit 0
+    EXPECT_EQ(ues_hex(d), "8000A0FF");  // fuses past the text stay erased
+    EXPECT_EQ(d.fuses[121], 1);         // UES fuse 0: the top bit of the first digit
     EXPECT_EQ(d.fuses[122], 0);
-    EXPECT_EQ(d.fuses[152], 1);  // bit 31
-    EXPECT_EQ(d.fuses[120], 1);  // the array around it untouched
+    EXPECT_EQ(d.fuses[137], 1);         // 8000 A0: fuses 16 and 18 of the UES
+    EXPECT_EQ(d.fuses[138], 0);
+    EXPECT_EQ(d.fuses[139], 1);
+    EXPECT_EQ(d.fuses[152], 1);
+    EXPECT_EQ(d.fuses[120], 1);         // the array around it untouched
 }
 
 class SavedBoardTest : public ::testing::Test {
