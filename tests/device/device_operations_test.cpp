@@ -203,6 +203,9 @@ TEST_P(OtherTest, SecurityRequestLeavesTheDeviceReadable) {
     const std::string file = source(fuses, 1);
     EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kOk);
     EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kOk);
+    // The zanTRV part took its security fuse (the "program even" at address 61); a zanWXS part has none.
+    EXPECT_EQ(rig.board->description().devices[static_cast<std::size_t>(c().position - 1)].security,
+              is_trv_code(device().device_code));
     const std::string saved = dir.file("saved.jed");
     ASSERT_EQ(rig.run(EngineOp::read_and_save, c().position, saved), result::kOk);
     const CheckedJedec back = check_jedec(read_whole(saved));
