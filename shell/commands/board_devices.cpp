@@ -1,0 +1,23 @@
+// The board's devices as the setup's rows see them.
+#include <string>
+
+#include "engine/chain_driver.h"
+#include "engine/device_table.h"
+#include "shell/commands/chain_commands.h"
+
+namespace torvex::shell {
+
+int board_device_index(ShellSession& session, int position) {
+    const DeviceEntry& entry = device_row(row_at_position(session.engine().context(), position));
+    const auto number = model_number_of_code(entry.device_code);
+    if (!number) return -1;
+    return find_device_name(session.devices(), *number);
+}
+
+std::string board_device_name(ShellSession& session, int position) {
+    const int index = board_device_index(session, position);
+    if (index >= 0) return session.devices().name(index);
+    return std::string(device_row(row_at_position(session.engine().context(), position)).model_name);
+}
+
+}  // namespace torvex::shell

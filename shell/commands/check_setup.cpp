@@ -1,0 +1,77 @@
+// Check Configuration Setup: the setup against the board, every row checked, nothing programmed.
+#include <optional>
+#include <string>
+
+#include "shell/commands/chain_commands.h"
+
+namespace torvex::shell {
+
+namespace {
+
+// The rows' checks: whether every row passed, or nullopt when the chain itself failed (no cable, no port,
+// a failed scan, a length that does not match the setup).
+std::optional<bool> check_rows(ShellSession& session) {
+    Engine& engine = session.engine();
+    ConfigurationSetup& setup = session.setup();
+    if (!session.port_selected()) engine.find_cable_port();
+    if (!engine.any_port_has_cable()) {
+        session.show_result(result::kNoCable, 0);
+        return std::nullopt;
+    }
+    if (!session.port_selected()) engine.find_cable_port();
+    if (!session.port_selected()) return std::nullopt;
+    if (const EngineResult r = engine.get_daisychain_elements(); r != result::kOk) {
+        session.show_result(r, 0);
+        return std::nullopt;
+    }
+    const int chain_length = engine.context().chain_length;
+    if (chain_length != setup.row_count()) {
+        session.show_message("\r\nError:\tNumber of board devices (" + std::to_string(chain_length) +
+                             ") does not match \r\n\tnumber of configuration setup devices (" +
+                             std::to_string(setup.row_count()) + ").\r\n");
+        return std::nullopt;
+    }
+    bool all_passed = true;
+    for (int k = 1; k <= setup.row_count(); ++k) {
+        session.ui().progress("row", k - 1, setup.row_count());
+        engine.context().current_position = static_cast<std::int16_t>(k);
+        const ConfigRow& row = *setup.row_at(k);
+        bool passed = false;
+        if (session.devices().valid_index(row.device)) {
+            session.show_message("\r\nIndex: " + std::to_string(k) + ",\tDevice: " + session.devices().name(row.device) +
+                                 "\r\n");
+            passed = check_row(session, k) == 1;
+        } else {
+            session.show_message("\r\nIndex: " + std::to_string(k) + ",\tDevice is not selected.\r\n");
+        }
+        if (!session.suppress_status)
+            session.set_row_status(k, passed ? 0 : 1, OperationCode::program_and_verify);
+        all_passed = all_passed && passed;
+    }
+    session.ui().progress("row", setup.row_count(), setup.row_count());
+    return all_passed;
+}
+
+}  // namespace
+
+bool check_configuration_setup(ShellSession& session) {
+    session.check_passed = false;
+    session.ui().wait_cursor(true);
+    session.ui().bring_messages_to_top();
+    session.show_message("\r\nCheck configuration setup: start.\r\n");
+    session.open_log();
+    session.clear_all_statuses();
+    const std::optional<bool> rows_passed = check_rows(session);
+    if (!rows_passed && !session.suppress_status) session.fail_all_rows();
+    const bool passed = rows_passed.value_or(false);
+    session.check_passed = passed;
+    session.show_message(passed ? "\r\nCheck configuration setup: successful.\r\n"
+                                : "\r\nCheck configuration setup: unsuccessful.\r\n");
+    session.show_message("\r\n\r\n");
+    session.close_log();
+    session.engine_call(0, EngineOp::release);
+    session.ui().wait_cursor(false);
+    return passed;
+}
+
+}  // namespace torvex::shell

@@ -1,0 +1,108 @@
+// The File menu commands and the save question.
+#include "shell/commands/file_commands.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "engine/jedec/jedec_files.h"
+#include "shell/model/dld_file.h"
+
+namespace torvex::shell {
+
+namespace {
+
+constexpr std::string_view kFileErrorTitle = "File Open Error";
+constexpr std::string_view kDldOpenFilter = "DLD (*.dld)|*.dld|ALL (*.*)|*.*||";
+constexpr std::string_view kDldSaveFilter = "DLD (*.dld)|*.dld|ALL (*.*)|*.*";
+constexpr std::string_view kFileTitlePrefix = "File:  ";
+
+void report_file_error(ShellSession& session, const std::string& path, std::string_view what) {
+    const std::string text = "\r\nError opening file\r\n" + path + ".\r\nNo " + std::string(what) + " is done.\r\n";
+    session.ui().message_box(text, kFileErrorTitle, BoxIcon::warning, BoxButtons::ok);
+    session.show_message(text);
+}
+
+}  // namespace
+
+bool save_prompt(ShellSession& session) {
+    ConfigurationSetup& setup = session.setup();
+    if (!session.grid_open() || !setup.modified) return true;
+    const BoxAnswer answer = session.ui().message_box("Save current configuration setup?", "Save Configuration Setup",
+                                                      BoxIcon::question, BoxButtons::yes_no_cancel);
+    if (answer == BoxAnswer::cancel) return false;
+    if (answer != BoxAnswer::yes) return true;
+    const SaveOutcome saved = file_save(session);
+    return saved != SaveOutcome::cancelled && saved != SaveOutcome::failed;
+}
+
+void file_new(ShellSession& session) {
+    ConfigurationSetup& setup = session.setup();
+    setup.reset_default_device_table(0);
+    if (!save_prompt(session)) return;
+    const std::optional<int> count = session.ui().ask_device_count();
+    if (!count || *count < 1 || *count > kMaxSetupRows) return;
+    session.close_grid();
+    setup.build(*count);
+    setup.file_name.clear();
+    setup.has_file_name = false;
+    setup.modified = false;
+    session.open_grid("New Configuration Setup");
+}
+
+void file_open(ShellSession& session) {
+    session.stream_stale = true;
+    if (!save_prompt(session)) return;
+    const FileDialogSpec spec{"Open  .DLD  File", kDldOpenFilter, "DLD", true, false};
+    const std::optional<std::string> path = session.ui().open_file_dialog(spec);
+    if (!path) return;
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(*path, ec)) in.open(*path, std::ios::binary);
+    if (!in.is_open()) {
+        report_file_error(session, *path, "OPEN");
+        return;
+    }
+    ConfigurationSetup& setup = session.setup();
+    session.close_grid();
+    const DldReadReport report = read_dld_rows(in, *path, setup);
+    setup.file_name = *path;
+    setup.has_file_name = true;
+    setup.modified = false;
+    for (const std::string& line : report.messages) session.show_message(line);
+    if (report.too_many_rows)
+        session.ui().message_box(report.too_many_text, kTooManyDevicesTitle, BoxIcon::warning, BoxButtons::ok);
+    session.open_grid(std::string(kFileTitlePrefix) + *path);
+}
+
+SaveOutcome save_setup_to(ShellSession& session, const std::string& path) {
+    ConfigurationSetup& setup = session.setup();
+    const std::string failure = replace_file_contents(path, dld_text(setup));
+    if (!failure.empty()) {
+        report_file_error(session, path, "SAVE");
+        return SaveOutcome::failed;
+    }
+    setup.modified = false;
+    return SaveOutcome::saved;
+}
+
+SaveOutcome file_save(ShellSession& session) {
+    ConfigurationSetup& setup = session.setup();
+    if (!session.grid_open()) return SaveOutcome::nothing_open;
+    if (!setup.has_file_name) return file_save_as(session);
+    return save_setup_to(session, setup.file_name);
+}
+
+SaveOutcome file_save_as(ShellSession& session) {
+    ConfigurationSetup& setup = session.setup();
+    if (!session.grid_open()) return SaveOutcome::nothing_open;
+    const FileDialogSpec spec{"Save As  .DLD  File", kDldSaveFilter, "", false, true};
+    const std::optional<std::string> path = session.ui().save_file_dialog(spec);
+    if (!path) return SaveOutcome::cancelled;
+    setup.file_name = *path;  // the new name stays in place even when the write fails
+    setup.has_file_name = true;
+    const SaveOutcome outcome = save_setup_to(session, *path);
+    if (outcome == SaveOutcome::saved) session.ui().grid_title(std::string(kFileTitlePrefix) + *path);
+    return outcome;
+}
+
+}  // namespace torvex::shell

@@ -1,0 +1,30 @@
+// File New, Open, Save and Save As on the session's setup, and the save question asked before a command
+// replaces or closes a modified setup.
+#pragma once
+
+#include "shell/commands/shell_session.h"
+
+namespace torvex::shell {
+
+enum class SaveOutcome {
+    nothing_open,  // no setup: nothing done
+    saved,
+    failed,        // the file could not be written; the setup stays modified
+    cancelled,     // Save As's dialog was cancelled
+};
+
+// Asks "Save current configuration setup?" when an open setup is modified. True when the caller may go
+// on: No drops the changes; Yes saves first. Cancel, a cancelled Save As dialog or a save that failed
+// stop the caller (so changes the person wanted kept are never dropped).
+bool save_prompt(ShellSession& session);
+
+void file_new(ShellSession& session);
+void file_open(ShellSession& session);
+SaveOutcome file_save(ShellSession& session);
+SaveOutcome file_save_as(ShellSession& session);
+
+// Writes the setup to `path` through a temporary file renamed into place; on failure the error box and
+// message are shown and the setup stays modified; on success modified is cleared.
+SaveOutcome save_setup_to(ShellSession& session, const std::string& path);
+
+}  // namespace torvex::shell

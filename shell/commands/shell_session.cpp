@@ -1,0 +1,87 @@
+// The session's message routing, engine calls, grid bookkeeping and the status rules.
+#include "shell/commands/shell_session.h"
+
+#include <cstdio>
+
+#include "engine/device/device_routines.h"
+#include "engine/result_text.h"
+
+namespace torvex::shell {
+
+ShellSession::ShellSession(const DeviceList& devices, Engine& engine, UserInterface& ui)
+    : security_fuse_test([](Engine& e) { return status_security_fuse(e.chain()); }),
+      engine_(engine),
+      ui_(ui),
+      setup_(devices) {
+    engine_.set_message_sink(this);
+}
+
+ShellSession::~ShellSession() { engine_.set_message_sink(nullptr); }
+
+void ShellSession::show_message(std::string_view text) {
+    ui_.show_message(text);
+    log_.append(text);
+}
+
+void ShellSession::open_log() {
+    if (log_.open(log_path)) return;
+    show_message("\r\nError in opening log file " + std::string(kLogFileName) + ".");
+    show_message("\r\nNo message is written to the log file.\r\n");
+}
+
+void ShellSession::close_log() {
+    if (log_.is_open() && !log_.close())
+        show_message("\r\nError writing log file " + std::string(kLogFileName) + ".\r\n");
+}
+
+void ShellSession::show_result(EngineResult code, int row) {
+    show_engine_result(engine_, code, static_cast<std::int16_t>(row), &setup_);
+}
+
+EngineResult ShellSession::engine_call(int position, EngineOp op, std::optional<std::string_view> file) {
+    const EngineContext& c = engine_.context();
+    return engine_.dl_win_down(c.status_port, c.data_port, static_cast<std::int16_t>(position),
+                               static_cast<int>(op), file);
+}
+
+void ShellSession::open_grid(std::string_view title) { ui_.grid_opened(title); }
+
+void ShellSession::close_grid() {
+    if (!setup_.exists) return;
+    setup_.close();
+    ui_.grid_closed();
+}
+
+std::string status_text(int result_flag, int operation, std::uint32_t checksum, bool all_rows) {
+    switch (operation) {
+        case static_cast<int>(OperationCode::program_and_verify):
+        case static_cast<int>(OperationCode::verify):
+            return std::string(result_flag == 0 ? kStatusPass : kStatusFail);
+        case static_cast<int>(OperationCode::read_and_save):
+        case static_cast<int>(OperationCode::erase):
+            return std::string(result_flag == 0 ? kStatusDone : kStatusFail);
+        case static_cast<int>(OperationCode::checksum): {
+            if (all_rows) return std::string(kStatusNotApplicable);
+            char text[8];
+            std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(checksum & 0xFFFFu));
+            return text;
+        }
+        case static_cast<int>(OperationCode::no_operation): return std::string(kStatusNotApplicable);
+        default: return std::string(kStatusCleared);
+    }
+}
+
+void ShellSession::set_row_status(int row, int result_flag, int operation) {
+    setup_.set_status(row, status_text(result_flag, operation, engine_.context().checksum, false));
+    ui_.status_changed(row);
+}
+
+void ShellSession::set_all_statuses(int result_flag, int operation) {
+    const std::string text = status_text(result_flag, operation, engine_.context().checksum, true);
+    for (int k = 1; k <= setup_.row_count(); ++k) {
+        setup_.set_status(k, text);
+        ui_.status_changed(k);
+    }
+}
+
+}  // namespace torvex::shell

@@ -1,0 +1,93 @@
+// What the main window owns for the commands: the configuration setup and its grid, the engine it works
+// through, the log, the flags of Check and Run, and the private working directory of "tmp.dld". Every
+// text of the commands and of the engine goes through show_message: to the messages window and, while
+// the log is open, to the log.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "engine/message_sink.h"
+#include "shell/commands/operation_log.h"
+#include "shell/commands/user_interface.h"
+#include "shell/commands/working_directory.h"
+#include "shell/model/configuration_setup.h"
+
+namespace torvex::shell {
+
+inline constexpr int kClearStatus = -1;
+
+class ShellSession final : public MessageSink {
+public:
+    // `devices`, `engine` and `ui` must outlive the session, which becomes the engine's message sink.
+    ShellSession(const DeviceList& devices, Engine& engine, UserInterface& ui);
+    ~ShellSession() override;
+    ShellSession(const ShellSession&) = delete;
+    ShellSession& operator=(const ShellSession&) = delete;
+
+    void show_message(std::string_view text) override;
+
+    Engine& engine() { return engine_; }
+    UserInterface& ui() { return ui_; }
+    ConfigurationSetup& setup() { return setup_; }
+    const DeviceList& devices() const { return setup_.devices(); }
+    OperationLog& log() { return log_; }
+    // Starts the log at log_path; when it cannot be created, says so and the command runs without it.
+    void open_log();
+    void close_log();
+
+    // show_engine_result with the setup's rows quoted.
+    void show_result(EngineResult code, int row);
+    // dl_win_down on the selected port.
+    EngineResult engine_call(int position, EngineOp op, std::optional<std::string_view> file = std::nullopt);
+    bool port_selected() const { return engine_.context().lpt_number != 0; }
+
+    // The security-fuse test of the device at the current position: sets the context's read-protect
+    // flag. Replaceable so that a test can make it report what it needs.
+    std::function<EngineResult(Engine&)> security_fuse_test;
+
+    // The grid is open exactly while a setup exists; these keep the two together.
+    bool grid_open() const { return setup_.exists; }
+    void open_grid(std::string_view title);
+    void close_grid();
+
+    // Status of row k (1-based) or of every row, by the status rules; the grid is told. `operation` is
+    // an OperationCode number, or kClearStatus.
+    void set_row_status(int row, int result_flag, int operation);
+    void set_all_statuses(int result_flag, int operation);
+    void set_row_status(int row, int result_flag, OperationCode operation) {
+        set_row_status(row, result_flag, static_cast<int>(operation));
+    }
+    void set_all_statuses(int result_flag, OperationCode operation) {
+        set_all_statuses(result_flag, static_cast<int>(operation));
+    }
+    void clear_all_statuses() { set_all_statuses(-1, kClearStatus); }
+    // Every row "FAIL": how a failure of a whole command is shown.
+    void fail_all_rows() { set_all_statuses(-1, OperationCode::program_and_verify); }
+
+    // Where "tmp.dld" lives (a private per-user directory made at start-up).
+    std::filesystem::path working_file() const { return working_directory_.file("tmp.dld"); }
+    WorkingDirectory& working_directory() { return working_directory_; }
+
+    bool check_passed = false;    // the last Check Configuration Setup was successful
+    bool suppress_status = false; // Check leaves the rows' results to its caller
+    bool stream_stale = true;     // the chain-wide stream must be rebuilt before it is used
+    std::filesystem::path log_path{kLogFileName};  // relative: the current directory
+
+private:
+    Engine& engine_;
+    UserInterface& ui_;
+    ConfigurationSetup setup_;
+    OperationLog log_;
+    WorkingDirectory working_directory_;
+};
+
+// The status text a row takes for a result flag (0 = success) and an operation (an OperationCode number;
+// any other value clears); `checksum` is the engine's last checksum, shown by a Checksum row set alone.
+std::string status_text(int result_flag, int operation, std::uint32_t checksum, bool all_rows);
+
+}  // namespace torvex::shell

@@ -1,0 +1,53 @@
+// What the shell's commands need from the person in front of them: the messages window, message boxes
+// with their buttons, file dialogs, the setup's grid (its title, row lines and status cells), the wait
+// cursor and a progress report. The desktop windows, the console and the tests each implement it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace torvex::shell {
+
+enum class BoxIcon { warning, question, information };
+enum class BoxButtons { ok, yes_no, yes_no_cancel };
+enum class BoxAnswer { ok, yes, no, cancel };
+
+struct FileDialogSpec {
+    std::string_view title;
+    std::string_view filter;             // "DLD (*.dld)|*.dld|ALL (*.*)|*.*||"
+    std::string_view default_extension;  // empty: the name is used as typed
+    bool must_exist = false;             // open dialogs: the file and its path must exist
+    bool confirm_overwrite = false;      // save dialogs: ask before an existing file is chosen
+};
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // Appends `text` to the messages window as it is (it carries its own CR LF and tabs); a text that
+    // starts with ">:" is shown without those two characters.
+    virtual void show_message(std::string_view text) = 0;
+    virtual BoxAnswer message_box(std::string_view text, std::string_view title, BoxIcon icon,
+                                  BoxButtons buttons) = 0;
+    // The chosen path, or nullopt when the dialog was cancelled.
+    virtual std::optional<std::string> open_file_dialog(const FileDialogSpec& spec) = 0;
+    virtual std::optional<std::string> save_file_dialog(const FileDialogSpec& spec) = 0;
+    // The "New Configuration" dialog: a number of devices from 1 to 60, or nullopt for Cancel.
+    virtual std::optional<int> ask_device_count() = 0;
+
+    // The grid: opened on the setup's rows with `title`, retitled, closed; a row's line or status cell
+    // redrawn from the setup.
+    virtual void grid_opened(std::string_view title) = 0;
+    virtual void grid_title(std::string_view title) = 0;
+    virtual void grid_closed() = 0;
+    virtual void row_changed(int row) = 0;
+    virtual void status_changed(int row) = 0;
+
+    virtual void wait_cursor(bool on) = 0;
+    virtual void bring_messages_to_top() {}
+    // Long operations: `done` of `total` steps of `what` ("row", ...); done == total ends the report.
+    virtual void progress(std::string_view what, int done, int total) = 0;
+};
+
+}  // namespace torvex::shell
