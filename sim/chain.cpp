@@ -36,6 +36,9 @@ const char* action_name(ActionKind action) {
     }
 }
 
+// A run that keeps pulsing short (a broken program) must not grow without bound.
+constexpr std::size_t kMaxRunEvents = 10000;
+
 bool is_erase(ActionKind action) { return action == ActionKind::bulk_erase || action == ActionKind::erase_all; }
 
 }  // namespace
@@ -139,6 +142,10 @@ void Chain::rising_edge(std::uint8_t mode, std::uint8_t sdi, std::uint64_t now_u
     }
 }
 
+void Chain::record(BoardEvent event) {
+    if (events_.size() < kMaxRunEvents) events_.push_back(std::move(event));
+}
+
 // --- actions --------------------------------------------------------------------------------------------
 
 void Chain::trigger(Device& d, std::uint64_t now_us) {
@@ -159,7 +166,7 @@ void Chain::finish(Device& d, std::uint64_t now_us) {
                       is_erase(d.action) ? "erase" : "program", action_name(d.action),
                       static_cast<unsigned long long>(held_us / 1000), static_cast<unsigned long long>(held_us % 1000),
                       static_cast<unsigned>(needed_ms));
-        events_.push_back({now_us, d.position,
+        record({now_us, d.position,
                            is_erase(d.action) ? BoardEventKind::short_erase_pulse : BoardEventKind::short_program_pulse,
                            text});
         return;
@@ -167,7 +174,7 @@ void Chain::finish(Device& d, std::uint64_t now_us) {
     if (d.non_isp) {
         if (!d.reported_ignored) {
             std::snprintf(text, sizeof text, "%s ignored: the part is not in-system-programmable", action_name(d.action));
-            events_.push_back({now_us, d.position, BoardEventKind::programming_ignored, text});
+            record({now_us, d.position, BoardEventKind::programming_ignored, text});
             d.reported_ignored = true;
         }
         return;

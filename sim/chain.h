@@ -67,6 +67,7 @@ private:
     void trigger(Device& d, std::uint64_t now_us);
     void finish(Device& d, std::uint64_t now_us);
     void reset_registers(Device& d);
+    void record(BoardEvent event);
 
     bool jtag_;
     std::uint8_t dead_level_;  // what a device past one that does not answer samples at a clock edge

@@ -198,6 +198,19 @@ TEST_F(SavedBoardTest, ARunProgramsAndTheNextLoadSeesTheFusesAndTheEvents) {
     expect_same((*board)->description(), now);
 }
 
+TEST_F(SavedBoardTest, SixtyDevicesSavedAndLoadedKeepTheirState) {
+    std::vector<int> rows;
+    const std::vector<int> models = every_model();
+    for (int i = 0; i < 60; ++i) rows.push_back(models[static_cast<std::size_t>(i * 7) % models.size()]);
+    const SimulatedBoard board(scrambled(rows, 60));
+    const auto path = dir_ / "sixty.board";
+    ASSERT_TRUE(save_board_file(board, path).has_value());
+    auto loaded = load_board_file(path);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error().text();
+    expect_same(board.description(), (*loaded)->description());
+    EXPECT_EQ((*loaded)->device_count(), 60);
+}
+
 TEST_F(SavedBoardTest, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     const auto path = dir_ / "kept.board";
     {
