@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -54,14 +55,31 @@ void count_digits(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::uint8_t> bytes;
         load_file_bytes(g_path, bytes);
-        // Written so that the compiler can vectorise it: "0" and "1" are 0x30 and 0x31.
-        std::size_t digits = 0;
-        for (const std::uint8_t c : bytes) digits += (c & 0xFEu) == 0x30u;
+        // Eight bytes at a time: "0" and "1" are the bytes whose value with bit 0 cleared is 0x30.
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kOnes = 0x0101010101010101ULL;
+        std::size_t digits = 0, i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, bytes.data() + i, 8);
+            const std::uint64_t x = (w & ~kOnes) ^ (kOnes * 0x30);
+            const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+            digits += ((zero >> 7) * kOnes) >> 56;
+        }
+        for (; i < bytes.size(); ++i) digits += (bytes[i] & 0xFEu) == 0x30u;
         benchmark::DoNotOptimize(digits);
     }
 }
 
 // Plain console output (no colour codes), so that the summary line stands alone.
+// The file read alone, shown beside the two for scale.
+void read_file_only(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<std::uint8_t> bytes;
+        load_file_bytes(g_path, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
 class Collector : public benchmark::ConsoleReporter {
 public:
     Collector() : ConsoleReporter(OO_Tabular) {}
@@ -80,6 +98,7 @@ int main(int argc, char** argv) {
     std::ofstream(g_path, std::ios::binary) << make_full_file();
     benchmark::RegisterBenchmark("read_jedec_file", read_jedec)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("read_and_count_digits", count_digits)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("read_file_only", read_file_only)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

@@ -2,8 +2,9 @@
 #include "engine/jedec/fuse_buffer.h"
 
 #include <algorithm>
-#include <array>
 #include <stdexcept>
+
+#include "engine/jedec/bit_tables.h"
 
 namespace torvex {
 
@@ -12,19 +13,6 @@ namespace {
 void check_fuse(std::uint32_t n) {
     if (n >= kFuseCapacity) throw std::out_of_range("fuse number beyond the fuse buffer");
 }
-
-// The buffer keeps the first fuse of a byte in its most significant bit, the checksum weighs it 1: a
-// byte's checksum word is the byte with its bits reversed.
-constexpr std::array<std::uint8_t, 256> kReversed = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (unsigned v = 0; v < 256; ++v) {
-        unsigned r = 0;
-        for (unsigned bit = 0; bit < 8; ++bit)
-            if (v & (1u << bit)) r |= 0x80u >> bit;
-        table[v] = static_cast<std::uint8_t>(r);
-    }
-    return table;
-}();
 
 }  // namespace
 
@@ -62,7 +50,8 @@ std::uint32_t fuse_checksum(const FuseBuffer& fuses, std::uint32_t first, std::u
         if (fuses.get(n)) sum += 1u << (n & 7);
         ++n;
     }
-    for (; n + 8 <= end; n += 8) sum += kReversed[bytes[n >> 3]];
+    // A whole byte's checksum word is the byte with its bits reversed.
+    for (; n + 8 <= end; n += 8) sum += jedec_detail::kReversed[bytes[n >> 3]];
     for (; n < end; ++n)
         if (fuses.get(n)) sum += 1u << (n & 7);
     return sum;

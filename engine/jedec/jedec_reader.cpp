@@ -10,6 +10,11 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/jedec/bit_tables.h"
 #include "engine/jedec/jedec_chars.h"
 
 namespace torvex {
@@ -185,23 +190,37 @@ EngineResult FieldReader::l_field() {
     std::uint32_t count = img_.defined_count;
     bool any = false;
     for (;;) {
-        // Eight digits on a byte boundary at once: most of a file is long runs of them.
-        while ((n & 7) == 0 && in_.remaining() >= 8 && n <= kFuseCapacity - 8) {
-            std::uint64_t word;
-            std::memcpy(&word, in_.here(), 8);
-            if (((word ^ 0x3030303030303030ULL) & 0xFEFEFEFEFEFEFEFEULL) != 0) break;
-            std::uint64_t bits = word & 0x0101010101010101ULL;
-            if constexpr (std::endian::native == std::endian::big) bits = std::byteswap(bits);
-            // Character i (byte i) lands in bit 7 - i of the top byte; the partial products never overlap.
-            const auto packed = static_cast<std::uint8_t>((bits * 0x8040201008040201ULL) >> 56);
-            const std::size_t byte = n >> 3;
-            count += kZeroBits[defined[byte]];
-            defined[byte] = 0xFF;
-            fuses[byte] = packed;
-            n += 8;
-            in_.advance(8);
-            any = true;
+#if defined(__SSE2__)
+        // Sixteen digits on a byte boundary at once: most of a file is long runs of them. Kept in locals:
+        // the byte stores below may alias anything, so members would be reloaded after each one.
+        if ((n & 7) == 0) {
+            const std::uint8_t* p = in_.here();
+            const std::uint8_t* const end = p + in_.remaining();
+            std::uint32_t byte = n >> 3;
+            std::uint32_t added = 0;
+            const __m128i not_bit0 = _mm_set1_epi8(static_cast<char>(0xFE));
+            const __m128i digit = _mm_set1_epi8('0');
+            while (end - p >= 16 && byte + 2 <= kFuseBufferBytes) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, not_bit0), digit)) != 0xFFFF) break;
+                // Bit 0 of each character to its bit 7; the mask then has character k in bit k.
+                const auto values = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(v, 7)));
+                fuses[byte] = kReversed[values & 0xFF];
+                fuses[byte + 1] = kReversed[values >> 8];
+                added += kZeroBits[defined[byte]] + kZeroBits[defined[byte + 1]];
+                defined[byte] = 0xFF;
+                defined[byte + 1] = 0xFF;
+                byte += 2;
+                p += 16;
+            }
+            if (byte != n >> 3) {
+                in_.advance(static_cast<std::size_t>(p - in_.here()));
+                count += added;
+                n = byte << 3;
+                any = true;
+            }
         }
+#endif
         const int c = in_.next();
         if (c == '0' || c == '1') {
             if (n > kFuseLimit) return result::kTooManyFuses;
@@ -270,16 +289,69 @@ EngineResult FieldReader::u_field() {
     return result::kOk;
 }
 
+struct ByteSums {
+    std::uint32_t sum = 0;           // modulo 65536 is all that is kept
+    std::uint32_t bare_line_feeds = 0;
+};
+
+// The sum of the bytes and the line feeds without a carriage return before them. This runs over every
+// byte of a file, fuse digits included, so sixteen bytes go at a time where the processor allows.
+ByteSums byte_sums(std::span<const std::uint8_t> bytes) {
+    ByteSums out;
+    std::uint32_t line_feeds = 0, crlf = 0;
+    bool cr_before = false;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lf_byte = _mm_set1_epi8('\n');
+    const __m128i cr_byte = _mm_set1_epi8('\r');
+    __m128i sums = zero;       // two 64-bit byte sums
+    __m128i lf_lanes = zero;   // per-byte counters, emptied before they can wrap
+    __m128i pair_lanes = zero;
+    __m128i previous_cr = zero;
+    auto lane_total = [&](__m128i lanes) {
+        const __m128i wide = _mm_sad_epu8(lanes, zero);
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(wide) + _mm_cvtsi128_si32(_mm_srli_si128(wide, 8)));
+    };
+    int blocks = 0;
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
+        const __m128i lf = _mm_cmpeq_epi8(v, lf_byte);
+        const __m128i cr = _mm_cmpeq_epi8(v, cr_byte);
+        const __m128i cr_one_before = _mm_or_si128(_mm_slli_si128(cr, 1), _mm_srli_si128(previous_cr, 15));
+        lf_lanes = _mm_sub_epi8(lf_lanes, lf);
+        pair_lanes = _mm_sub_epi8(pair_lanes, _mm_and_si128(lf, cr_one_before));
+        previous_cr = cr;
+        if (++blocks == 255) {
+            line_feeds += lane_total(lf_lanes);
+            crlf += lane_total(pair_lanes);
+            lf_lanes = pair_lanes = zero;
+            blocks = 0;
+        }
+    }
+    line_feeds += lane_total(lf_lanes);
+    crlf += lane_total(pair_lanes);
+    out.sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    cr_before = i > 0 && bytes[i - 1] == '\r';
+#endif
+    for (; i < bytes.size(); ++i) {
+        out.sum += bytes[i];
+        if (bytes[i] == '\n') {
+            ++line_feeds;
+            if (cr_before) ++crlf;
+        }
+        cr_before = bytes[i] == '\r';
+    }
+    out.bare_line_feeds = line_feeds - crlf;
+    return out;
+}
+
 void fill_transmission_checksums(std::span<const std::uint8_t> file, std::size_t stx, std::size_t etx,
                                  JedecImage& image) {
-    std::uint32_t sum = 0;
-    std::uint32_t bare_line_feeds = 0;
-    for (std::size_t i = stx; i <= etx; ++i) {
-        sum += file[i];
-        if (file[i] == '\n' && (i == 0 || file[i - 1] != '\r')) ++bare_line_feeds;
-    }
-    image.computed_transmission_checksum = static_cast<std::uint16_t>(sum);
-    image.computed_transmission_checksum_crlf = static_cast<std::uint16_t>(sum + 13 * bare_line_feeds);
+    const ByteSums sums = byte_sums(file.subspan(stx, etx - stx + 1));
+    image.computed_transmission_checksum = static_cast<std::uint16_t>(sums.sum);
+    image.computed_transmission_checksum_crlf = static_cast<std::uint16_t>(sums.sum + 13 * sums.bare_line_feeds);
     std::uint32_t stated = 0;
     std::size_t digits = 0;
     for (std::size_t i = etx + 1; i < file.size() && digits < 4 && hex_value(file[i]) >= 0; ++i, ++digits)

@@ -135,6 +135,19 @@ TEST(JedecReader, EdgeCasesOfTheGrammar) {
     }
 }
 
+TEST(JedecReader, OverlappingLFieldsCountEachFuseOnceAndTheLaterValueWins) {
+    // 40 digits from 0 and 40 from 16 (runs long enough for the wide paths, and unaligned tails).
+    const std::string first(40, '1'), second(40, '0');
+    const JedecRead r = fields("\x02*L0 " + first + "*L16 " + second + "*L3 0*\x03");
+    ASSERT_EQ(r.result, result::kOk);
+    std::string bits;
+    for (std::uint32_t n = 0; n < 64; ++n) bits += r.image.fuses.get(n) ? '1' : '0';
+    EXPECT_EQ(bits, "1110111111111111" + std::string(48, '0'));
+    EXPECT_EQ(r.image.defined_count, 56u);
+    EXPECT_TRUE(r.image.defined.get(55));
+    EXPECT_FALSE(r.image.defined.get(56));
+}
+
 TEST(JedecReader, RefusesTextWithoutStx) {
     EXPECT_EQ(read("QF15360*F0*C0000*\x03").result, result::kNotJedec);
     EXPECT_EQ(read("").result, result::kNotJedec);
@@ -275,6 +288,27 @@ TEST(JedecReader, TransmissionChecksumOfTheBytesAsStored) {
     EXPECT_EQ(r.image.computed_transmission_checksum_crlf, sum + 26);  // two bare line feeds
     EXPECT_EQ(r.image.stated_transmission_checksum, sum + 26);
     EXPECT_FALSE(fields(body + "12").image.stated_transmission_checksum.has_value());
+}
+
+TEST(JedecReader, TransmissionSumsOfMixedLineEndsAtEveryAlignment) {
+    std::mt19937 gen(8);
+    const char alphabet[] = {'\r', '\n', 'a', '~'};
+    for (std::size_t length = 0; length < 70; ++length) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::string body;
+            for (std::size_t i = 0; i < length; ++i) body += alphabet[gen() % 4];
+            const std::string text = "\x02" + body + "\x03";
+            std::uint32_t sum = 0, bare = 0;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                sum += static_cast<unsigned char>(text[i]);
+                if (text[i] == '\n' && text[i - 1] != '\r') ++bare;
+            }
+            const JedecRead r = fields(text);
+            ASSERT_TRUE(r.image.etx_seen);
+            ASSERT_EQ(r.image.computed_transmission_checksum, sum & 0xFFFF) << length;
+            ASSERT_EQ(r.image.computed_transmission_checksum_crlf, (sum + 13 * bare) & 0xFFFF) << length;
+        }
+    }
 }
 
 // Files written by other tools: the sums their sources list.
