@@ -31,8 +31,8 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs quor in the test's folder; returns the exit code, keeps what it printed.
-  int quor(const std::string& args) {
-    const std::string cmd = "cd '" + dir_.string() + "' && '" QUOR_PROGRAM "' " + args + " >out.txt 2>err.txt";
+  int quor(const std::string& args, const std::string& prefix = "") {
+    const std::string cmd = "cd '" + dir_.string() + "' && " + prefix + " '" QUOR_PROGRAM "' " + args + " >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     out_ = slurp(dir_ / "out.txt");
     err_ = slurp(dir_ / "err.txt");
@@ -71,6 +71,13 @@ TEST_F(ProgramTest, BadStartsEndWithStatusOne) {
   EXPECT_EQ(quor("--bogus"), 1);
   EXPECT_EQ(quor("--headless --keys 'NOSUCHKEY'"), 1);
   EXPECT_EQ(quor("--headless --port parallel-cable"), 1);
+  EXPECT_FALSE(fs::exists(dir_ / "QUOR.CFG"));
+}
+
+TEST_F(ProgramTest, WithoutADisplayGraphicsFailWithStatusOne) {
+  EXPECT_EQ(quor("--keys Q </dev/null", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 1);
+  EXPECT_EQ(out_.rfind("Graphics error:", 0), 0u) << out_;
+  EXPECT_NE(out_.find("\nProgram aborted...\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "QUOR.CFG"));
 }
 
