@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "quor/present/sdl_keys.h"
@@ -19,11 +20,27 @@ int fitting_scale() {
   return std::max(1, std::min(usable.w / gfx::kScreenWidth, usable.h / gfx::kScreenHeight));
 }
 
+bool shows_nothing(const char* driver) {
+  return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool driver_asked_for() {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && *asked != '\0';
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<SdlPresenter>, std::string> SdlPresenter::open(const gfx::Graphics& screen,
                                                                             const char* title, int scale) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::unexpected(std::string(SDL_GetError()));
+  if (const char* driver = SDL_GetCurrentVideoDriver(); shows_nothing(driver) && !driver_asked_for()) {
+    // Without a display SDL settles for a driver that draws into memory; a window there would wait
+    // for keys nobody can press.
+    std::string problem = std::string("No display found (SDL found only its ") + driver + " video driver)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return std::unexpected(problem);
+  }
   std::unique_ptr<SdlPresenter> presenter(new SdlPresenter(screen));
   presenter->scale_ = scale > 0 ? scale : fitting_scale();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");

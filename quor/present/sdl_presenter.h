@@ -19,8 +19,9 @@ namespace quor::present {
 class SdlPresenter final : public torvex::dos::KeySource {
  public:
   // Opens a window that shows `screen` (which must outlive the presenter), `scale` times its size, or
-  // the largest whole factor that fits the display when scale is 0. Without a display the error is the
-  // graphics system's own text, for the "Graphics error:" report.
+  // the largest whole factor that fits the display when scale is 0. Without a display (none that SDL
+  // can reach, or only SDL's memory-only drivers and SDL_VIDEODRIVER does not ask for them) the error
+  // says so, for the "Graphics error:" report.
   static std::expected<std::unique_ptr<SdlPresenter>, std::string> open(const gfx::Graphics& screen,
                                                                        const char* title, int scale = 0);
   ~SdlPresenter() override;

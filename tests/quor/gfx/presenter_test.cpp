@@ -72,12 +72,16 @@ class ScopedEnvironment {
 };
 
 TEST(SdlPresenter, NoDisplayIsAnErrorWithText) {
-  ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
   ScopedEnvironment display("DISPLAY", nullptr);
-  gfx::Graphics screen;
-  const auto presenter = SdlPresenter::open(screen, "quor");
-  ASSERT_FALSE(presenter.has_value());
-  EXPECT_FALSE(presenter.error().empty());
+  ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+  for (const char* driver : {static_cast<const char*>(nullptr), "x11", "wayland"}) {
+    // With no driver named, SDL falls back to one that draws into memory: that is no display either.
+    ScopedEnvironment asked("SDL_VIDEODRIVER", driver);
+    gfx::Graphics screen;
+    const auto presenter = SdlPresenter::open(screen, "quor");
+    ASSERT_FALSE(presenter.has_value()) << (driver ? driver : "no driver named");
+    EXPECT_FALSE(presenter.error().empty());
+  }
 }
 
 TEST(SdlPresenter, DeliversKeysInOrderAndEndsWhenClosed) {
