@@ -47,9 +47,7 @@ int run_op(CliContext& context, std::span<const std::string> args) {
     const OpName* op = parsed.words.empty() ? nullptr : find_op(parsed.words[0]);
     const std::size_t files = op && op->needs_file ? 1 : 0;
     if (!parsed.error.empty() || !op || !parsed.position || parsed.ascii || parsed.words.size() != 1 + files) {
-        if (!parsed.error.empty()) context.err << "torvex-cli: " << parsed.error << "\n";
-        context.err << kUsage;
-        return kExitUsage;
+        return refuse_usage(context, parsed, kUsage);
     }
     auto session = EngineSession::open(context);
     if (!session) return session.error();

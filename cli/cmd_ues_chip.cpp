@@ -21,9 +21,7 @@ constexpr std::size_t kUesTextRoom = 134;  // the UES windows' text buffer
 int run_ues_chip(CliContext& context, std::span<const std::string> args) {
     const PositionArgs parsed = parse_position_args(args);
     if (!parsed.error.empty() || !parsed.position || parsed.words.size() != 1 || parsed.words[0] != "chip") {
-        if (!parsed.error.empty()) context.err << "torvex-cli: " << parsed.error << "\n";
-        context.err << kUsage;
-        return kExitUsage;
+        return refuse_usage(context, parsed, kUsage);
     }
     auto session = EngineSession::open(context);
     if (!session) return session.error();

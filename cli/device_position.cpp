@@ -2,6 +2,7 @@
 #include "cli/device_position.h"
 
 #include <charconv>
+#include <ostream>
 
 #include "engine/result_text.h"
 
@@ -31,6 +32,12 @@ PositionArgs parse_position_args(std::span<const std::string> args) {
         }
     }
     return parsed;
+}
+
+int refuse_usage(CliContext& context, const PositionArgs& parsed, std::string_view usage) {
+    if (!parsed.error.empty()) context.err << "torvex-cli: " << parsed.error << "\n";
+    context.err << usage;
+    return kExitUsage;
 }
 
 EngineResult scan_for_position(Engine& engine, int position) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct PositionArgs {
 };
 
 PositionArgs parse_position_args(std::span<const std::string> args);
+
+// Writes the parse error (if any) and the usage text to context.err; returns the usage exit status.
+int refuse_usage(CliContext& context, const PositionArgs& parsed, std::string_view usage);
 
 // Finds the cable, scans the chain and makes `position` current. On failure the result's text has been
 // written and the result is returned.

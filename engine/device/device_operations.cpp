@@ -16,7 +16,6 @@ UesForm ues_form(const EngineContext& c) { return c.ues_hex != 0 ? UesForm::hex 
 
 std::string file_of(const OperationCall& call) { return call.file_name ? std::string(*call.file_name) : std::string(); }
 
-// Operations on one device need a position the last scan found; anything else is "no device".
 bool position_in_chain(const EngineContext& c) {
     return c.current_position >= 1 && c.current_position <= c.chain_length;
 }
@@ -34,9 +33,7 @@ std::string text_of(std::span<const char> buffer) {
     return std::string(buffer.begin(), end);
 }
 
-EngineResult program_and_verify(OperationCall& call, bool program_first) {
-    ChainDriver& d = call.engine.chain();
-    if (!position_in_chain(d.context)) return result::kChainEmpty;
+EngineResult program_and_verify(ChainDriver& d, const OperationCall& call, bool program_first) {
     JedecImage image;
     EngineResult r = get_file_and_check(d, file_of(call), image);
     if (r != result::kOk) return r;
@@ -54,33 +51,41 @@ EngineResult program_and_verify(OperationCall& call, bool program_first) {
     return counts.low != 0 || counts.high != 0 ? result::kVerifyFailed : result::kOk;
 }
 
-EngineResult checksum_operation(OperationCall& call) {
-    ChainDriver& d = call.engine.chain();
-    if (!position_in_chain(d.context)) return result::kChainEmpty;
+EngineResult program_and_verify_operation(ChainDriver& d, const OperationCall& call) {
+    return program_and_verify(d, call, true);
+}
+
+EngineResult verify_operation(ChainDriver& d, const OperationCall& call) { return program_and_verify(d, call, false); }
+
+EngineResult checksum_operation(ChainDriver& d, const OperationCall&) {
     checksum(d);
     return result::kOk;
 }
 
-EngineResult read_and_save_operation(OperationCall& call) {
-    ChainDriver& d = call.engine.chain();
-    if (!position_in_chain(d.context)) return result::kChainEmpty;
+EngineResult read_and_save_operation(ChainDriver& d, const OperationCall& call) {
     const EngineResult r = status_security_fuse(d);
     if (r != result::kOk) return r;
     return write_jedec_file(d, file_of(call));
 }
 
-EngineResult erase_operation(OperationCall& call) {
-    ChainDriver& d = call.engine.chain();
-    if (!position_in_chain(d.context)) return result::kChainEmpty;
+EngineResult erase_operation(ChainDriver& d, const OperationCall&) {
     g_bulk_erase(d);
     return result::kOk;
 }
 
-EngineResult check_file_operation(OperationCall& call) {
-    ChainDriver& d = call.engine.chain();
-    if (!position_in_chain(d.context)) return result::kChainEmpty;
+EngineResult check_file_operation(ChainDriver& d, const OperationCall& call) {
     JedecImage image;
     return get_file_and_check(d, file_of(call), image);
+}
+
+// An operation on the device at the current position, which the last scan must have found: anything
+// else is "no device" (-7), so that no chain map entry beyond the chain is ever used.
+OperationHandler on_scanned_device(EngineResult (*operation)(ChainDriver&, const OperationCall&)) {
+    return [operation](OperationCall& call) {
+        ChainDriver& d = call.engine.chain();
+        if (!position_in_chain(d.context)) return result::kChainEmpty;
+        return operation(d, call);
+    };
 }
 
 EngineResult read_file_ues_operation(OperationCall& call) {
@@ -98,12 +103,12 @@ EngineResult write_file_ues_operation(OperationCall& call) {
 
 std::shared_ptr<const DeviceOperationOutputs> install_device_operations(Engine& engine) {
     auto outputs = std::make_shared<DeviceOperationOutputs>();
-    engine.install_operation(EngineOp::program_and_verify, [](OperationCall& call) { return program_and_verify(call, true); });
-    engine.install_operation(EngineOp::verify, [](OperationCall& call) { return program_and_verify(call, false); });
-    engine.install_operation(EngineOp::checksum, checksum_operation);
-    engine.install_operation(EngineOp::read_and_save, read_and_save_operation);
-    engine.install_operation(EngineOp::erase, erase_operation);
-    engine.install_operation(EngineOp::check_file, check_file_operation);
+    engine.install_operation(EngineOp::program_and_verify, on_scanned_device(program_and_verify_operation));
+    engine.install_operation(EngineOp::verify, on_scanned_device(verify_operation));
+    engine.install_operation(EngineOp::checksum, on_scanned_device(checksum_operation));
+    engine.install_operation(EngineOp::read_and_save, on_scanned_device(read_and_save_operation));
+    engine.install_operation(EngineOp::erase, on_scanned_device(erase_operation));
+    engine.install_operation(EngineOp::check_file, on_scanned_device(check_file_operation));
     engine.install_operation(EngineOp::read_file_ues, read_file_ues_operation);
     engine.install_operation(EngineOp::write_file_ues, write_file_ues_operation);
     engine.install_operation(EngineOp::read_chip_ues, [outputs](OperationCall& call) {

@@ -1,0 +1,110 @@
+// torvex-cli op and ues chip on simulated board files: the board keeps what one command programmed for
+// the next, results come with their texts and exit statuses, and malformed commands do nothing.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/device_commands.h"
+#include "engine/jedec/random_map.h"
+#include "tests/device/device_rig.h"
+#include "tests/device/jedec_check.h"
+
+namespace torvex::test {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class DeviceCliTest : public ::testing::Test {
+protected:
+    // A board file: zanKMR4220 at position 1, zanKMR4210 at 2, ISP (or JTAG) operation.
+    void make_board(bool jtag) {
+        board_path = dir.file("b.board");
+        sim::SimulatedBoard board(board_of_rows({3, 1}, jtag));
+        ASSERT_TRUE(sim::save_board_file(board, board_path).has_value());
+    }
+
+    Outcome run(int (*command)(cli::CliContext&, std::span<const std::string>), std::vector<std::string> args) {
+        std::ostringstream out, err;
+        cli::CliContext context{.options = {.port = "sim:" + board_path}, .out = out, .err = err};
+        const int status = command(context, args);
+        return {status, out.str(), err.str()};
+    }
+
+    TempDir dir;
+    std::string board_path;
+};
+
+TEST_F(DeviceCliTest, ProgramThenVerifyChecksumReadBackAndChipUesAcrossRuns) {
+    for (const bool jtag : {false, true}) {
+        make_board(jtag);
+        const DeviceEntry& device = device_row(1);
+        FuseBuffer fuses = random_fuse_map(device, 21);
+        for (std::uint32_t j = 0; j < device.ues_bits; ++j) fuses.set(device.fuse_count + j, j < 8);
+        const std::string file = dir.file("p.jed");
+        write_fuse_file(file, device, fuses, true, 0);
+        const CheckedJedec src = check_jedec(read_whole(file));
+
+        const Outcome programmed = run(cli::run_op, {"program", "--pos", "2", file});
+        EXPECT_EQ(programmed.status, cli::kExitOk) << programmed.err;
+        EXPECT_NE(programmed.out.find("Operation is done. No error."), std::string::npos) << programmed.out;
+        EXPECT_EQ(run(cli::run_op, {"verify", "--pos", "2", file}).status, cli::kExitOk);
+        EXPECT_EQ(run(cli::run_op, {"verify", "--pos", "1", file}).status, cli::kExitFailed);  // a zanKMR4220
+
+        char sum[16];
+        std::snprintf(sum, sizeof sum, "checksum %04x", src.c_computed);
+        const Outcome checksum = run(cli::run_op, {"checksum", "--pos", "2"});
+        EXPECT_EQ(checksum.status, cli::kExitOk);
+        EXPECT_NE(checksum.out.find(sum), std::string::npos) << checksum.out;
+
+        const std::string saved = dir.file("r.jed");
+        EXPECT_EQ(run(cli::run_op, {"readback", "--pos", "2", saved}).status, cli::kExitOk);
+        const CheckedJedec back = check_jedec(read_whole(saved));
+        EXPECT_EQ(back.c_stated, std::optional<std::uint32_t>(src.c_computed));
+        EXPECT_EQ(back.transmission_stated, back.transmission_computed);
+
+        const Outcome ues = run(cli::run_ues_chip, {"chip", "--pos", "2"});
+        EXPECT_EQ(ues.status, cli::kExitOk);
+        EXPECT_EQ(ues.out, "2  zanKMR4210  FF000000000000000000\n") << (jtag ? "JTAG" : "ISP");
+
+        EXPECT_EQ(run(cli::run_op, {"erase", "--pos", "2"}).status, cli::kExitOk);
+        const Outcome erased = run(cli::run_op, {"verify", "--pos", "2", file});
+        EXPECT_EQ(erased.status, cli::kExitFailed);
+        EXPECT_NE(erased.out.find("Unsuccessful program verification."), std::string::npos);
+    }
+}
+
+TEST_F(DeviceCliTest, ChipOutsideTheChainIsNamed) {
+    make_board(false);
+    const Outcome o = run(cli::run_ues_chip, {"chip", "--pos", "9"});
+    EXPECT_EQ(o.status, cli::kExitFailed);
+    EXPECT_NE(o.err.find("Chip Number  9 Is Not In The Chain!"), std::string::npos) << o.err;
+}
+
+TEST_F(DeviceCliTest, MalformedCommandsAreRefusedWithTheUsage) {
+    make_board(false);
+    const std::string before = read_whole(board_path);
+    const std::vector<std::vector<std::string>> bad = {
+        {"program", "--pos", "1"},            // no file
+        {"checksum", "--pos", "1", "x.jed"},  // a file it does not take
+        {"frob", "--pos", "1"},
+        {"erase"},                            // no position
+        {"erase", "--pos", "0"},
+        {"erase", "--pos", "61"},
+        {"erase", "--pos", "2x"},
+        {"erase", "--pos"},
+    };
+    for (const auto& args : bad) {
+        const Outcome o = run(cli::run_op, args);
+        EXPECT_EQ(o.status, cli::kExitUsage) << args[0];
+        EXPECT_NE(o.err.find("usage: torvex-cli op"), std::string::npos);
+    }
+    EXPECT_EQ(run(cli::run_ues_chip, {"chip"}).status, cli::kExitUsage);
+    EXPECT_TRUE(read_whole(board_path) == before) << "a refused command touched the board";
+}
+
+}  // namespace
+}  // namespace torvex::test
