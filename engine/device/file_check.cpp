@@ -6,6 +6,7 @@
 namespace torvex {
 
 EngineResult read_file_and_check(ChainDriver& d, const std::string& file_name, JedecImage& image) {
+    Trace::Scope scope(d.trace, "read_file_and_check");
     EngineContext& c = d.context;
     JedecRead read = read_and_check_jedec_path(file_name, current_device(c), d.jtag() ? ChainKind::jtag : ChainKind::isp);
     c.file_security = effective_security_flag(read.image, c.file_security);
@@ -18,6 +19,7 @@ EngineResult read_file_and_check(ChainDriver& d, const std::string& file_name, J
 }
 
 EngineResult get_file_and_check(ChainDriver& d, const std::string& file_name, JedecImage& image) {
+    Trace::Scope scope(d.trace, "get_file_and_check");
     if (!is_isp_device(d)) return result::kNotIspDevice;
     return read_file_and_check(d, file_name, image);
 }

@@ -101,6 +101,7 @@ void program_wxs(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fu
 }  // namespace
 
 void g_bulk_erase(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "g_bulk_erase");
     if (current_device(d.context).device_code == kInitializeFirstCode) {
         enter_execute(d, Instruction::initialize);
         Signals s = d.signals();
@@ -110,9 +111,11 @@ void g_bulk_erase(ChainDriver& d) {
     execute_cycle(d, Instruction::global_bulk_erase, PulseKind::erase, true);
 }
 
-void bulk_erase(ChainDriver& d) { execute_cycle(d, Instruction::erase_all, PulseKind::erase, true); }
+void bulk_erase(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "bulk_erase"); execute_cycle(d, Instruction::erase_all, PulseKind::erase, true); }
 
 void program(ChainDriver& d, const FuseBuffer& fuses, bool ues_present) {
+    Trace::Scope scope(d.trace, "program");
     const DeviceEntry& device = current_device(d.context);
     switch (family_of_code(device.device_code)) {
         case DeviceFamily::kmr:
@@ -136,6 +139,7 @@ void program(ChainDriver& d, const FuseBuffer& fuses, bool ues_present) {
 }
 
 int set_security_fuse(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "set_security_fuse");
     switch (family_of_code(current_device(d.context).device_code)) {
         case DeviceFamily::wxs: return 0;
         case DeviceFamily::trv:

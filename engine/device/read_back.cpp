@@ -97,6 +97,7 @@ void read_kmr_ues(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) 
 }  // namespace
 
 DeviceImage read_device_image(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "read_and_save");
     DeviceImage image;
     const DeviceEntry& device = current_device(d.context);
     const bool kmr = is_kmr_code(device.device_code);
@@ -114,6 +115,7 @@ DeviceImage read_device_image(ChainDriver& d) {
 }
 
 std::uint32_t checksum(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "checksum");
     FuseBuffer fuses;
     read_array(d, fuses);
     const std::uint32_t sum = checksum(current_device(d.context), fuses);
@@ -122,6 +124,7 @@ std::uint32_t checksum(ChainDriver& d) {
 }
 
 EngineResult write_jedec_file(ChainDriver& d, const std::string& file_name) {
+    Trace::Scope scope(d.trace, "write_jedec_file");
     const DeviceEntry& device = current_device(d.context);
     const DeviceImage image = read_device_image(d);
     if (is_wxs_code(device.device_code)) d.context.pin_count = static_cast<std::int16_t>(wxs_pin_count(device.device_code));

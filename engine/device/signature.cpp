@@ -113,6 +113,7 @@ std::string hex_text_to_ascii(std::string_view hex) {
 }  // namespace
 
 std::string read_display_elect_sig(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "read_display_elect_sig");
     const DeviceEntry& device = current_device(d.context);
     const bool user_code_part = device.device_code == kJtagIdDeviceCode;
     const bool user_code = user_code_part && d.context.user_code_mode == 0;
@@ -159,6 +160,7 @@ bool signature_shows_id(std::string_view signature, const DeviceEntry& device) {
 }
 
 bool is_isp_device(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "is_isp_device");
     const DeviceEntry& device = current_device(d.context);
     if (!is_kmr_code(device.device_code)) return true;
     return !signature_shows_id(read_display_elect_sig(d), device);
@@ -166,6 +168,7 @@ bool is_isp_device(ChainDriver& d) {
 
 EngineResult read_chip_ues(ChainDriver& d, std::int16_t position, std::string& text, std::string& model,
                            UesForm form) {
+    Trace::Scope scope(d.trace, "read_chip_ues");
     EngineContext& c = d.context;
     c.current_position = position;
     text.clear();

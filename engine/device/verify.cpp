@@ -100,6 +100,7 @@ void verify_wxs(ChainDriver& d, const DeviceEntry& device, VerifyCounts& counts,
 }  // namespace
 
 EngineResult status_security_fuse(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "status_security_fuse");
     const DeviceEntry& device = current_device(d.context);
     if (!is_kmr_code(device.device_code)) {
         d.context.read_protect = 0;
@@ -130,6 +131,7 @@ EngineResult status_security_fuse(ChainDriver& d) {
 
 EngineResult verify(ChainDriver& d, int first_row, int last_row, VerifyCounts& counts, const FuseBuffer& fuses,
                     bool ues_present, bool check_ues) {
+    Trace::Scope scope(d.trace, "verify");
     status_security_fuse(d);
     if (d.context.read_protect != 0) return result::kReadProtected;
     const DeviceEntry& device = current_device(d.context);
