@@ -148,7 +148,7 @@ EngineResult FieldReader::field(int letter) {
         img_.stated_fuse_checksum = static_cast<std::uint32_t>(read_hex(in_).value_or(0));
         return after_value();
     case 'F':
-        img_.default_state = static_cast<int>(std::clamp<std::int64_t>(read_decimal(in_).value_or(0), -1, 1));
+        img_.default_state = clamp16(read_decimal(in_).value_or(0));
         if (img_.fuse_count != 0 && !l_seen_) fill_default();
         return after_value();
     case 'G':

@@ -155,7 +155,7 @@ TEST(JedecReader, RefusesTextWithoutStx) {
 }
 
 TEST(JedecReader, DefaultFillComesFromFWhicheverOfFAndQfComesFirst) {
-    for (const char* header : {"F1*QF24*", "QF24*F1*"}) {
+    for (const char* header : {"F1*QF24*", "QF24*F1*", "F7*QF24*"}) {
         const std::string text = std::string("\x02*") + header + "L0 0000*C00F0*\x03";
         // Fuses 0-3 programmed, 4-23 erased: words 0xF0, 0xFF, 0xFF.
         const JedecRead r = fields(std::string("\x02*") + header + "L0 0000*C02EE*\x03");
