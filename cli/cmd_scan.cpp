@@ -1,4 +1,5 @@
-// torvex-cli scan: the chain on the selected port, one line per position, then the board is released.
+// torvex-cli scan: the chain on the first port with cable and power, one line per position; then the
+// board is released.
 #include <cstdio>
 #include <ostream>
 
@@ -19,7 +20,13 @@ int run_scan(CliContext& context, std::span<const std::string> args) {
     Engine& engine = (*session)->engine();
     const EngineContext& c = engine.context();
 
+    // The first port with cable and power; the search itself reports a cable without power.
     engine.find_cable_port();
+    if (c.lpt_number == 0) {
+        const EngineResult none = engine.any_port_has_cable() ? result::kNoPower : result::kNoCable;
+        if (const auto text = engine_result_text(none, 0, nullptr, 1)) engine.messages().show_message(*text);
+        return (*session)->finish(kExitFailed);
+    }
     const EngineResult r = engine.get_daisychain_elements();
     if (r != result::kOk) {
         show_engine_result(engine, r, 0, nullptr);

@@ -5,6 +5,7 @@
 #include "cli/board_commands.h"
 #include "cli/cli_command.h"
 #include "cli/commands.h"
+#include "cli/console_ui.h"
 #include "cli/device_commands.h"
 #include "cli/jedec_commands.h"
 
@@ -19,6 +20,10 @@ const std::array kCommands{
     CliCommand{"board", "new --chain M1,M2[,...] [--jtag] -o FILE | show FILE", "write a simulated board file for a chain of models; show what a board file holds per device", run_board},
     CliCommand{"op", "program|verify|checksum|readback|erase|checkfile --pos P [FILE]", "one engine operation on the device at chain position P, with its result", run_op},
     CliCommand{"ues", "read FILE [--ascii] | write FILE TEXT [--ascii] | chip --pos P [--ascii]", "the UES of a fuse file, shown or rewritten", run_ues},
+    CliCommand{"scan-board", "[-o SETUP.dld]", "Scan Board: a setup of one Program & Verify row per device found; saved with -o", run_scan_board},
+    CliCommand{"check", "SETUP.dld", "Check Configuration Setup: the setup against the board, every row checked; log in downld.log", run_check},
+    CliCommand{"run", "SETUP.dld", "Run Operation: every row's operation on its device; log in downld.log", run_run},
+    CliCommand{"sdn", "encode NAME... -o FILE | decode FILE", "make or inspect a device list file (TORVEX.SDN)", run_sdn},
 };
 
 }  // namespace

@@ -31,7 +31,8 @@ std::expected<std::unique_ptr<EngineSession>, int> EngineSession::open(CliContex
         return std::unexpected(kExitFailed);
     }
     if ((*backend)->simulated())
-        context.err << "torvex-cli: using a simulated board (" << choice->argument << "), not real hardware\n";
+        context.err << "torvex-cli: using a simulated board (" << choice->argument
+                    << (choice->save_back ? "" : ", the built-in demo board, not saved") << "), not real hardware\n";
 
     std::unique_ptr<EngineSession> session(new EngineSession(context, std::move(*backend)));
     if (context.options.trace_file) {

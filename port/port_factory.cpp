@@ -18,17 +18,21 @@ constexpr const char* kDemoBoard = "examples/boards/demo.board";
 
 class SimBackend final : public PortBackend {
 public:
-    SimBackend(std::unique_ptr<sim::SimulatedBoard> board, std::filesystem::path file)
-        : board_(std::move(board)), file_(std::move(file)) {}
+    SimBackend(std::unique_ptr<sim::SimulatedBoard> board, std::filesystem::path file, bool save_back)
+        : board_(std::move(board)), file_(std::move(file)), save_back_(save_back) {}
     PortIo& port() override { return *board_; }
     Clock& clock() override { return *board_; }
     bool simulated() const override { return true; }
     std::string description() const override { return "simulated board " + file_.string(); }
-    std::expected<void, std::string> finish() override { return sim::save_board_file(*board_, file_); }
+    std::expected<void, std::string> finish() override {
+        if (!save_back_) return {};
+        return sim::save_board_file(*board_, file_);
+    }
 
 private:
     std::unique_ptr<sim::SimulatedBoard> board_;
     std::filesystem::path file_;
+    bool save_back_;
 };
 
 class HardwareBackend final : public PortBackend {
@@ -76,7 +80,7 @@ std::expected<PortChoice, std::string> resolve_port_choice(const std::optional<s
     }
     for (const auto& board : demo_boards) {
         std::error_code ec;
-        if (std::filesystem::is_regular_file(board, ec)) return PortChoice{PortKind::sim, board.string()};
+        if (std::filesystem::is_regular_file(board, ec)) return PortChoice{PortKind::sim, board.string(), false};
     }
     return std::unexpected(std::string("no port given (--port or TORVEX_PORT) and no demo board found (") + kDemoBoard + ")");
 }
@@ -103,7 +107,7 @@ std::expected<std::unique_ptr<PortBackend>, std::string> open_port(const PortCho
         case PortKind::sim: {
             auto board = sim::load_board_file(choice.argument);
             if (!board) return std::unexpected(board.error().text());
-            return std::make_unique<SimBackend>(std::move(*board), choice.argument);
+            return std::make_unique<SimBackend>(std::move(*board), choice.argument, choice.save_back);
         }
         case PortKind::ppdev: {
             std::optional<std::string> device;

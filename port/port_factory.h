@@ -21,6 +21,9 @@ enum class PortKind { sim, ppdev, direct };
 struct PortChoice {
     PortKind kind = PortKind::sim;
     std::string argument;  // the board file (sim), the device node (ppdev, may be empty)
+    // sim: write the board back to its file at the end. Off for the demo board the program falls back on,
+    // which belongs to the installation (it may be read-only, and is shared by every user).
+    bool save_back = true;
     bool operator==(const PortChoice&) const = default;
 };
 
@@ -28,7 +31,7 @@ struct PortChoice {
 std::expected<PortChoice, std::string> parse_port_spec(std::string_view spec);
 
 // The option if given, else the environment's value if set and not empty, else the first demo board of
-// `demo_boards` that exists (error when none does). A malformed option or environment value is an error
+// `demo_boards` that exists (error when none does), which is then not saved back. A malformed option or environment value is an error
 // naming where it came from.
 std::expected<PortChoice, std::string> resolve_port_choice(const std::optional<std::string>& option,
                                                            const char* environment,

@@ -1,0 +1,183 @@
+// The console UserInterface and the shell session of a chain command.
+#include "cli/console_ui.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <istream>
+#include <ostream>
+
+#include "engine/device/device_operations.h"
+#include "shell/commands/file_commands.h"
+#include "shell/commands/startup.h"
+
+namespace torvex::cli {
+
+namespace {
+
+// A text as a terminal shows it: CR LF and lone CR become line ends as the text's own LF gives them.
+void put_text(std::ostream& out, std::string_view text) {
+    for (char c : text)
+        if (c != '\r') out.put(c);
+}
+
+std::string_view answer_word(shell::BoxAnswer a) {
+    switch (a) {
+        case shell::BoxAnswer::yes: return "Yes";
+        case shell::BoxAnswer::no: return "No";
+        case shell::BoxAnswer::cancel: return "Cancel";
+        case shell::BoxAnswer::ok: return "OK";
+    }
+    return "";
+}
+
+// What is taken when nobody can answer: never overwrite, never drop a setup, never go on.
+shell::BoxAnswer safe_answer(shell::BoxButtons buttons) {
+    return buttons == shell::BoxButtons::yes_no_cancel ? shell::BoxAnswer::cancel : shell::BoxAnswer::no;
+}
+
+}  // namespace
+
+ConsoleUi::ConsoleUi(std::ostream& out, std::ostream& err, std::istream* terminal_in, std::optional<bool> answer,
+                     bool show_progress)
+    : out_(out), err_(err), in_(terminal_in), answer_(answer), show_progress_(show_progress) {}
+
+void ConsoleUi::clear_progress() {
+    if (!progress_shown_) return;
+    out_ << "\r\033[K";
+    progress_shown_ = false;
+}
+
+void ConsoleUi::show_message(std::string_view text) {
+    clear_progress();
+    if (text.starts_with(">:")) text.remove_prefix(2);
+    put_text(out_, text);
+    out_.flush();
+}
+
+std::optional<std::string> ConsoleUi::ask_line(std::string_view prompt) {
+    if (in_ == nullptr) return std::nullopt;
+    clear_progress();
+    out_ << prompt;
+    out_.flush();
+    std::string line;
+    if (!std::getline(*in_, line)) return std::nullopt;
+    return line;
+}
+
+shell::BoxAnswer ConsoleUi::message_box(std::string_view text, std::string_view title, shell::BoxIcon,
+                                        shell::BoxButtons buttons) {
+    clear_progress();
+    out_ << "[" << title << "] ";
+    put_text(out_, text);
+    out_ << "\n";
+    if (buttons == shell::BoxButtons::ok) return shell::BoxAnswer::ok;
+    shell::BoxAnswer chosen;
+    if (answer_) {
+        chosen = *answer_ ? shell::BoxAnswer::yes : shell::BoxAnswer::no;
+        out_ << "  answered " << answer_word(chosen) << " (" << (*answer_ ? "--yes" : "--no") << ")\n";
+        return chosen;
+    }
+    const bool with_cancel = buttons == shell::BoxButtons::yes_no_cancel;
+    const std::string prompt = with_cancel ? "  Yes, No or Cancel? [y/n/c] " : "  Yes or No? [y/n] ";
+    while (true) {
+        const std::optional<std::string> line = ask_line(prompt);
+        if (!line) break;
+        const char c = line->empty() ? '\0' : static_cast<char>((*line)[0] | 0x20);
+        if (c == 'y') return shell::BoxAnswer::yes;
+        if (c == 'n') return shell::BoxAnswer::no;
+        if (c == 'c' && with_cancel) return shell::BoxAnswer::cancel;
+    }
+    chosen = safe_answer(buttons);
+    out_ << "  no one to answer (not a terminal, no --yes or --no): " << answer_word(chosen) << "\n";
+    return chosen;
+}
+
+std::optional<std::string> ConsoleUi::open_file_dialog(const shell::FileDialogSpec& spec) {
+    if (queued_name_) {
+        std::optional<std::string> name = std::move(queued_name_);
+        queued_name_.reset();
+        return name;
+    }
+    const auto line = ask_line(std::string(spec.title) + ": file name (empty to cancel): ");
+    if (!line || line->empty()) return std::nullopt;
+    return line;
+}
+
+std::optional<std::string> ConsoleUi::save_file_dialog(const shell::FileDialogSpec& spec) {
+    clear_progress();
+    if (in_ == nullptr || answer_) {
+        out_ << "[" << spec.title << "] no file name given: cancelled\n";
+        return std::nullopt;
+    }
+    const auto line = ask_line("[" + std::string(spec.title) + "] file name (empty to cancel): ");
+    if (!line || line->empty()) return std::nullopt;
+    return line;
+}
+
+void ConsoleUi::progress(std::string_view what, int done, int total) {
+    if (!show_progress_) return;
+    if (done >= total) {
+        clear_progress();
+        return;
+    }
+    out_ << "\r\033[K" << what << " " << (done + 1) << " of " << total;
+    out_.flush();
+    progress_shown_ = true;
+}
+
+void print_row_table(std::ostream& out, const shell::ConfigurationSetup& setup) {
+    out << "\nrow  device  operation         status  file\n";
+    for (const shell::ConfigRow& row : setup.rows()) {
+        char line[64];
+        const std::string device(setup.device_name_of(row));
+        const std::string operation(shell::grid_text(row.operation));
+        std::snprintf(line, sizeof line, "%3d  %-6s  %-16s  %-6s  ", row.index, device.c_str(), operation.c_str(),
+                      row.status.c_str());
+        out << line << row.file << "\n";
+    }
+}
+
+std::unique_ptr<ConsoleShell> ConsoleShell::open(CliContext& context, int& status) {
+    std::unique_ptr<ConsoleShell> shell(new ConsoleShell());
+    {
+        // The device list comes first: without it nothing starts.
+        ConsoleUi early(context.out, context.err, nullptr, std::nullopt, false);
+        shell->devices_ = shell::load_device_list(early, shell::device_list_path());
+        if (!shell->devices_) {
+            status = kExitFailed;
+            return nullptr;
+        }
+    }
+    auto engine_session = EngineSession::open(context);
+    if (!engine_session) {
+        status = engine_session.error();
+        return nullptr;
+    }
+    shell->engine_session_ = std::move(*engine_session);
+    Engine& engine = shell->engine_session_->engine();
+    shell->operations_ = install_device_operations(engine);
+    const bool terminal_in = isatty(STDIN_FILENO) != 0;
+    shell->ui_ = std::make_unique<ConsoleUi>(context.out, context.err, terminal_in ? &std::cin : nullptr,
+                                             context.options.answer, context.out_is_terminal);
+    shell->session_ = std::make_unique<shell::ShellSession>(*shell->devices_, engine, *shell->ui_);
+    shell::start_session(*shell->session_);
+    return shell;
+}
+
+bool ConsoleShell::open_setup(const std::string& path) {
+    ui_->queue_file_name(path);
+    shell::file_open(*session_);
+    return session_->setup().exists && session_->setup().file_name == path;
+}
+
+int ConsoleShell::finish(int status) {
+    // A command line has no one to keep a setup for: what was to be saved has been saved by then.
+    session_->close_grid();
+    shell::shut_down(*session_);
+    session_.reset();
+    return engine_session_->finish(status);
+}
+
+}  // namespace torvex::cli

@@ -1,0 +1,89 @@
+// The shell's commands on a console: messages on standard output (line ends as a terminal shows them),
+// message boxes as text, questions asked on a terminal or answered by --yes / --no (without either, off
+// a terminal, the safe choice is taken and said), a progress line while output is a terminal; and the
+// shell session a command runs in (device list beside the program, engine, setup).
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "cli/cli_command.h"
+#include "cli/engine_session.h"
+#include "shell/commands/shell_session.h"
+#include "shell/commands/user_interface.h"
+#include "shell/model/device_list.h"
+
+namespace torvex::cli {
+
+class ConsoleUi final : public shell::UserInterface {
+public:
+    // `terminal_in`: where a person answers questions (nullptr: nobody can). `answer`: --yes / --no.
+    ConsoleUi(std::ostream& out, std::ostream& err, std::istream* terminal_in, std::optional<bool> answer,
+              bool show_progress);
+
+    void show_message(std::string_view text) override;
+    shell::BoxAnswer message_box(std::string_view text, std::string_view title, shell::BoxIcon icon,
+                                 shell::BoxButtons buttons) override;
+    std::optional<std::string> open_file_dialog(const shell::FileDialogSpec& spec) override;
+    std::optional<std::string> save_file_dialog(const shell::FileDialogSpec& spec) override;
+    std::optional<int> ask_device_count() override { return std::nullopt; }
+    void grid_opened(std::string_view) override {}
+    void grid_title(std::string_view) override {}
+    void grid_closed() override {}
+    void row_changed(int) override {}
+    void status_changed(int) override {}
+    void wait_cursor(bool) override {}
+    void progress(std::string_view what, int done, int total) override;
+
+    // The name the next open dialog gives (the command line's own argument).
+    void queue_file_name(std::string name) { queued_name_ = std::move(name); }
+
+private:
+    void clear_progress();
+    std::optional<std::string> ask_line(std::string_view prompt);
+
+    std::ostream& out_;
+    std::ostream& err_;
+    std::istream* in_;
+    std::optional<bool> answer_;
+    bool show_progress_;
+    bool progress_shown_ = false;
+    std::optional<std::string> queued_name_;
+};
+
+// Prints the setup's rows with their final statuses.
+void print_row_table(std::ostream& out, const shell::ConfigurationSetup& setup);
+
+// What a chain command runs in: the engine session on the chosen port with the device operations, the
+// device list read from beside the program, the console interface and the shell session over them.
+class ConsoleShell {
+public:
+    // nullptr when the port or the device list cannot be had (said on the console); `status` then
+    // holds the exit status to return.
+    static std::unique_ptr<ConsoleShell> open(CliContext& context, int& status);
+
+    shell::ShellSession& session() { return *session_; }
+    // Opens a setup file as File Open does (its messages and boxes shown); false when it cannot be read.
+    bool open_setup(const std::string& path);
+    // Ends the engine session (the simulated board saved back); the exit status of the command.
+    int finish(int status);
+
+private:
+    ConsoleShell() = default;
+
+    std::unique_ptr<EngineSession> engine_session_;
+    std::shared_ptr<const void> operations_;
+    std::optional<shell::DeviceList> devices_;
+    std::unique_ptr<ConsoleUi> ui_;
+    std::unique_ptr<shell::ShellSession> session_;
+};
+
+int run_scan_board(CliContext& context, std::span<const std::string> args);
+int run_check(CliContext& context, std::span<const std::string> args);
+int run_run(CliContext& context, std::span<const std::string> args);
+int run_sdn(CliContext& context, std::span<const std::string> args);
+
+}  // namespace torvex::cli

@@ -1,0 +1,185 @@
+// torvex-cli end to end on simulated boards: global options, usage errors, ports, scan, the trace file.
+#include "cli/cli_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace torvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/torvex-cli-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        for (const char* board : {"demo.board", "jtag.board", "no-power.board"})
+            fs::copy_file(fs::path(TORVEX_SOURCE_DIR) / "examples/boards" / board, dir_ / board);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    struct Run {
+        int status;
+        std::string out, err;
+    };
+    Run run(std::vector<std::string> args, std::optional<std::string> environment = std::nullopt,
+            fs::path executable = fs::path(TORVEX_SOURCE_DIR) / "build/test/cli/torvex-cli") {
+        std::ostringstream out, err;
+        CliContext context{{}, out, err, false, std::move(executable), std::move(environment)};
+        const int status = run_cli(args, context);
+        return {status, out.str(), err.str()};
+    }
+    std::string board(const char* name) const { return "sim:" + (dir_ / name).string(); }
+    std::string file(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ / name) << text;
+        return (dir_ / name).string();
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Cli, UsageErrorsExitTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--frobnicate", "ports"}, "unknown option '--frobnicate'"},
+        {{"--port", "lpt1", "ports"}, "unknown port 'lpt1'"},
+        {{"--port", "sim:", "ports"}, "names no board file"},
+        {{"--port"}, "option --port needs a value"},
+        {{"--trace="}, "needs a file name"},
+        {{}, "no command given"},
+        {{"--yes", "--no", "ports"}, "exclude each other"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+    };
+    for (const Case& c : cases) {
+        const Run r = run(c.args);
+        EXPECT_EQ(r.status, kExitUsage) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: torvex-cli [GLOBAL OPTIONS] COMMAND [ARGS]"), std::string::npos) << c.says;
+        EXPECT_EQ(r.out, "") << c.says;
+    }
+    const Run bad_environment = run({"ports"}, "parallel");
+    EXPECT_EQ(bad_environment.status, kExitUsage);
+    EXPECT_NE(bad_environment.err.find("TORVEX_PORT"), std::string::npos) << bad_environment.err;
+}
+
+TEST_F(Cli, HelpListsTheCommandsAndVersionPrintsOne) {
+    const Run help = run({"--help"});
+    EXPECT_EQ(help.status, kExitOk);
+    for (const auto& command : command_table()) EXPECT_NE(help.out.find("  " + std::string(command.name)), std::string::npos);
+    EXPECT_NE(help.out.find("--port SPEC"), std::string::npos);
+    const Run version = run({"--version"});
+    EXPECT_EQ(version.status, kExitOk);
+    EXPECT_EQ(version.out.rfind("torvex-cli ", 0), 0u);
+}
+
+TEST_F(Cli, PortsNamesThePortWithTheCable) {
+    const Run r = run({"--port", board("demo.board"), "ports"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.out.find("LPT1 (data 0x378, status 0x379): cable detected, power on\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("LPT2 (data 0x278, status 0x279): no cable\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("selected port: LPT1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("using a simulated board"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, PortsWithoutBoardPowerPrintsTheEngineLines) {
+    const Run r = run({"--port", board("no-power.board"), "ports"});
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_NE(r.out.find("cable detected, power off"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n\tThe zanTETHER Cable is detected on LPT1,\n\tbut the power is not ON.\n\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("selected port: none"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, CableOnAnotherPortIsFound) {
+    const std::string lpt3 = file("lpt3.board", "port LPT3\noperation isp\ncable looped\npower on\n\ndevice zanKMR4220\n");
+    const Run ports = run({"--port", "sim:" + lpt3, "ports"});
+    EXPECT_NE(ports.out.find("LPT1 (data 0x378, status 0x379): no cable\n"), std::string::npos) << ports.out;
+    EXPECT_NE(ports.out.find("selected port: LPT3\n"), std::string::npos) << ports.out;
+    const Run scan = run({"--port", "sim:" + lpt3, "scan"});
+    EXPECT_EQ(scan.status, kExitOk) << scan.err;
+    EXPECT_NE(scan.out.find("chain on LPT3: 1 device, ISP\n 1  zanKMR4220    0x0002  ISP\n"), std::string::npos) << scan.out;
+}
+
+TEST_F(Cli, ScanPrintsTheDemoChain) {
+    const Run r = run({"--port", board("demo.board"), "scan"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out,
+              "chain on LPT1: 4 devices, ISP\n"
+              " 1  zanKMR4210    0x0001  ISP\n"
+              " 2  zanKMR5110    0x0015  ISP\n"
+              " 3  zanTRV26M08   0x0008  ISP\n"
+              " 4  zanWXS07      0x0070  ISP\n");
+}
+
+TEST_F(Cli, ScanPrintsAJtagChain) {
+    const Run r = run({"--port", board("jtag.board"), "scan"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out,
+              "chain on LPT1: 3 devices, JTAG\n"
+              " 1  zanKMR4210    0x0001  JTAG\n"
+              " 2  zanKMR5110QN  0x1000  JTAG\n"
+              " 3  zanKMR5120    0x0012  JTAG\n");
+}
+
+TEST_F(Cli, ScanFailureGivesTheResultText) {
+    const Run no_power = run({"--port", board("no-power.board"), "scan"});
+    EXPECT_EQ(no_power.status, kExitFailed);
+    EXPECT_EQ(no_power.out, "\n\tThe zanTETHER Cable is detected on LPT1,\n\tbut the power is not ON.\n\n"
+                            "\n\tThe board power is off.\n");
+    const std::string unplugged = file("unplugged.board", "port LPT2\ncable absent\npower on\n\ndevice zanKMR4210\n");
+    const Run no_cable = run({"--port", "sim:" + unplugged, "scan"});
+    EXPECT_EQ(no_cable.status, kExitFailed);
+    EXPECT_EQ(no_cable.out, "\n\tDownload cable is not detected on LPT1.\n");
+    // The scan's own failure: more than 60 devices.
+    std::string long_chain = "port LPT1\noperation isp\ncable looped\npower on\n";
+    for (int i = 0; i < 61; ++i) long_chain += "\ndevice zanKMR4210\n";
+    const Run too_long = run({"--port", "sim:" + file("long.board", long_chain), "scan"});
+    EXPECT_EQ(too_long.status, kExitFailed);
+    EXPECT_EQ(too_long.out, "\n\tInternal error: There are too many chips in the daisy chain.\n");
+}
+
+TEST_F(Cli, TraceFileHoldsTheScan) {
+    const fs::path trace = dir_ / "scan.tra";
+    const Run r = run({"--trace", trace.string(), "--port", board("jtag.board"), "scan"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    std::ifstream in(trace);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("entering function get_jtagchain_elements\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("instruct  zanKMR5110QN[ 2] = initialize\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("found  3 chip in daisychain:\n"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(dir_ / "scan.tra.tmp"));
+
+    const Run no_trace = run({"--trace", (dir_ / "no-such-dir/x.tra").string(), "--port", board("demo.board"), "scan"});
+    EXPECT_EQ(no_trace.status, kExitFailed);
+    EXPECT_NE(no_trace.err.find("trace file"), std::string::npos) << no_trace.err;
+}
+
+TEST_F(Cli, BadBoardFileNamesFileAndLine) {
+    const std::string bad = file("bad.board", "port LPT1\ncable looped\npower maybe\n");
+    const Run r = run({"--port", "sim:" + bad, "scan"});
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_NE(r.err.find(bad + ":3:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Cli, EnvironmentThenDemoBoard) {
+    const Run from_environment = run({"scan"}, board("jtag.board"));
+    EXPECT_NE(from_environment.out.find("3 devices, JTAG"), std::string::npos) << from_environment.out;
+    // No option, no environment: the demo board of the checkout the program sits in, never written.
+    const fs::path demo = fs::path(TORVEX_SOURCE_DIR) / "examples/boards/demo.board";
+    const auto before = fs::last_write_time(demo);
+    const Run fallback = run({"ports"});
+    EXPECT_EQ(fallback.status, kExitOk) << fallback.err;
+    EXPECT_NE(fallback.err.find("using a simulated board (" + demo.string()), std::string::npos) << fallback.err;
+    EXPECT_EQ(fs::last_write_time(demo), before);
+}
+
+}  // namespace
+}  // namespace torvex::cli

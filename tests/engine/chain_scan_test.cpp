@@ -1,0 +1,224 @@
+// Chain scans on simulated boards: ISP chains, IEEE 1149.1 chains with and without identification
+// registers, mixed chains, and the faults (no cable, no power, too many devices, codes with no row, noise).
+#include "engine/chain_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "engine/engine.h"
+#include "sim/simulated_board.h"
+
+namespace torvex {
+namespace {
+
+using sim::BoardDescription;
+using sim::ChainOperation;
+
+constexpr std::int16_t kCallerPosition = 7;  // what the caller left as the current position
+
+// SDO faults at a given SCLK edge count of the board: forced high (one wrong bit), or flipped on every
+// third read (an undriven line that changes while it is sampled). The edge counts are those of the scan: seven idle clocks, then the
+// first code's bits at edges 7 to 14.
+class SdoFault final : public PortIo, public Clock {
+public:
+    SdoFault(sim::SimulatedBoard& board, std::optional<std::uint64_t> high_at, std::optional<std::uint64_t> noise_at)
+        : board_(board), high_at_(high_at), noise_at_(noise_at) {}
+    std::uint8_t read(std::uint16_t address) override {
+        std::uint8_t v = board_.read(address);
+        if (address != 0x379) return v;
+        if (high_at_ && board_.clocks() == *high_at_) v |= 0x40;
+        if (noise_at_ && board_.clocks() == *noise_at_ && (reads_++ % 3 == 0)) v ^= 0x40;
+        return v;
+    }
+    void write(std::uint16_t address, std::uint8_t value) override { board_.write(address, value); }
+    std::uint32_t now_ms() override { return board_.now_ms(); }
+    void wait_ms(std::uint32_t ms) override { board_.wait_ms(ms); }
+
+private:
+    sim::SimulatedBoard& board_;
+    std::optional<std::uint64_t> high_at_, noise_at_;
+    unsigned reads_ = 0;
+};
+
+BoardDescription board_of(std::vector<int> rows, ChainOperation operation = ChainOperation::isp) {
+    BoardDescription board;
+    board.operation = operation;
+    for (int row : rows) board.devices.push_back(sim::erased_device(row));
+    return board;
+}
+
+struct ScanCase {
+    const char* name;
+    BoardDescription board;
+    EngineResult result;
+    std::vector<int> chain_map;  // rows from the SDO end; empty when the scan fails
+    int jtag_flag;
+    std::int16_t position;
+    std::optional<std::uint64_t> sdo_high_at{};
+    std::optional<std::uint64_t> sdo_noise_at{};
+};
+
+BoardDescription with(BoardDescription board, void (*change)(BoardDescription&)) {
+    change(board);
+    return board;
+}
+
+std::vector<ScanCase> scan_cases() {
+    std::vector<ScanCase> cases;
+    cases.push_back({"one_isp_device_code_1", board_of({1}), 0, {1}, 0, 1});
+    // Positions 1..3 hold codes 1, 21, 3: read out from the SDO end as 3, 21, 1.
+    cases.push_back({"three_isp_devices", board_of({1, 12, 5}), 0, {5, 12, 1}, 0, kCallerPosition});
+    cases.push_back({"all_three_families", board_of({1, 12, 17, 18, 25}), 0, {25, 18, 17, 12, 1}, 0, kCallerPosition});
+    cases.push_back({"sixty_devices", board_of(std::vector<int>(60, 3)), 0, std::vector<int>(60, 3), 0, kCallerPosition});
+    cases.push_back({"sixty_one_devices", board_of(std::vector<int>(61, 3)), result::kTooManyChips, {}, 0, kCallerPosition});
+    // Code 1 read with bit 3 set: 9, which no row carries.
+    cases.push_back({"code_with_no_row", board_of({1}), result::kUnrecognizedDevice, {}, 0, kCallerPosition, 10});
+    cases.push_back({"no_cable",
+                     with(board_of({1}), [](BoardDescription& b) { b.cable = sim::CableSense::absent; }),
+                     result::kNoCable, {}, 0, kCallerPosition});
+    cases.push_back({"cable_sense_stuck",
+                     with(board_of({1}), [](BoardDescription& b) { b.cable = sim::CableSense::stuck_high; }),
+                     result::kNoCable, {}, 0, kCallerPosition});
+    cases.push_back({"no_power", with(board_of({1}), [](BoardDescription& b) { b.power = false; }),
+                     result::kNoPower, {}, 0, kCallerPosition});
+    // A changing status byte around the first SDO read makes the code 255 and the JTAG scan runs (the ISP
+    // scan alone would find one zanKMR4210). On this ISP part it reads the zeros of the 8-bit ID register
+    // as eight devices in bypass: eight zanKMR6K placeholders, which no setup matches. The ISP-code walk
+    // meets the end mark at entry 1, which makes position 1 current.
+    cases.push_back({"noise_on_the_first_code", board_of({1}), 0, std::vector<int>(8, 24), 1, 1,
+                     std::nullopt, 7});
+    cases.push_back({"jtag_id_register", board_of({21}, ChainOperation::jtag), 0, {21}, 1, 1});
+    // IDCODE 1A7C5111 read with bit 1 set (the ISP scan's 8 edges and the JTAG idle and Shift-DR walk
+    // come first: bit b of the first IDCODE is sampled at edge 26 + b).
+    cases.push_back({"jtag_id_with_no_row", board_of({21}, ChainOperation::jtag), result::kUnrecognizedDevice, {}, 1,
+                     kCallerPosition, 27});
+    cases.push_back({"jtag_bypass_device_is_a_6320", board_of({10}, ChainOperation::jtag), 0, {10}, 1, 1});
+    cases.push_back({"mixed_jtag_chain", board_of({1, 21, 13}, ChainOperation::jtag), 0, {13, 21, 1}, 1, kCallerPosition});
+    cases.push_back({"two_id_registers_around_bypass", board_of({21, 7, 21}, ChainOperation::jtag), 0, {21, 7, 21}, 1,
+                     kCallerPosition});
+    cases.push_back({"empty_jtag_chain", board_of({}, ChainOperation::jtag), result::kChainEmpty, {}, 1, kCallerPosition});
+    cases.push_back({"sixty_one_jtag_devices", board_of(std::vector<int>(61, 1), ChainOperation::jtag),
+                     result::kTooManyChips, {}, 1, kCallerPosition});
+    return cases;
+}
+
+class Scan : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(Scan, ResultChainAndFlags) {
+    const ScanCase& c = GetParam();
+    sim::SimulatedBoard board(c.board);
+    SdoFault port(board, c.sdo_high_at, c.sdo_noise_at);
+    Engine engine(port, port);
+    engine.select_lpt_port(1);
+    EngineContext& context = engine.context();
+    context.current_position = kCallerPosition;
+    context.chain_length = 5;  // left from an earlier scan
+    context.jtag_flag = c.jtag_flag ? 0 : 1;
+
+    const EngineResult r = engine.get_daisychain_elements();
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(context.chain_length, static_cast<std::int16_t>(c.chain_map.size()));
+    for (std::size_t k = 0; k < c.chain_map.size(); ++k) EXPECT_EQ(context.chain_map[k], c.chain_map[k]) << "entry " << k;
+    EXPECT_EQ(context.jtag_flag, c.jtag_flag);
+    EXPECT_EQ(context.current_position, c.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimulatedBoards, Scan, ::testing::ValuesIn(scan_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Records the board's edge count at every status read, and from a given edge on reads SDO as 0.
+class SdoLowFrom final : public PortIo, public Clock {
+public:
+    SdoLowFrom(sim::SimulatedBoard& board, std::uint64_t from) : board_(board), from_(from) {}
+    std::uint8_t read(std::uint16_t address) override {
+        std::uint8_t v = board_.read(address);
+        if (address != 0x379) return v;
+        read_at.push_back(board_.clocks());
+        return board_.clocks() >= from_ ? static_cast<std::uint8_t>(v & ~0x40) : v;
+    }
+    void write(std::uint16_t address, std::uint8_t value) override { board_.write(address, value); }
+    std::uint32_t now_ms() override { return board_.now_ms(); }
+    void wait_ms(std::uint32_t ms) override { board_.wait_ms(ms); }
+    std::vector<std::uint64_t> read_at;
+
+private:
+    sim::SimulatedBoard& board_;
+    std::uint64_t from_;
+};
+
+// A mixed chain whose SDO drops to 0 just when the ones pushed in behind the last ISP code should come
+// out: every further code reads 0, which never ends the walk by itself. The walk stops at the chain
+// length the JTAG scan found and fails; the map is never written past it.
+TEST(Scan, MixedChainWithoutEndMarkFailsWithinTheChain) {
+    const BoardDescription chain = board_of({7, 21}, ChainOperation::jtag);
+    std::uint64_t end_mark_edge = 0;
+    {
+        sim::SimulatedBoard board(chain);
+        SdoLowFrom probe(board, UINT64_MAX);
+        Engine engine(probe, probe);
+        engine.select_lpt_port(1);
+        ASSERT_EQ(engine.get_daisychain_elements(), 0);
+        ASSERT_EQ(engine.context().chain_length, 2);
+        ASSERT_EQ(engine.context().chain_map[1], 7);
+        // A good scan ends with the eight reads of the end mark.
+        ASSERT_GE(probe.read_at.size(), 8u);
+        end_mark_edge = probe.read_at[probe.read_at.size() - 8];
+    }
+    sim::SimulatedBoard board(chain);
+    SdoLowFrom port(board, end_mark_edge);
+    Engine engine(port, port);
+    engine.select_lpt_port(1);
+    engine.context().chain_map.fill(-1);
+    EXPECT_EQ(engine.get_daisychain_elements(), result::kUnrecognizedDevice);
+    EXPECT_EQ(engine.context().chain_length, 0);
+    EXPECT_EQ(engine.context().jtag_flag, 0);
+    for (std::size_t k = 2; k < engine.context().chain_map.size(); ++k) EXPECT_EQ(engine.context().chain_map[k], -1) << k;
+}
+
+TEST(Scan, LeavesIspChainInShiftAndJtagChainInShiftIr) {
+    {
+        sim::SimulatedBoard board(board_of({1, 12}));
+        Engine engine(board, board);
+        engine.select_lpt_port(1);
+        ASSERT_EQ(engine.get_daisychain_elements(), 0);
+        EXPECT_EQ(board.device_state(1), "shift");
+        EXPECT_EQ(board.device_state(2), "shift");
+    }
+    {
+        sim::SimulatedBoard board(board_of({1, 21}, ChainOperation::jtag));
+        Engine engine(board, board);
+        engine.select_lpt_port(1);
+        ASSERT_EQ(engine.get_daisychain_elements(), 0);
+        EXPECT_EQ(board.device_state(1), "Shift-IR");
+        EXPECT_EQ(board.device_state(2), "Shift-IR");
+        EXPECT_EQ(engine.context().tap_state, tap::kShiftIr);
+    }
+}
+
+TEST(Scan, TraceListsTheChain) {
+    sim::SimulatedBoard board(board_of({1, 12}));
+    Engine engine(board, board);
+    engine.select_lpt_port(1);
+    std::ostringstream trace;
+    engine.set_trace_stream(&trace);
+    ASSERT_EQ(engine.get_daisychain_elements(), 0);
+    const std::string text = trace.str();
+    EXPECT_EQ(text.rfind("entering function get_daisychain_elements\n", 0), 0u) << text;
+    EXPECT_NE(text.find("     moved to idle    state...\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Found  2 Chip in Daisy Chain:\n\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    device  1 = zanKMR4210\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    device  2 = zanKMR5110\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nleaving  function get_daisychain_elements\n"), std::string::npos) << text;
+
+    // Switched off again: the next scan adds nothing.
+    engine.set_trace_stream(nullptr);
+    ASSERT_EQ(engine.get_daisychain_elements(), 0);
+    EXPECT_EQ(trace.str(), text);
+}
+
+}  // namespace
+}  // namespace torvex
