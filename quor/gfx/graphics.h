@@ -69,6 +69,11 @@ class Graphics {
   void cleardevice();
 
   void settextstyle(Font font, TextDirection direction, int size);
+  // Places the box the text fills against the point given to outtextxy: its left edge, centre or right
+  // edge on x, its top, centre or bottom on y (left and top unless set). Horizontal text fills textwidth
+  // x textheight; upward text textheight x textwidth, its first character at the bottom and the tops of
+  // the letters facing left. A stroked font's box runs from the top of the capitals to the baseline;
+  // descenders hang below it.
   void settextjustify(HorizontalJustify horizontal, VerticalJustify vertical);
   // Text is bytes in code page 437. Drawn in the current colour; the stroked fonts draw the printable
   // ASCII characters and advance by a blank's width for the rest.
