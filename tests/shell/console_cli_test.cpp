@@ -1,0 +1,180 @@
+// torvex-cli's chain commands end to end on a copy of the demo board: scan-board, run with Program &
+// Verify, run with Verify, an edited fuse file, the questions and their answers, the progress line, and
+// the device list tool.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/cli_app.h"
+#include "cli/console_ui.h"
+#include "shell/model/device_list_file.h"
+#include "tests/shell/chain_rig.h"
+
+namespace torvex::shell::test {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs torvex-cli in `dir` (the log and relative file names land there).
+class CliFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::copy_file(std::string(TORVEX_SOURCE_DIR) + "/examples/boards/demo.board", dir.file("demo.board"));
+        std::filesystem::create_directories(dir.path() / "examples");
+        std::filesystem::copy(std::string(TORVEX_SOURCE_DIR) + "/examples/jedec", dir.path() / "examples" / "jedec");
+        std::filesystem::current_path(dir.path());
+    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
+
+    CliRun cli(std::vector<std::string> args, std::optional<bool> answer = std::nullopt) {
+        std::vector<std::string> line{"--port", "sim:" + dir.file("demo.board")};
+        if (answer) line.emplace_back(*answer ? "--yes" : "--no");
+        line.insert(line.end(), args.begin(), args.end());
+        std::ostringstream out, err;
+        cli::CliContext context{{}, out, err, false, std::filesystem::canonical("/proc/self/exe"), {}};
+        CliRun r;
+        r.status = cli::run_cli(line, context);
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
+
+    std::string example_setup(const std::string& name) {
+        return std::string(TORVEX_SOURCE_DIR) + "/examples/setups/" + name;
+    }
+
+    TempDir dir;
+    std::filesystem::path previous_;
+};
+
+TEST_F(CliFixture, DemoMainJobProgramsThenVerifiesThenAnEditedFileFails) {
+    const CliRun scan = cli({"scan-board", "-o", "scanned.dld"});
+    ASSERT_EQ(scan.status, 0) << scan.out << scan.err;
+    EXPECT_EQ(read_whole(dir.file("scanned.dld")), "4210  PV     \r\n5110  PV     \r\n26M08  PV     \r\nWXS07  PV     \r\n");
+
+    const CliRun program = cli({"run", example_setup("demo.dld")});
+    ASSERT_EQ(program.status, 0) << program.out;
+    EXPECT_EQ(program.out.find("\r"), std::string::npos);  // line ends as a terminal shows them
+    EXPECT_NE(program.out.find("\nRun Operation: successful.\n"), std::string::npos);
+    for (const char* row : {"  1  4210    Program & Verify  PASS", "  2  5110    Program & Verify  PASS",
+                            "  3  26M08   Program & Verify  PASS", "  4  WXS07   Program & Verify  PASS"})
+        EXPECT_NE(program.out.find(row), std::string::npos) << row << "\n" << program.out;
+    const std::string log = read_whole(dir.file("downld.log"));
+    EXPECT_TRUE(log.starts_with("\r\nIndex: 1,\tDevice: 4210\r\n\tCheck configuration setup: passed.\r\n"
+                                "\tPerforming operation: Program & Verify.\r\n\r\n\tOperation is done. No error.\r\n"))
+        << log;
+
+    const CliRun verify = cli({"run", example_setup("demo-verify.dld")});
+    ASSERT_EQ(verify.status, 0) << verify.out;
+    EXPECT_NE(verify.out.find("  4  WXS07   Verify            PASS"), std::string::npos) << verify.out;
+
+    // Another map in the 5110's file: only that row fails its verification.
+    ASSERT_EQ(cli({"jedec", "new", "--device", "5110", "--seed", "77", "-o", "examples/jedec/demo-5110.jed"}).status, 0);
+    const CliRun edited = cli({"run", example_setup("demo-verify.dld")});
+    EXPECT_EQ(edited.status, 1);
+    EXPECT_NE(edited.out.find("Device: 5110\n\tCheck configuration setup: passed.\n\tPerforming operation: Verify.\n"
+                              "\n\tUnsuccessful program verification.\n"),
+              std::string::npos)
+        << edited.out;
+    EXPECT_NE(edited.out.find("  2  5110    Verify            FAIL"), std::string::npos);
+    EXPECT_NE(edited.out.find("  1  4210    Verify            PASS"), std::string::npos);
+
+    const CliRun check = cli({"check", example_setup("demo-verify.dld")});
+    EXPECT_EQ(check.status, 0) << check.out;  // the check reads files and board, it does not verify
+}
+
+TEST_F(CliFixture, ReadAndSaveOverAnExistingFileFollowsTheAnswer) {
+    { std::ofstream("read.jed") << "old"; }
+    { std::ofstream("rs.dld", std::ios::binary) << "4210 NOP\r\n5110 RS read.jed\r\n26M08 NOP\r\nWXS07 NOP\r\n"; }
+    struct Case {
+        std::optional<bool> answer;
+        bool overwritten;
+        const char* said;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, "no one to answer (not a terminal, no --yes or --no): No"},
+        {false, false, "answered No (--no)"},
+        {true, true, "answered Yes (--yes)"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli({"run", "rs.dld"}, c.answer);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("[Overwrite existing file] read.jed\nThis file already exists\nOverwrite existing file?\n"),
+                  std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        const std::string now = read_whole("read.jed");
+        if (c.overwritten) {
+            EXPECT_NE(now.find("zanKMR5110"), std::string::npos);
+            EXPECT_NE(r.out.find("  2  5110    Read & Save       DONE"), std::string::npos);
+        } else {
+            EXPECT_EQ(now, "old");
+            EXPECT_NE(r.out.find("\tNo operation performed.\n"), std::string::npos) << r.out;
+        }
+    }
+}
+
+TEST_F(CliFixture, SetupThatCannotBeOpenedFails) {
+    const CliRun r = cli({"check", "missing.dld"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Error opening file\nmissing.dld.\nNo OPEN is done."), std::string::npos) << r.out;
+    EXPECT_EQ(cli({"run"}).status, 2);
+    EXPECT_EQ(cli({"scan-board", "-x"}).status, 2);
+}
+
+TEST_F(CliFixture, DeviceListEncodeAndDecode) {
+    const CliRun made = cli({"sdn", "encode", "WXS07", "4210", "WXS07", "-o", "my.sdn"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::ifstream in("my.sdn", std::ios::binary);
+    const auto list = read_device_list(in);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->names(), (std::vector<std::string>{"WXS07", "4210"}));
+    const CliRun shown = cli({"sdn", "decode", "my.sdn"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.out.find("device list: WXS07 4210\n"), std::string::npos) << shown.out;
+
+    EXPECT_EQ(cli({"sdn", "encode", "wxs07", "4210", "-o", "bad.sdn"}).status, 2);  // lower case is never read
+    EXPECT_EQ(cli({"sdn", "encode", "4210", "-o", "one.sdn"}).status, 2);          // one word is invalid
+    EXPECT_FALSE(std::filesystem::exists("bad.sdn"));
+    { std::ofstream("plain.sdn") << "4210 5110\n"; }
+    const CliRun plain = cli({"sdn", "decode", "plain.sdn"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_NE(plain.out.find("File: TORVEX.SDN is invalid."), std::string::npos);
+}
+
+TEST(ConsoleUi, ProgressLineOnlyOnATerminal) {
+    for (bool terminal : {false, true}) {
+        std::ostringstream out, err;
+        cli::ConsoleUi ui(out, err, nullptr, std::nullopt, terminal);
+        ui.progress("row", 0, 2);
+        ui.show_message("\r\nIndex: 1\r\n");
+        ui.progress("row", 1, 2);
+        ui.progress("row", 2, 2);
+        const std::string expected = terminal ? "\r\033[Krow 1 of 2\r\033[K\nIndex: 1\n\r\033[Krow 2 of 2\r\033[K"
+                                              : "\nIndex: 1\n";
+        EXPECT_EQ(out.str(), expected) << terminal;
+    }
+}
+
+TEST(ConsoleUi, SaveQuestionWithoutAnAnswerIsCancelled) {
+    std::ostringstream out, err;
+    std::istringstream typed("maybe\nc\n");
+    cli::ConsoleUi nobody(out, err, nullptr, std::nullopt, false);
+    EXPECT_EQ(nobody.message_box("Save current configuration setup?", "Save Configuration Setup", BoxIcon::question,
+                                 BoxButtons::yes_no_cancel),
+              BoxAnswer::cancel);
+    cli::ConsoleUi person(out, err, &typed, std::nullopt, false);
+    EXPECT_EQ(person.message_box("Save?", "Save Configuration Setup", BoxIcon::question, BoxButtons::yes_no_cancel),
+              BoxAnswer::cancel);
+    std::istringstream yes("y\n");
+    cli::ConsoleUi agrees(out, err, &yes, std::nullopt, false);
+    EXPECT_EQ(agrees.message_box("Overwrite?", "Overwrite existing file", BoxIcon::warning, BoxButtons::yes_no),
+              BoxAnswer::yes);
+}
+
+}  // namespace
+}  // namespace torvex::shell::test
