@@ -65,6 +65,8 @@ void write_picture(benchmark::State& state) {
 
 class Collector : public benchmark::ConsoleReporter {
  public:
+  // Without colour, so that the summary line starts with "bench" for whoever reads the output.
+  Collector() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (!run.error_occurred) cpu_seconds = run.GetAdjustedCPUTime() / 1e6;  // reported in microseconds
