@@ -180,4 +180,21 @@ int ConsoleShell::finish(int status) {
     return engine_session_->finish(status);
 }
 
+int run_on_setup_file(CliContext& context, std::span<const std::string> args, std::string_view name,
+                      bool (*command)(shell::ShellSession&)) {
+    if (args.size() != 1) {
+        context.err << "usage: torvex-cli " << name << " SETUP.dld\n";
+        return kExitUsage;
+    }
+    int status = kExitOk;
+    auto shell = ConsoleShell::open(context, status);
+    if (!shell) return status;
+    if (!shell->open_setup(args[0])) return shell->finish(kExitFailed);
+    const bool ok = command(shell->session());
+    print_row_table(context.out, shell->session().setup());
+    if (shell->session().setup().modified)
+        context.out << "note: a row's file name was changed; " << args[0] << " is left as it was\n";
+    return shell->finish(ok ? kExitOk : kExitFailed);
+}
+
 }  // namespace torvex::cli

@@ -81,6 +81,11 @@ private:
     std::unique_ptr<shell::ShellSession> session_;
 };
 
+// check and run: `args` is one setup file; it is opened as File Open does, `command` runs on it, the rows
+// are printed; exit status 0 exactly when the command's outcome is successful.
+int run_on_setup_file(CliContext& context, std::span<const std::string> args, std::string_view name,
+                      bool (*command)(shell::ShellSession&));
+
 int run_scan_board(CliContext& context, std::span<const std::string> args);
 int run_check(CliContext& context, std::span<const std::string> args);
 int run_run(CliContext& context, std::span<const std::string> args);

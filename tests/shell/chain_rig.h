@@ -19,35 +19,16 @@
 #include "shell/commands/shell_session.h"
 #include "shell/model/dld_file.h"
 #include "sim/simulated_board.h"
+#include "tests/device/device_rig.h"
 #include "tests/shell/scripted_ui.h"
 
 namespace torvex::shell::test {
 
-inline std::string read_whole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// The device tests' private directory and whole-file read serve here too.
+using torvex::test::read_whole;
 
-// A fresh directory per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("torvex-shell-") + info->test_suite_name() + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+struct TempDir : torvex::test::TempDir {
+    std::filesystem::path path() const { return file(""); }
 };
 
 inline DeviceList every_device() {
