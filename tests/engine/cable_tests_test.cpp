@@ -155,13 +155,19 @@ TEST(FindCablePort, SelectsTheFirstPortWithCableAndPower) {
         EXPECT_EQ(engine.context().status_port, lpt_port(c.selected).status_port);
         EXPECT_EQ(messages.texts.size(), c.messages);
     }
-    // The search stops at the first good port: LPT2 and LPT3 are never driven.
+    // The whole search for a cable on LPT2: the quick test on LPT1, the quick and the power test on LPT2,
+    // and nothing on LPT3.
     RecordingPort port;
-    port.set_responder(Ports{1, true});
+    port.set_responder(Ports{2, true});
     Engine engine(port, port);
     engine.find_cable_port();
-    EXPECT_TRUE(port.values_at(0x278).empty());
-    EXPECT_TRUE(port.values_at(0x3BC).empty());
+    const std::vector<PortWrite> expected{
+        {0x378, 0x05, 0}, {0x378, 0x00, 0}, {0x378, 0x40, 0}, {0x378, 0x00, 0},
+        {0x278, 0x05, 0}, {0x278, 0x00, 0}, {0x278, 0x40, 0}, {0x278, 0x00, 0}, {0x278, 0x00, 0},
+    };
+    EXPECT_EQ(port.writes(), expected);
+    EXPECT_EQ(port.time_ms(), 10u);
+    EXPECT_EQ(engine.context().lpt_number, 2);
 }
 
 TEST(AnyPortHasCable, KeepsTheSelectedPort) {
