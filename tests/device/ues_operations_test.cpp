@@ -86,5 +86,47 @@ TEST(ChipUes, AsciiFormShowsPrintableBytes) {
     EXPECT_EQ(text, "546F72766578017F217E");
 }
 
+// A file without a UES is programmed after "global bulk erase", which keeps the chip's UES; a file with
+// one after "erase all".
+TEST(ChipUes, FileWithoutUesLeavesTheChipsUes) {
+    TempDir dir;
+    const DeviceEntry& device = device_row(kRow4210);
+    FuseBuffer with = random_fuse_map(device, 12);
+    for (std::uint32_t j = 0; j < device.ues_bits; ++j) with.set(device.fuse_count + j, j % 4 == 0);
+    write_fuse_file(dir.file("with.jed"), device, with, true, 0);
+    write_fuse_file(dir.file("without.jed"), device, random_fuse_map(device, 13), false, 0);
+    Rig rig(board_of_rows({kRow4210}, false));
+    ASSERT_EQ(rig.run(EngineOp::program_and_verify, 1, dir.file("with.jed")), result::kOk);
+    ASSERT_EQ(rig.run(EngineOp::program_and_verify, 1, dir.file("without.jed")), result::kOk);
+    std::string text;
+    ASSERT_EQ(rig.chip_ues(1, true, text), result::kOk);
+    EXPECT_EQ(text, "88888888888888888888");
+}
+
+// Verify without its UES check passes the zanWXS UES half-rows and keeps the later rows in line.
+TEST(FileUes, WxsVerifySkipsTheUesRowsOnly) {
+    TempDir dir;
+    const DeviceEntry& device = device_row(18);
+    const FuseBuffer fuses = random_fuse_map(device, 6);
+    write_fuse_file(dir.file("a.jed"), device, fuses, false, 0);
+    FuseBuffer other_ues = fuses;
+    for (std::uint32_t n = 121; n < 153; ++n) other_ues.set(n, !other_ues.get(n));
+    write_fuse_file(dir.file("b.jed"), device, other_ues, false, 0);
+    Rig rig(board_of_rows({18}, false));
+    ASSERT_EQ(rig.run(EngineOp::program_and_verify, 1, dir.file("a.jed")), result::kOk);
+    EXPECT_EQ(rig.run(EngineOp::verify, 1, dir.file("b.jed")), result::kOk);
+    EXPECT_EQ(rig.run(EngineOp::program_and_verify, 1, dir.file("b.jed")), result::kOk);
+    EXPECT_EQ(rig.run(EngineOp::verify, 1, dir.file("a.jed")), result::kOk);
+    std::string text;
+    ASSERT_EQ(rig.chip_ues(1, true, text), result::kOk);
+    std::string expected;
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        int v = 0;
+        for (std::uint32_t b = 0; b < 4; ++b) v = v * 2 + (other_ues.get(121 + 4 * k + b) ? 1 : 0);
+        expected += "0123456789ABCDEF"[v];
+    }
+    EXPECT_EQ(text, expected);
+}
+
 }  // namespace
 }  // namespace torvex::test
