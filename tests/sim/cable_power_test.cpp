@@ -143,6 +143,17 @@ TEST(IspenTest, ReleasedDevicesHoldIdleAndShowSdoHigh) {
     EXPECT_EQ(wire.read_bits(8), 1u);  // back under the cable: the ID comes out
 }
 
+TEST(CableTest, AGoodBoardShowsTheSameStatusOnRepeatedReads) {
+    auto board = board_of({"4210", "26M08"});
+    Wire wire(*board);
+    wire.to_idle();
+    for (int bit = 0; bit < 16; ++bit) {
+        const std::uint8_t before = board->read(kStatus);
+        EXPECT_EQ(board->read(kStatus), before) << bit;
+        wire.clock(false, false);
+    }
+}
+
 TEST(VirtualTimeTest, WaitsAndPortAccessesAdvanceTime) {
     auto board = board_of({"4210"});
     EXPECT_EQ(board->virtual_time_us(), 0u);

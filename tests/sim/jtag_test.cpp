@@ -82,6 +82,19 @@ TEST(TapTest, AfterResetIdcodeOrBypassFillTheDataPath) {
     EXPECT_TRUE(wire.sdo());  // TDO reads 1 when not shifting
 }
 
+TEST(TapTest, IspenHighHoldsTestLogicResetAndTdoHigh) {
+    auto board = board_of({"5110QN"}, ChainOperation::jtag);
+    Wire wire(*board);
+    walk(wire, "111110100");
+    ASSERT_EQ(board->device_state(1), "Shift-DR");
+    EXPECT_TRUE(wire.sdo());  // IDCODE bit 0
+    board->write(kData, 0x18);
+    EXPECT_EQ(board->device_state(1), "Test-Logic-Reset");
+    for (std::uint8_t v : {0x18, 0x1A, 0x18}) board->write(kData, v);  // clocks while released
+    EXPECT_EQ(board->device_state(1), "Test-Logic-Reset");
+    EXPECT_NE(board->read(kStatus) & 0x40, 0);
+}
+
 // Loads one instruction per device (position 1 last in the list) and returns to Run-Test/Idle.
 void load_ir(Wire& wire, const std::vector<std::uint8_t>& farthest_first) {
     walk(wire, "1100");
