@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/global_options.h"
+#include "port/quoted_text.h"
 
 #ifndef TORVEX_VERSION
 #define TORVEX_VERSION "0.0.0"
@@ -59,7 +60,7 @@ int run_cli(std::span<const std::string> args, CliContext& context) {
         return kExitOk;
     }
     const CliCommand* command = find_command(line->command);
-    if (!command) return usage_error(context, "unknown command '" + line->command + "'");
+    if (!command) return usage_error(context, "unknown command " + quoted_text(line->command));
     return command->run(context, line->args);
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "port/port_factory.h"
+#include "port/quoted_text.h"
 
 namespace torvex::cli {
 
@@ -41,7 +42,7 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
             if (value->empty()) return std::unexpected(std::string("option --trace needs a file name"));
             line.options.trace_file = *value;
         } else {
-            return std::unexpected("unknown option '" + std::string(arg) + "'");
+            return std::unexpected("unknown option " + quoted_text(arg));
         }
     }
     if (i < args.size()) {

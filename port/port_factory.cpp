@@ -3,6 +3,7 @@
 
 #include "port/direct_port.h"
 #include "port/ppdev_port.h"
+#include "port/quoted_text.h"
 #include "port/steady_clock.h"
 #include "sim/simulated_board.h"
 
@@ -53,7 +54,7 @@ private:
 }  // namespace
 
 std::expected<PortChoice, std::string> parse_port_spec(std::string_view spec) {
-    const std::string quoted = "'" + std::string(spec) + "'";
+    const std::string quoted = quoted_text(spec);
     if (spec.starts_with(kSimPrefix)) {
         const std::string_view file = spec.substr(kSimPrefix.size());
         if (file.empty()) return std::unexpected("port " + quoted + " names no board file; " + std::string(kSpecForms));

@@ -56,6 +56,9 @@ TEST_F(Cli, UsageErrorsExitTwo) {
         {{}, "no command given"},
         {{"--yes", "--no", "ports"}, "exclude each other"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
+        // Control bytes from the command line are shown escaped: the message stays one line.
+        {{"--x\x1b[2J\nmore"}, "unknown option '--x\\x1B[2J\\x0Amore'\n"},
+        {{"--port", "sim\r", "ports"}, "unknown port 'sim\\x0D'"},
     };
     for (const Case& c : cases) {
         const Run r = run(c.args);
