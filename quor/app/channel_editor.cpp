@@ -1,4 +1,6 @@
 // The channel editor (F4): a cursor over the channel list's cells, and label entry.
+#include <algorithm>
+
 #include "quor/app/draw.h"
 #include "quor/app/screens.h"
 #include "quor/model/screen_geometry.h"
@@ -38,7 +40,8 @@ void enter_label(Session& s, ChannelRecord& ch) {
   text_at(g, 150, 300, gfx::kLightCyan, "Press ENTER to accept, or ESC to abort.");
   std::string text;
   for (;;) {
-    black_bar(g, 350, 200, 550, 250);
+    // From x 350, or from the end of the prompt when that is nearer, so that no erased character stays.
+    black_bar(g, std::min(350, 150 + g.textwidth("Enter new label : ")), 200, 550, 250);
     text_at(g, 150, 200, gfx::kLightCyan, "Enter new label : " + text);
     switch (apply_line_key(text, kLabelEntryMax, s.keys.read())) {
       case LineEdit::Accepted:

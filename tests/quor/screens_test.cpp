@@ -225,6 +225,33 @@ TEST_F(ScreensTest, LabelEditorRefusesANinthCharacter) {
   EXPECT_EQ(state_after_->channels[1].label.text(), "        ");  // ESC keeps the old label
 }
 
+TEST_F(ScreensTest, BackspaceLeavesNoTraceOfTheCharacter) {
+  const struct {
+    const char* script;  // ends with a typed W, and BACKSPACE
+    std::size_t w_key;   // the number of keys before the W
+    int x, y;            // where the typed line is
+  } cases[] = {
+      {"S W BACKSPACE", 1, 150, 200},
+      {"F4 RIGHT RIGHT RIGHT ENTER W BACKSPACE", 5, 150, 200},
+  };
+  for (const auto& c : cases) {
+    frames_.clear();
+    run(c.script);
+    ASSERT_GE(frames_.size(), c.w_key + 3);
+    const gfx::Framebuffer& before = frames_[c.w_key];
+    const gfx::Framebuffer& typed = frames_[c.w_key + 1];
+    const gfx::Framebuffer& erased = frames_[c.w_key + 2];
+    int differ = 0, typed_differs = 0;
+    for (int y = c.y; y < c.y + 50; ++y)
+      for (int x = c.x; x < 639; ++x) {
+        differ += before.pixel(x, y) != erased.pixel(x, y);
+        typed_differs += before.pixel(x, y) != typed.pixel(x, y);
+      }
+    EXPECT_GT(typed_differs, 0) << c.script;
+    EXPECT_EQ(differ, 0) << c.script;
+  }
+}
+
 TEST_F(ScreensTest, D0AndD1GiveData3) {
   run("F4 RIGHT RIGHT + DOWN + + ESC F2", [](Session& s) {
     for (int c : {1, 2}) s.state.samples.set_level(c, s.state.settings.view_position, true);
