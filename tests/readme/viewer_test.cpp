@@ -123,7 +123,7 @@ TEST(Viewer, EdgeCasesOfTheView) {
        {{2, "line 78"}, {24, "line 100"}}},
       {"pgdn after end changes nothing", numbered_lines(100), "END PGDN PGDN DOWN", 78, 1,
        " Lines (78 to 100) of 100 ", {{2, "line 78"}, {24, "line 100"}}},
-      {"pgdn, pgup, up, home", numbered_lines(100), "PGDN PGDN", 47, 1, " Lines (47 to 69) of 100 ",
+      {"two pgdn", numbered_lines(100), "PGDN PGDN", 47, 1, " Lines (47 to 69) of 100 ",
        {{2, "line 47"}}},
       {"up at the top stays", numbered_lines(100), "UP PGUP HOME UP", 1, 1, " Lines (1 to 23) of 100 ",
        {{2, "line 1"}}},
