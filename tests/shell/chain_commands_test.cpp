@@ -35,6 +35,15 @@ TEST(RunOperation, NoCableFailsEveryRowWithoutRowLines) {
     EXPECT_EQ(rig.ui.wait_depth, 0);
 }
 
+TEST(RunOperation, CableWithoutPowerFailsEveryRowWithNoFurtherText) {
+    ChainRig rig(board_text({"zanKMR4210"}, "cable looped\npower off\n"));
+    rig.setup_rows({"4210 NOP"});
+    EXPECT_FALSE(run_operation(rig.session));
+    const std::string no_power = "\r\n\tThe zanTETHER Cable is detected on LPT1,\r\n\tbut the power is not ON.\r\n\r\n";
+    EXPECT_EQ(rig.log(), no_power + "\r\nRun Operation: unsuccessful.\r\n\r\n\r\n");
+    EXPECT_EQ(statuses(rig), std::vector<std::string>{"FAIL"});
+}
+
 TEST(ChainCommands, ThreeDevicesAndFourRowsMismatch) {
     const std::string mismatch =
         "\r\nError:\tNumber of board devices (3) does not match \r\n\tnumber of configuration setup devices (4).\r\n";

@@ -150,9 +150,11 @@ TEST(FileCommands, NewWithSixtyRowsAndCancel) {
     rig.ui.device_counts = {60};
     file_new(rig.session);
     EXPECT_EQ(rig.session.setup().row_count(), 60);
-    rig.ui.device_counts = {std::nullopt};
-    file_new(rig.session);
-    EXPECT_EQ(rig.session.setup().row_count(), 60);  // Cancel keeps the setup
+    rig.ui.device_counts = {std::nullopt, 0, 61};
+    for (int i = 0; i < 3; ++i) {
+        file_new(rig.session);
+        EXPECT_EQ(rig.session.setup().row_count(), 60) << i;  // Cancel, or a count out of range, keeps the setup
+    }
 }
 
 TEST(StartUp, DeviceListFileCases) {
