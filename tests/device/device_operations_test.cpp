@@ -18,8 +18,8 @@ struct FamilyCase {
     bool ues_in_file;        // a zanKMR file with a U field (zanTRV and zanWXS maps always hold theirs)
 };
 
-// Rows: 1 zanKMR4210, 3 zanKMR4220, 12 zanKMR5110, 13 zanKMR5120, 17 zanTRV26M08, 19 zanWXS09,
-// 21 zanKMR5110QN, 25 zanKMR6320X.
+// Rows: 1 zanKMR4210, 3 zanKMR4220, 10 zanKMR6320, 11 zanKMR7410, 12 zanKMR5110, 13 zanKMR5120,
+// 17 zanTRV26M08, 19 zanWXS09, 21 zanKMR5110QN, 25 zanKMR6320X.
 const FamilyCase kFamilies[] = {
     {"kmr_with_ues", {12, 1, 19}, false, 2, true},
     {"kmr_without_ues", {3}, false, 1, false},
@@ -27,10 +27,14 @@ const FamilyCase kFamilies[] = {
     {"kmr6320x", {25}, false, 1, true},
     {"trv", {1, 17}, false, 2, false},
     {"wxs", {19, 1}, false, 1, false},
+    // Rows of 338 and 300 bits (UES after 178 and 140 leading ones); the zanKMR6320 is initialized before
+    // its global erase.
+    {"kmr6320", {10}, false, 1, false},
+    {"kmr7410", {1, 11}, false, 2, true},
 };
 
 // The zanKMR cases: the parts with a security fuse that protects reads, a non-ISP variant, and two read levels.
-const FamilyCase kKmrFamilies[] = {kFamilies[0], kFamilies[1], kFamilies[2], kFamilies[3]};
+const FamilyCase kKmrFamilies[] = {kFamilies[0], kFamilies[1], kFamilies[2], kFamilies[3], kFamilies[6], kFamilies[7]};
 const FamilyCase kOtherFamilies[] = {kFamilies[4], kFamilies[5]};
 
 const DeviceEntry& device_of(const FamilyCase& c) {

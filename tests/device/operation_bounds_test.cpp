@@ -1,6 +1,8 @@
 // Operations on a position the last scan did not find, and operations whose own scan fails: each is
 // refused with a code, no file is opened or written, and no result of an absent device is left behind.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,23 @@ TEST(ChipUes, PositionOutsideTheChainNamesIt) {
         EXPECT_EQ(ues, "");
         EXPECT_EQ(rig.outputs->chip_model, text);
     }
+}
+
+// Read & Save writes through a temporary file beside the target: a place it cannot write is reported
+// (-23) and leaves nothing behind; an existing file is replaced whole.
+TEST(ReadAndSave, WriteFailureIsReportedAndAGoodFileReplaced) {
+    TempDir dir;
+    Rig rig(board_of_rows({1}, false));
+    const std::string nowhere = dir.file("no-such-dir/r.jed");
+    EXPECT_EQ(rig.run(EngineOp::read_and_save, 1, nowhere), result::kOutputFileError);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("no-such-dir")));
+
+    const std::string file = dir.file("r.jed");
+    std::ofstream(file, std::ios::binary) << "old contents that are longer than nothing";
+    ASSERT_EQ(rig.run(EngineOp::read_and_save, 1, file), result::kOk);
+    const std::string text = read_whole(file);
+    EXPECT_EQ(text.rfind("\x02", 0), 0u);  // starts with STX: nothing of the old file is left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace
