@@ -73,6 +73,18 @@ TEST_F(CliFixture, DemoMainJobProgramsThenVerifiesThenAnEditedFileFails) {
     ASSERT_EQ(verify.status, 0) << verify.out;
     EXPECT_NE(verify.out.find("  4  WXS07   Verify            PASS"), std::string::npos) << verify.out;
 
+    // The programmed devices' checksums are the files' fuse checksums (their C fields).
+    const CliRun sums = cli({"run", example_setup("demo-checksum.dld")});
+    ASSERT_EQ(sums.status, 0) << sums.out;
+    for (const char* name : {"4210", "5110", "26m08", "wxs07"}) {
+        const std::string file = read_whole(dir.file(std::string("examples/jedec/demo-") + name + ".jed"));
+        const std::size_t c = file.rfind("\nC");  // the fuse checksum field, the file's last field
+        ASSERT_NE(c, std::string::npos) << name;
+        std::string digits = file.substr(c + 2, 4);
+        for (char& d : digits) d = static_cast<char>(std::tolower(static_cast<unsigned char>(d)));
+        EXPECT_NE(sums.out.find("Checksum          " + digits), std::string::npos) << name << "\n" << sums.out;
+    }
+
     // Another map in the 5110's file: only that row fails its verification.
     ASSERT_EQ(cli({"jedec", "new", "--device", "5110", "--seed", "77", "-o", "examples/jedec/demo-5110.jed"}).status, 0);
     const CliRun edited = cli({"run", example_setup("demo-verify.dld")});
