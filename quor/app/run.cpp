@@ -14,13 +14,6 @@
 namespace quor {
 namespace {
 
-std::tm local_now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
-}
-
 // Keys of a person at the window, or of a script (also the empty script of --headless alone).
 class KeySupply {
  public:
@@ -62,7 +55,6 @@ int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err) {
   Keyboard keyboard(supply.source(), !supply.scripted());
   Session session(graphics, keyboard, **port);
   session.directory = options.directory;
-  session.now = local_now;
   if (display) keyboard.before_read = [&] { display->show(graphics); };
 
   bool shot_taken = options.screenshot.empty();

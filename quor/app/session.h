@@ -39,6 +39,13 @@ class Keyboard {
   bool ended_ = false;
 };
 
+inline std::tm local_time() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
 struct Session {
   Session(gfx::Graphics& g, Keyboard& k, AnalyserPort& p) : gfx(g), keys(k), port(p) {}
 
@@ -47,7 +54,7 @@ struct Session {
   Keyboard& keys;
   AnalyserPort& port;
   std::filesystem::path directory = ".";               // where QUOR.CFG, .LA, .CAP and PCX files go
-  std::function<std::tm()> now;                        // local time for the text pages
+  std::function<std::tm()> now = local_time;           // the time the text pages carry
   std::array<std::uint8_t, 3> saved_control{};         // printer-port control registers at start-up
   bool io_error = false;                               // the last file operation failed
   TextPage page;
