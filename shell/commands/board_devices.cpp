@@ -1,5 +1,7 @@
-// The board's devices as the setup's rows see them.
+// The board's devices as the setup's rows see them, and the findings Check and Run share.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/chain_driver.h"
 #include "engine/device_table.h"
@@ -18,6 +20,17 @@ std::string board_device_name(ShellSession& session, int position) {
     const int index = board_device_index(session, position);
     if (index >= 0) return session.devices().name(index);
     return std::string(device_row(row_at_position(session.engine().context(), position)).model_name);
+}
+
+void show_count_mismatch(ShellSession& session) {
+    session.show_message("\r\nError:\tNumber of board devices (" + std::to_string(session.engine().context().chain_length) +
+                         ") does not match \r\n\tnumber of configuration setup devices (" +
+                         std::to_string(session.setup().row_count()) + ").\r\n");
+}
+
+bool file_exists(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::exists(name, ec);
 }
 
 }  // namespace torvex::shell

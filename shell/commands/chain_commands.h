@@ -2,6 +2,8 @@
 // and the per-row check they share.
 #pragma once
 
+#include <string>
+
 #include "shell/commands/shell_session.h"
 
 namespace torvex::shell {
@@ -14,6 +16,12 @@ bool run_operation(ShellSession& session);
 // The checks of row k before its operation (the caller has made k the engine's current position and
 // scanned the chain): 1 passed, 0 failed; one line per finding.
 int check_row(ShellSession& session, int row);
+
+// "Number of board devices (N) does not match ... (M)." for the last scan against the setup.
+void show_count_mismatch(ShellSession& session);
+
+// Whether a file (or anything else) of that name exists, as Read & Save asks before it writes.
+bool file_exists(const std::string& name);
 
 // DeviceList index of the board device at chain position k of the last scan, -1 when the list has none.
 int board_device_index(ShellSession& session, int position);

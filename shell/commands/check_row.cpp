@@ -1,6 +1,4 @@
 // The per-row check of Check Configuration Setup and Run Operation.
-#include <filesystem>
-#include <system_error>
 
 #include "shell/commands/chain_commands.h"
 
@@ -22,11 +20,6 @@ bool device_matches(ShellSession& session, const ConfigRow& row) {
 bool read_protected(ShellSession& session) {
     session.security_fuse_test(session.engine());
     return session.engine().context().read_protect != 0;
-}
-
-bool file_exists(const std::string& name) {
-    std::error_code ec;
-    return std::filesystem::exists(name, ec);
 }
 
 }  // namespace

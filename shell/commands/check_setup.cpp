@@ -26,9 +26,7 @@ std::optional<bool> check_rows(ShellSession& session) {
     }
     const int chain_length = engine.context().chain_length;
     if (chain_length != setup.row_count()) {
-        session.show_message("\r\nError:\tNumber of board devices (" + std::to_string(chain_length) +
-                             ") does not match \r\n\tnumber of configuration setup devices (" +
-                             std::to_string(setup.row_count()) + ").\r\n");
+        show_count_mismatch(session);
         return std::nullopt;
     }
     bool all_passed = true;

@@ -1,7 +1,5 @@
 // Run Operation: every row checked and, when it passes, its operation done on its device.
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "engine/instruction_layer.h"
 #include "engine/signals.h"
@@ -15,11 +13,6 @@ struct RunState {
     bool successful = true;
     int last_result = 1;  // an engine result, or the last row check's 1 / 0
 };
-
-bool file_exists(const std::string& name) {
-    std::error_code ec;
-    return std::filesystem::exists(name, ec);
-}
 
 // Read & Save on a file that exists: the overwrite question, then the "New File Name" dialog. False when
 // the person declined the operation.
@@ -117,9 +110,7 @@ void run_rows(ShellSession& session, RunState& state) {
     const int chain_length = engine.context().chain_length;
     if (chain_length != setup.row_count()) {
         state.last_result = 0;
-        session.show_message("\r\nError:\tNumber of board devices (" + std::to_string(chain_length) +
-                             ") does not match \r\n\tnumber of configuration setup devices (" +
-                             std::to_string(setup.row_count()) + ").\r\n");
+        show_count_mismatch(session);
         session.fail_all_rows();
         state.successful = false;
         return;
