@@ -95,6 +95,22 @@ TEST_P(FamilyTest, ProgramVerifyReadBackChecksumAndChipUes) {
     EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kOk);
     EXPECT_TRUE(rig.board->events().empty()) << rig.board->events().front().text;
 
+    // The board's own record of the device holds the file's map fuse for fuse, so program and verify
+    // cannot agree on a wrong fuse order between themselves.
+    const std::vector<std::uint8_t> held =
+        rig.board->description().devices[static_cast<std::size_t>(c().position - 1)].fuses;
+    ASSERT_GE(held.size(), jedec_fuse_count(device()));
+    std::uint32_t wrong = 0;
+    for (std::uint32_t n = 0; n < jedec_fuse_count(device()); ++n)
+        if (held[n] != (fuses.get(n) ? 1 : 0)) ++wrong;
+    EXPECT_EQ(wrong, 0u);
+    if (kmr(c()) && c().ues_in_file) {
+        std::uint32_t ues_wrong = 0;
+        for (std::uint32_t j = 0; j < ues_bits_of(device()); ++j)
+            if (held[ues_first_fuse(device()) + j] != (fuses.get(ues_first_fuse(device()) + j) ? 1 : 0)) ++ues_wrong;
+        EXPECT_EQ(ues_wrong, 0u);
+    }
+
     // Read & Save: the map, both checksums and the UES checked apart from the engine's writer.
     const std::string saved = dir.file("saved.jed");
     ASSERT_EQ(rig.run(EngineOp::read_and_save, c().position, saved), result::kOk);
