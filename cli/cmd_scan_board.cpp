@@ -1,4 +1,5 @@
-// torvex-cli scan-board [-o SETUP.dld]: Scan Board; with -o the setup it builds is saved there.
+// torvex-cli scan-board [-o SETUP.dld]: Scan Board; with -o the setup it builds is saved there (an
+// existing file only when the overwrite question is answered Yes, as the save dialog would ask).
 #include <ostream>
 
 #include "cli/console_ui.h"
@@ -22,7 +23,12 @@ int run_scan_board(CliContext& context, std::span<const std::string> args) {
     bool ok = shell::scan_board(session);
     if (ok && session.setup().exists) {
         print_row_table(context.out, session.setup());
-        if (output) {
+        if (output && shell::file_exists(*output) &&
+            session.ui().message_box(*output + " already exists.\r\nDo you want to replace it?", "Save As  .DLD  File",
+                                     shell::BoxIcon::warning, shell::BoxButtons::yes_no) != shell::BoxAnswer::yes) {
+            context.out << "setup not saved: " << *output << " is left as it was\n";
+            ok = false;
+        } else if (output) {
             session.setup().file_name = *output;
             session.setup().has_file_name = true;
             ok = shell::save_setup_to(session, *output) == shell::SaveOutcome::saved;

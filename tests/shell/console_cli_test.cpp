@@ -130,6 +130,23 @@ TEST_F(CliFixture, ReadAndSaveOverAnExistingFileFollowsTheAnswer) {
     }
 }
 
+TEST_F(CliFixture, ScanBoardOverwritesAnExistingSetupOnlyWhenAnsweredYes) {
+    { std::ofstream("scan.dld") << "old"; }
+    const CliRun kept = cli({"scan-board", "-o", "scan.dld"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_NE(kept.out.find("no one to answer (not a terminal, no --yes or --no): No"), std::string::npos) << kept.out;
+    EXPECT_EQ(read_whole("scan.dld"), "old");
+    EXPECT_EQ(cli({"scan-board", "-o", "scan.dld"}, false).status, 1);
+    EXPECT_EQ(read_whole("scan.dld"), "old");
+    EXPECT_EQ(cli({"scan-board", "-o", "scan.dld"}, true).status, 0);
+    EXPECT_TRUE(read_whole("scan.dld").starts_with("4210  PV     \r\n"));
+
+    std::filesystem::create_directory("taken.dld");  // a write that fails is said and fails the command
+    const CliRun failed = cli({"scan-board", "-o", "taken.dld"}, true);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.out.find("Error opening file\ntaken.dld.\nNo SAVE is done."), std::string::npos) << failed.out;
+}
+
 TEST_F(CliFixture, SetupThatCannotBeOpenedFails) {
     const CliRun r = cli({"check", "missing.dld"});
     EXPECT_EQ(r.status, 1);
