@@ -95,7 +95,8 @@ bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& c
         if (!one) out = true;
         shift_bit(s, one, d.jtag() && !fillers && i + 1 == bits);
     }
-    // The user code's last cell is a filler: in a JTAG chain it carries the TMS-high clock.
+    // The user code's last cell is a filler: in a JTAG chain it carries the TMS-high clock. An ISP chain
+    // gets 39 clocks, one short of the register; the part is only ever found by a JTAG scan.
     if (fillers && d.jtag()) clock_1_mode(s);
     if (is_kmr_code(device.device_code)) move_to_next_state(d);
     return out;

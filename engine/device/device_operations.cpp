@@ -37,6 +37,8 @@ EngineResult program_and_verify(ChainDriver& d, const OperationCall& call, bool 
     JedecImage image;
     EngineResult r = get_file_and_check(d, file_of(call), image);
     if (r != result::kOk) return r;
+    // Every row of the device: for a zanTRV part rows 1..rows, so that its loop ends at the UES row
+    // and the UES is checked when asked.
     const int rows = current_device(d.context).rows;
     VerifyCounts counts;
     if (program_first) {
