@@ -33,8 +33,10 @@ void redraw_timing_diagram(benchmark::State& state) {
   }
 }
 
+// Plain console output (no colour codes), so that the summary line stands alone.
 class Collector : public benchmark::ConsoleReporter {
  public:
+  Collector() : benchmark::ConsoleReporter(OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (!run.error_occurred) g_cpu_seconds = run.GetAdjustedCPUTime() / 1e6;  // reported in microseconds
@@ -46,11 +48,7 @@ class Collector : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("timing_diagram_redraw", redraw_timing_diagram)->Unit(benchmark::kMicrosecond);
-  std::vector<char*> args(argv, argv + argc);
-  char no_color[] = "--benchmark_color=false";
-  args.insert(args.begin() + 1, no_color);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  benchmark::Initialize(&argc, argv);
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   constexpr double kFrameSeconds = 1.0 / 60;  // 16.7 ms
