@@ -20,7 +20,8 @@ void move_to_idle(ChainDriver& d);
 // sequence TapState calls for (see kJtagMoves in the source).
 void move_to_next_state(ChainDriver& d);
 
-// The state step after a programming or erase pulse, with 1 ms waits; JTAG: then on to Shift-IR.
+// The state step after a programming or erase pulse, with 1 ms waits. ISP: counts like
+// move_to_next_state; JTAG: then on from Select-DR to Shift-IR, TapState 1.
 void slow_next_state(ChainDriver& d);
 
 // The five opcode bits into the chain, least significant first; in a JTAG chain TMS is high on the fifth.
