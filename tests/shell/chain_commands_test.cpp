@@ -191,6 +191,20 @@ TEST(RunOperation, ProgramThenVerifyThenAnEditedFileFails) {
     EXPECT_TRUE(log.ends_with("\r\nRun Operation: unsuccessful.\r\n\r\n\r\n")) << log;
 }
 
+TEST(RunOperation, ProgramAndVerifyOnAJtagChain) {
+    ChainRig rig(board_text({"zanKMR4210", "zanKMR5110QN", "zanKMR5120"}, "cable looped\n", {}, "jtag"));
+    const std::string a = rig.fuse_file("a.jed", row_of("4210"), 11);
+    const std::string b = rig.fuse_file("b.jed", row_of("5110QN"), 12);
+    const std::string c = rig.fuse_file("c.jed", row_of("5120"), 13);
+    rig.setup_rows({"4210 PV " + a, "zankmr5110qn PV " + b, "5120 PV " + c});
+    ASSERT_TRUE(run_operation(rig.session)) << rig.ui.messages;
+    EXPECT_EQ(statuses(rig), (std::vector<std::string>(3, "PASS")));
+    rig.setup_rows({"4210 V " + a, "5110QN V " + b, "5120 V " + c});
+    ASSERT_TRUE(run_operation(rig.session)) << rig.ui.messages;
+    EXPECT_EQ(statuses(rig), (std::vector<std::string>(3, "PASS")));
+    EXPECT_NE(rig.engine.context().jtag_flag, 0);
+}
+
 TEST(CheckConfigurationSetup, RowFindingsAndSuppressedStatus) {
     ChainRig rig(board_text({"zanKMR4210", "zanKMR5110", "zanWXS07"}));
     const std::string a = rig.fuse_file("a.jed", row_of("4210"), 1);

@@ -35,11 +35,11 @@ inline DeviceList every_device() {
     return DeviceList(std::vector<std::string>(kKnownDeviceNames.begin(), kKnownDeviceNames.end()));
 }
 
-// Board-file text of an ISP chain on LPT1 (position 1 first), erased devices; `extra` is added after
+// Board-file text of a chain (ISP unless `operation` says "jtag") on LPT1 (position 1 first), erased devices; `extra` is added after
 // the header lines (e.g. "cable absent").
 inline std::string board_text(const std::vector<std::string>& models, const std::string& extra = "cable looped\n",
-                              const std::vector<std::string>& device_lines = {}) {
-    std::string text = "port LPT1\noperation isp\npower on\nsdo-float high\n" + extra;
+                              const std::vector<std::string>& device_lines = {}, const std::string& operation = "isp") {
+    std::string text = "port LPT1\noperation " + operation + "\npower on\nsdo-float high\n" + extra;
     for (std::size_t i = 0; i < models.size(); ++i) {
         text += "device " + models[i] + "\n";
         text += i < device_lines.size() ? device_lines[i] : std::string("security off\n");
