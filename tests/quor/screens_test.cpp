@@ -294,6 +294,16 @@ TEST_F(ScreensTest, LoadingAMissingFileShowsTheIoError) {
   EXPECT_TRUE(shows_text(frames_[7], 220, 60, "F1 - Trace Display", gfx::kLightGreen));
 }
 
+TEST_F(ScreensTest, FailedSaveShowsTheIoErrorAndLeavesNoFile) {
+  fs::create_directory(dir_ / "DIR.LA");
+  run("S D I R ENTER SPACE");
+  ASSERT_GE(frames_.size(), 7u);
+  EXPECT_TRUE(shows_text(frames_[5], 200, 200, "I/O error. Operation not complete.", gfx::kLightRed, gfx::Font::kTriplex, 2));
+  EXPECT_TRUE(shows_text(frames_[6], 220, 60, "F1 - Trace Display", gfx::kLightGreen));
+  EXPECT_TRUE(fs::is_directory(dir_ / "DIR.LA"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // with QUOR.CFG; no temporary
+}
+
 TEST_F(ScreensTest, EscInTheFileDialogTouchesNoFile) {
   run("S X ESC L Y ESC");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // QUOR.CFG only
