@@ -16,8 +16,6 @@
 namespace torvex::shell {
 
 inline constexpr int kMaxSetupRows = 60;
-inline constexpr std::size_t kMaxFileNameChars = 254;   // what the grid's file editor accepts
-inline constexpr std::size_t kMaxSetupPathChars = 259;
 
 // Status texts of the Status column.
 inline constexpr std::string_view kStatusNotApplicable = "NA";
