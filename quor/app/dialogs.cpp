@@ -12,18 +12,21 @@ using gfx::Font;
 
 DosKey Keyboard::read() {
   if (before_read) before_read();
-  if (!ended_) {
-    if (auto key = source_.read_key()) return *key;
-    ended_ = true;
-    if (on_end) on_end();
-  }
+  if (auto key = take()) return *key;
   return kKeyEsc;
 }
 
 void Keyboard::discard_typeahead() {
   if (!discard_) return;
-  while (!ended_ && source_.key_waiting())
-    if (!source_.read_key()) ended_ = true;
+  while (!ended_ && source_.key_waiting()) take();
+}
+
+std::optional<DosKey> Keyboard::take() {
+  if (ended_) return std::nullopt;
+  if (auto key = source_.read_key()) return key;
+  ended_ = true;
+  if (on_end) on_end();
+  return std::nullopt;
 }
 
 void drive_analyser_idle(Session& s) {

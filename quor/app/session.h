@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "dos/key_source.h"
@@ -34,6 +35,8 @@ class Keyboard {
   std::function<void()> on_end;       // once, when the source has just ended (the screen is as the script left it)
 
  private:
+  std::optional<DosKey> take();  // the next key; nullopt once the source has ended
+
   torvex::dos::KeySource& source_;
   bool discard_;
   bool ended_ = false;
