@@ -129,6 +129,7 @@ int import_vcd(const std::string& vcd_file, const std::string& data_file, std::o
     for (std::size_t k = 0; k < imported->dropped.size(); ++k) out << (k ? ", " : " ") << imported->dropped[k];
   }
   if (imported->dropped_samples > 0) out << "; " << imported->dropped_samples << " samples outside the memory dropped";
+  if (imported->skipped_tokens > 0) out << "; " << imported->skipped_tokens << " unknown words skipped";
   out << "\n";
   return 0;
 }

@@ -139,7 +139,7 @@ std::expected<VcdImport, std::string> read_vcd(std::istream& in) {
       if (id == channel_of_id.end()) continue;  // a dropped signal
       changes.push_back({times.empty() ? 0 : times.back(), id->second, t[0] == '1'});
     } else {
-      return std::unexpected("unexpected '" + t + "'");
+      ++result.skipped_tokens;  // some writers mix other text into the dump (sigrok-cli its analog values)
     }
   }
   if (times.empty()) return std::unexpected("no time stamps");

@@ -81,11 +81,19 @@ TEST(Vcd, RefusesBrokenFiles) {
                            "$var wire 1 ! a $end $enddefinitions $end #5 #3 1!",
                            "$var wire 1 ! a $end $enddefinitions $end #-1 1!",
                            "$timescale 3 ns $end $var wire 1 ! a $end $enddefinitions $end #0",
-                           "$var wire 1 ! a $end $enddefinitions $end 1!",
-                           "$var wire 1 ! a $end $enddefinitions $end #0 q!"}) {
+                           "$var wire 1 ! a $end $enddefinitions $end 1!"}) {
     std::istringstream in(text);
     EXPECT_FALSE(read_vcd(in)) << text;
   }
+}
+
+TEST(Vcd, SkipsTextThatIsNoValueChange) {
+  std::istringstream in("$var wire 1 ! a $end $enddefinitions $end\n#0 1!\nA1: 3.0902 V DC\n#2 0!\n#4\n");
+  const auto r = read_vcd(in);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->skipped_tokens, 4);
+  EXPECT_TRUE(r->state.samples.level(1, 0));
+  EXPECT_FALSE(r->state.samples.level(1, 1));
 }
 
 // sigrok-cli reads our export and writes its own dump of it, which must import to the same samples.
