@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (state.settings.trigger_delay > 3 || state.settings.clock_select > 7) std::abort();
   std::ostringstream out;
   if (!quor::write_data_file(out, state) || out.str().size() != quor::kDataFileSize) std::abort();
-  (void)quor::make_timing_page(state, std::tm{});
-  (void)quor::make_listing_page(state, std::tm{});
+  (void)quor::build_timing_page(state, std::tm{});
+  (void)quor::build_listing_page(state, std::tm{});
 
   std::istringstream cfg(std::string(reinterpret_cast<const char*>(data), size));
   quor::AnalyserSettings settings;

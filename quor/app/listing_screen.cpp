@@ -70,11 +70,11 @@ void show_listing(Session& s) {
         if (!write_screen_pcx(s, "QUOR_ASS.PCX") && report_io_error(s)) draw_listing_frame(s);
         break;
       case ListingCommand::PrintPage:
-        s.page = make_listing_page(s.state, s.now());
+        s.page = build_listing_page(s.state, s.now());
         print_text_page(s);
         break;
       case ListingCommand::SavePage:
-        s.page = make_listing_page(s.state, s.now());
+        s.page = build_listing_page(s.state, s.now());
         save_page_dialog(s);
         draw_listing_frame(s);
         break;

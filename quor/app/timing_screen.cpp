@@ -139,11 +139,11 @@ void show_timing_diagram(Session& s) {
         if (!write_screen_pcx(s, "QUOR_WAV.PCX")) redraw = report_io_error(s);
         break;
       case TimingCommand::PrintPage:
-        s.page = make_timing_page(s.state, s.now());
+        s.page = build_timing_page(s.state, s.now());
         print_text_page(s);
         break;
       case TimingCommand::SavePage:
-        s.page = make_timing_page(s.state, s.now());
+        s.page = build_timing_page(s.state, s.now());
         save_page_dialog(s);
         clear_work_area(s);
         redraw = true;

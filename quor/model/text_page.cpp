@@ -58,7 +58,7 @@ void fill_page_header(TextPage& page, const AnalyserSettings& s, const std::tm& 
   page[2] = std::string("Clock : ") + clock_rate(s.clock_select).menu_text + ", " + polarity_text(s.clock_polarity);
 }
 
-TextPage make_timing_page(const AnalyserState& state, const std::tm& now) {
+TextPage build_timing_page(const AnalyserState& state, const std::tm& now) {
   TextPage page;
   fill_page_header(page, state.settings, now);
   const std::int32_t p = state.settings.view_position;
@@ -106,7 +106,7 @@ TextPage make_timing_page(const AnalyserState& state, const std::tm& now) {
   return page;
 }
 
-TextPage make_listing_page(const AnalyserState& state, const std::tm& now) {
+TextPage build_listing_page(const AnalyserState& state, const std::tm& now) {
   TextPage page;
   fill_page_header(page, state.settings, now);
   page[3] = "  OFFSET      ADDRESS      HEX DATA      DEC DATA  ASCII";

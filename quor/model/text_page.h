@@ -20,8 +20,8 @@ using TextPage = std::array<std::string, kTextPageLines>;
 
 // Lines 1 to 3: title with the date and time, trigger settings, clock settings.
 void fill_page_header(TextPage& page, const AnalyserSettings& settings, const std::tm& now);
-TextPage make_timing_page(const AnalyserState& state, const std::tm& now);
-TextPage make_listing_page(const AnalyserState& state, const std::tm& now);
+TextPage build_timing_page(const AnalyserState& state, const std::tm& now);
+TextPage build_listing_page(const AnalyserState& state, const std::tm& now);
 
 // All 70 lines, each ended by CR LF as the printer and DOS text files expect.
 bool write_text_page(std::ostream& out, const TextPage& page);

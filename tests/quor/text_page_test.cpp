@@ -26,7 +26,7 @@ TEST(TextPage, HeaderLines) {
   st.settings.trigger_delay = 3;
   st.settings.clock_select = 6;
   st.settings.clock_polarity = 1;
-  const TextPage page = make_timing_page(st, tuesday_evening());
+  const TextPage page = build_timing_page(st, tuesday_evening());
   EXPECT_EQ(page[0], "QUOR Timing Diagram : Tuesday  Feburary 3,1994    9:5");
   EXPECT_EQ(page[1], "Trigger : Internal, Negative, 8 cycle delay");
   EXPECT_EQ(page[2], "Clock : 10KHz, Positive");
@@ -44,7 +44,7 @@ TEST(TextPage, TimingRenderingUsesBoxCharacters) {
   st.settings.view_position = kTriggerSample - 2;
   // Channel 3 from the view start: high, high, low, low, high, then low to the end.
   for (int i : {0, 1, 4}) st.samples.set_level(3, st.settings.view_position + i, true);
-  const TextPage page = make_timing_page(st, tuesday_evening());
+  const TextPage page = build_timing_page(st, tuesday_evening());
 
   EXPECT_EQ(page[3], "Start location : -2");
   EXPECT_EQ(page[4], "CH\xB3T\xB3TYP\xB3 LABEL  \xB3  T" + std::string(57, ' '));
@@ -61,7 +61,7 @@ TEST(TextPage, EveryChannelFitsAndNoneReadsPastTheLastSample) {
   AnalyserState st;
   st.settings.view_position = 32757;  // End at ten samples per screen: 60 page samples would pass 32 767
   st.samples.set_level(1, 32767, true);
-  const TextPage page = make_timing_page(st, tuesday_evening());
+  const TextPage page = build_timing_page(st, tuesday_evening());
   EXPECT_EQ(page[69].substr(0, 3), "32\xB3");
   // Eleven samples are in memory; the rest of the trace stays blank.
   EXPECT_EQ(page[7].substr(18), std::string(10, '\xC4') + "\xD9" + std::string(49, ' '));
@@ -74,7 +74,7 @@ TEST(TextPage, ListingLinesAndTheEndOfMemory) {
   st.channels[2].type = 33;
   st.settings.view_position = kTriggerSample;
   for (int c : {1, 2, 3}) st.samples.set_level(c, kTriggerSample, true);
-  TextPage page = make_listing_page(st, tuesday_evening());
+  TextPage page = build_listing_page(st, tuesday_evening());
   EXPECT_EQ(page[3], "  OFFSET      ADDRESS      HEX DATA      DEC DATA  ASCII");
   EXPECT_TRUE(page[4].empty());
   EXPECT_EQ(page[5], "         0    00000001    00000003              3      ");
@@ -82,7 +82,7 @@ TEST(TextPage, ListingLinesAndTheEndOfMemory) {
   EXPECT_EQ(page[54].substr(0, 10), "        49");
 
   st.settings.view_position = 32728;
-  page = make_listing_page(st, tuesday_evening());
+  page = build_listing_page(st, tuesday_evening());
   EXPECT_EQ(page[44].substr(0, 10), "     16383");  // sample 32 767, the last one
   EXPECT_TRUE(page[45].empty());
 }
