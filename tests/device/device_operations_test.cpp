@@ -184,8 +184,15 @@ TEST_P(KmrTest, SecurityFuseFromTheFileProtectsTheDevice) {
     Rig rig(board());
     const FuseBuffer fuses = map_for(device(), 7);
     const std::string file = source(fuses, 1);
-    EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kOk);
+    ASSERT_EQ(rig.run(EngineOp::program_and_verify, c().position, source(fuses, 0, "open.jed")), result::kOk);
+    std::uint64_t before = rig.board->clocks();
+    EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kOk);
+    const std::uint64_t open_verify = rig.board->clocks() - before;
+    ASSERT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kOk);
+    before = rig.board->clocks();
     EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kReadProtected);
+    // Refused after the security test: no row is read (a verify of the open part clocks every row).
+    EXPECT_LT(rig.board->clocks() - before, open_verify / 10);
 
     const std::string saved = dir.file("saved.jed");
     ASSERT_EQ(rig.run(EngineOp::read_and_save, c().position, saved), result::kOk);
