@@ -31,10 +31,13 @@ const FamilyCase kFamilies[] = {
     // its global erase.
     {"kmr6320", {10}, false, 1, false},
     {"kmr7410", {1, 11}, false, 2, true},
+    // A part that comes up in bypass in a JTAG chain, found by its ISP code.
+    {"kmr_in_jtag_chain", {1, 21, 13}, true, 3, true},
 };
 
 // The zanKMR cases: the parts with a security fuse that protects reads, a non-ISP variant, and two read levels.
-const FamilyCase kKmrFamilies[] = {kFamilies[0], kFamilies[1], kFamilies[2], kFamilies[3], kFamilies[6], kFamilies[7]};
+const FamilyCase kKmrFamilies[] = {kFamilies[0], kFamilies[1], kFamilies[2], kFamilies[3],
+                                   kFamilies[6], kFamilies[7], kFamilies[8]};
 const FamilyCase kOtherFamilies[] = {kFamilies[4], kFamilies[5]};
 
 const DeviceEntry& device_of(const FamilyCase& c) {
