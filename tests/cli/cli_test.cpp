@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "tests/support/temp_dir.h"
 
 namespace torvex::cli {
 namespace {
@@ -15,12 +16,9 @@ namespace fs = std::filesystem;
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/torvex-cli-XXXXXX";
-        dir_ = mkdtemp(pattern);
         for (const char* board : {"demo.board", "jtag.board", "no-power.board"})
             fs::copy_file(fs::path(TORVEX_SOURCE_DIR) / "examples/boards" / board, dir_ / board);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     struct Run {
         int status;
@@ -34,12 +32,10 @@ protected:
         return {status, out.str(), err.str()};
     }
     std::string board(const char* name) const { return "sim:" + (dir_ / name).string(); }
-    std::string file(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_ / name) << text;
-        return (dir_ / name).string();
-    }
+    std::string file(const std::string& name, const std::string& text) const { return temp_.write(name, text); }
 
-    fs::path dir_;
+    test::TempDir temp_{"torvex-cli"};
+    const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(Cli, UsageErrorsExitTwo) {
@@ -152,8 +148,7 @@ TEST_F(Cli, TraceFileHoldsTheScan) {
     const fs::path trace = dir_ / "scan.tra";
     const Run r = run({"--trace", trace.string(), "--port", board("jtag.board"), "scan"});
     EXPECT_EQ(r.status, kExitOk) << r.err;
-    std::ifstream in(trace);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = test::read_whole(trace);
     EXPECT_NE(text.find("entering function get_jtagchain_elements\n"), std::string::npos) << text;
     EXPECT_NE(text.find("instruct  zanKMR5110QN[ 2] = initialize\n"), std::string::npos) << text;
     EXPECT_NE(text.find("found  3 chip in daisychain:\n"), std::string::npos) << text;

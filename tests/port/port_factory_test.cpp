@@ -1,4 +1,4 @@
-// Choosing the port backend: the SPEC forms, the fallback order, opening each backend, and the errors.
+// Choosing the port backend: the --port forms, the fallback order, opening each backend, and the errors.
 #include "port/port_factory.h"
 
 #include <gtest/gtest.h>
@@ -7,28 +7,14 @@
 #include <fstream>
 
 #include "port/ppdev_port.h"
+#include "tests/support/temp_dir.h"
 
 namespace torvex {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/torvex-port-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    fs::path file(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name) << text;
-        return path_ / name;
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test::TempDir;
 
 TEST(ParsePortSpec, Forms) {
     struct Case {
@@ -62,8 +48,8 @@ TEST(ParsePortSpec, Forms) {
 }
 
 TEST(ResolvePortChoice, OptionThenEnvironmentThenDemoBoard) {
-    TempDir dir;
-    const fs::path demo = dir.file("demo.board", "");
+    TempDir dir("torvex-port");
+    const fs::path demo = dir.write("demo.board", "");
     const std::vector<fs::path> boards{dir.path() / "absent.board", demo};
 
     EXPECT_EQ(resolve_port_choice(std::string("direct"), "ppdev", boards).value(), (PortChoice{PortKind::direct, ""}));
@@ -86,8 +72,8 @@ TEST(DemoBoardCandidates, FoundFromABuildTreeInTheCheckout) {
 }
 
 TEST(OpenPort, SimulatedBoardIsSaidToBeOneAndSavedAtTheEnd) {
-    TempDir dir;
-    const fs::path file = dir.file("one.board", "port LPT2\noperation isp\ncable looped\npower on\n\ndevice zanKMR4210\n");
+    TempDir dir("torvex-port");
+    const fs::path file = dir.write("one.board", "port LPT2\noperation isp\ncable looped\npower on\n\ndevice zanKMR4210\n");
     auto backend = open_port({PortKind::sim, file.string()}, nullptr);
     ASSERT_TRUE(backend) << backend.error();
     EXPECT_TRUE((*backend)->simulated());
@@ -102,7 +88,7 @@ TEST(OpenPort, SimulatedBoardIsSaidToBeOneAndSavedAtTheEnd) {
     ASSERT_TRUE((*backend)->finish());
     EXPECT_TRUE(fs::exists(file)) << "the board is written back to its file";
 
-    const fs::path demo = dir.file("demo.board", "port LPT1\npower on\n\ndevice zanKMR4210\n");
+    const fs::path demo = dir.write("demo.board", "port LPT1\npower on\n\ndevice zanKMR4210\n");
     auto fallback = open_port({PortKind::sim, demo.string(), false}, nullptr);
     ASSERT_TRUE(fallback) << fallback.error();
     fs::remove(demo);
@@ -111,8 +97,8 @@ TEST(OpenPort, SimulatedBoardIsSaidToBeOneAndSavedAtTheEnd) {
 }
 
 TEST(OpenPort, BadBoardFileNamesFileAndLine) {
-    TempDir dir;
-    const fs::path file = dir.file("bad.board", "port LPT1\npower on\ndevice zanKMR9999\n");
+    TempDir dir("torvex-port");
+    const fs::path file = dir.write("bad.board", "port LPT1\npower on\ndevice zanKMR9999\n");
     auto backend = open_port({PortKind::sim, file.string()}, nullptr);
     ASSERT_FALSE(backend);
     EXPECT_EQ(backend.error().rfind(file.string() + ":3:", 0), 0u) << backend.error();
@@ -140,8 +126,8 @@ TEST(PpdevPort, MissingNodeIsReportedOnceAndReadsAsNoCable) {
 
 TEST(PpdevPort, PermissionProblemNamesTheLpGroup) {
     if (geteuid() == 0) GTEST_SKIP() << "root may open any node";
-    TempDir dir;
-    const fs::path node = dir.file("parport-locked", "");
+    TempDir dir("torvex-port");
+    const fs::path node = dir.write("parport-locked", "");
     fs::permissions(node, fs::perms::none);
     std::vector<std::string> problems;
     PpdevPort port(node.string(), [&](const std::string& p) { problems.push_back(p); });

@@ -7,6 +7,7 @@
 
 #include "cli/board_commands.h"
 #include "sim/simulated_board.h"
+#include "tests/support/temp_dir.h"
 
 namespace torvex::cli {
 namespace {
@@ -25,15 +26,8 @@ CommandRun board(std::vector<std::string> args) {
 
 class BoardCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("board-cmd-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string path(const char* name) const { return (dir_ / name).string(); }
-    std::filesystem::path dir_;
+    std::string path(const char* name) const { return dir_.file(name); }
+    test::TempDir dir_{"torvex-board-cmd"};
 };
 
 TEST_F(BoardCommandTest, NewWritesTheChainInOrderAndShowListsIt) {

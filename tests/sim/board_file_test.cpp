@@ -14,6 +14,7 @@
 #include "engine/jedec/random_map.h"
 #include "isp_steps.h"
 #include "sim/board_file.h"
+#include "tests/support/temp_dir.h"
 #include "wire.h"
 
 namespace torvex::sim::testing {
@@ -158,15 +159,8 @@ TEST(BoardFileTest, UesLineSetsTheUesFusesFirstFuseMostSignificant) {
 
 class SavedBoardTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sim-board-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    test::TempDir temp_{"torvex-sim-board"};
+    const std::filesystem::path& dir_ = temp_.path();
 };
 
 TEST_F(SavedBoardTest, ARunProgramsAndTheNextLoadSeesTheFusesAndTheEvents) {
@@ -222,8 +216,7 @@ TEST_F(SavedBoardTest, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     const auto saved = save_board_file(**board, path);
     ASSERT_FALSE(saved.has_value());
     EXPECT_NE(saved.error().find("kept.board.tmp"), std::string::npos);
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = test::read_whole(path);
     EXPECT_EQ(text, "device 4210\n");
 }
 

@@ -1,0 +1,52 @@
+// Test support: a private temporary directory per test (mkdtemp, removed afterwards) and a whole-file read.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace torvex::test {
+
+// A fresh directory of its own under the system's temporary directory; two test runs at once never share
+// one, because mkdtemp picks a name nobody holds.
+class TempDir {
+public:
+    explicit TempDir(const std::string& prefix = "torvex") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The path of `name` inside the directory (the file need not exist).
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // Writes `text` to `name` inside the directory and returns its path.
+    std::string write(const std::string& name, const std::string& text) const {
+        const std::string target = file(name);
+        std::ofstream(target, std::ios::binary) << text;
+        return target;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string read_whole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace torvex::test
