@@ -1,6 +1,8 @@
 // The quor program from its command line: headless key scripts, screenshots, data file at start, VCD.
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,22 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string slurp(const fs::path& p) { return torvex::test::read_whole(p); }
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quor-program-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  torvex::test::TempDir temp_{"quor-program"};
+  const fs::path& dir_ = temp_.path();
 
   // Runs quor in the test's folder; returns the exit code, keeps what it printed.
   int quor(const std::string& args, const std::string& prefix = "") {
@@ -44,7 +36,6 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(quor::write_data_file(out, st));
   }
 
-  fs::path dir_;
   std::string out_, err_;
 };
 

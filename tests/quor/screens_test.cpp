@@ -1,6 +1,8 @@
 // quor's screens driven by key scripts, checked on the framebuffer, the records and the files.
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,23 +25,12 @@ class RecordingPort : public AnalyserPort {
   std::vector<std::pair<std::uint16_t, std::uint8_t>> writes;
 };
 
-std::string file_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string file_bytes(const fs::path& p) { return torvex::test::read_whole(p); }
 
 class ScreensTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quor-screens-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  torvex::test::TempDir temp_{"quor-screens"};
+  const fs::path& dir_ = temp_.path();
 
   // Runs the program from start-up to quit on a script. The framebuffer is kept before every key
   // (when record is set) and when the script has run out. prepare runs after start-up.
@@ -93,7 +84,6 @@ class ScreensTest : public ::testing::Test {
     return lit > 0;
   }
 
-  fs::path dir_;
   gfx::Graphics graphics_;
   RecordingPort port_;
   std::vector<gfx::Framebuffer> frames_;

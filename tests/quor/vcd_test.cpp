@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,8 +102,8 @@ TEST(Vcd, SkipsTextThatIsNoValueChange) {
 TEST(Vcd, RoundTripThroughSigrok) {
   if (std::system("sigrok-cli --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "sigrok-cli not installed";
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("quor-vcd-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const torvex::test::TempDir temp("quor-vcd");
+  const fs::path& dir = temp.path();
   AnalyserState st = patterned_state();
   st.settings.clock_select = 2;  // 100 ns keeps sigrok's one-nanosecond sample stream short
   {
@@ -118,7 +120,6 @@ TEST(Vcd, RoundTripThroughSigrok) {
   EXPECT_EQ(back->state.settings.clock_select, 2);
   EXPECT_EQ(back->state.channels[0].label.text(), "CLK");
   expect_same_samples(st, back->state);
-  fs::remove_all(dir);
 }
 
 }  // namespace
