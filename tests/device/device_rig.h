@@ -2,11 +2,8 @@
 // position chosen, and an operation run through dl_win_down; fuse files live in a private directory.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,37 +15,12 @@
 #include "engine/jedec/fuse_layout.h"
 #include "engine/jedec/jedec_writer.h"
 #include "sim/simulated_board.h"
+#include "tests/support/temp_dir.h"
 
 namespace torvex::test {
 
 inline constexpr std::uint16_t kData = 0x378;
 inline constexpr std::uint16_t kStatus = 0x379;
-
-// A fresh directory per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("torvex-device-") + info->test_suite_name() + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline std::string read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Writes a fuse file of `device` holding `fuses` through the engine's writer.
 inline void write_fuse_file(const std::string& path, const DeviceEntry& device, const FuseBuffer& fuses,

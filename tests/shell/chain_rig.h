@@ -24,12 +24,8 @@
 
 namespace torvex::shell::test {
 
-// The device tests' private directory and whole-file read serve here too.
 using torvex::test::read_whole;
-
-struct TempDir : torvex::test::TempDir {
-    std::filesystem::path path() const { return file(""); }
-};
+using torvex::test::TempDir;
 
 inline DeviceList every_device() {
     return DeviceList(std::vector<std::string>(kKnownDeviceNames.begin(), kKnownDeviceNames.end()));
