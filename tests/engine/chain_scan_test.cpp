@@ -103,6 +103,13 @@ std::vector<ScanCase> scan_cases() {
     cases.push_back({"empty_jtag_chain", board_of({}, ChainOperation::jtag), result::kChainEmpty, {}, 1, kCallerPosition});
     cases.push_back({"sixty_one_jtag_devices", board_of(std::vector<int>(61, 1), ChainOperation::jtag),
                      result::kTooManyChips, {}, 1, kCallerPosition});
+    cases.push_back({"sixty_one_jtag_id_registers", board_of(std::vector<int>(61, 21), ChainOperation::jtag),
+                     result::kTooManyChips, {}, 1, kCallerPosition});
+    // An empty chain whose power goes after the JTAG length check (its last clock is edge 89): the power
+    // test that follows tells a dead board from an empty chain.
+    cases.push_back({"empty_jtag_chain_loses_power",
+                     with(board_of({}, ChainOperation::jtag), [](BoardDescription& b) { b.power_lost_after_clock = 90; }),
+                     result::kNoPower, {}, 1, kCallerPosition});
     return cases;
 }
 
@@ -177,6 +184,70 @@ TEST(Scan, MixedChainWithoutEndMarkFailsWithinTheChain) {
     EXPECT_EQ(engine.context().chain_length, 0);
     EXPECT_EQ(engine.context().jtag_flag, 0);
     for (std::size_t k = 2; k < engine.context().chain_map.size(); ++k) EXPECT_EQ(engine.context().chain_map[k], -1) << k;
+}
+
+// Counts the status reads and flips SDO on the one whose index is given.
+class FlipRead final : public PortIo, public Clock {
+public:
+    FlipRead(sim::SimulatedBoard& board, std::optional<std::size_t> flip) : board_(board), flip_(flip) {}
+    std::uint8_t read(std::uint16_t address) override {
+        std::uint8_t v = board_.read(address);
+        if (address != 0x379) return v;
+        if (flip_ && reads == *flip_) v ^= 0x40;
+        ++reads;
+        return v;
+    }
+    void write(std::uint16_t address, std::uint8_t value) override { board_.write(address, value); }
+    std::uint32_t now_ms() override { return board_.now_ms(); }
+    void wait_ms(std::uint32_t ms) override { board_.wait_ms(ms); }
+    std::size_t reads = 0;
+
+private:
+    sim::SimulatedBoard& board_;
+    std::optional<std::size_t> flip_;
+};
+
+// One wrong SDO bit near the end of an otherwise good scan, counted back from its last status read: the
+// length checks (ISP: 8 zeros per device, then 8 ones; JTAG: 32 zeros after the registers) and the ISP
+// code of a device first seen in bypass. Each fails the scan with -16 and no chain.
+TEST(Scan, OneWrongBitInTheLengthCheckOrABypassCodeFailsTheScan) {
+    struct Case {
+        const char* name;
+        BoardDescription board;
+        std::size_t from_end;  // 1 = the last status read of the good scan
+        int jtag_flag;
+        std::int16_t position = kCallerPosition;
+    };
+    const Case cases[] = {
+        {"isp_end_mark_bit_low", board_of({1, 12}), 1, 0},
+        {"isp_last_zero_reads_one", board_of({1, 12}), 9, 0},
+        {"isp_first_zero_reads_one", board_of({1, 12}), 24, 0},
+        {"jtag_trailing_zero_reads_one", board_of({21}, ChainOperation::jtag), 1, 1},
+        {"jtag_first_trailing_zero_reads_one", board_of({1, 21}, ChainOperation::jtag), 32 + 16, 1},
+        // zanKMR6320 in bypass: code 34 read with bit 2 flipped is 38, which no row carries.
+        // The JTAG scan found one device and made it current before the bypass walk.
+        {"bypass_code_with_no_row", board_of({10}, ChainOperation::jtag), 16 - 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::size_t good_reads = 0;
+        {
+            sim::SimulatedBoard board(c.board);
+            FlipRead counter(board, std::nullopt);
+            Engine engine(counter, counter);
+            engine.select_lpt_port(1);
+            ASSERT_EQ(engine.get_daisychain_elements(), 0) << c.name;
+            good_reads = counter.reads;
+        }
+        sim::SimulatedBoard board(c.board);
+        FlipRead port(board, good_reads - c.from_end);
+        Engine engine(port, port);
+        engine.select_lpt_port(1);
+        engine.context().current_position = kCallerPosition;
+        EXPECT_EQ(engine.get_daisychain_elements(), result::kUnrecognizedDevice) << c.name;
+        EXPECT_EQ(engine.context().chain_length, 0) << c.name;
+        EXPECT_EQ(engine.context().jtag_flag, c.jtag_flag) << c.name;
+        EXPECT_EQ(engine.context().current_position, c.position) << c.name;
+    }
 }
 
 TEST(Scan, LeavesIspChainInShiftAndJtagChainInShiftIr) {
