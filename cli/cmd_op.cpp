@@ -1,15 +1,18 @@
 // torvex-cli op: one engine operation on the device at a chain position (program and verify, verify,
-// checksum, read and save, erase, check file), with the result's text.
+// checksum, read and save, erase, check file), with the result's text; on a terminal a progress line
+// follows the rows of the device's array while the operation walks them.
 #include <array>
 #include <cstdio>
 #include <ostream>
 
+#include "cli/console_ui.h"
 #include "cli/device_commands.h"
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
 #include "engine/device/device_operations.h"
 #include "engine/device/device_routines.h"
 #include "engine/result_text.h"
+#include "shell/commands/interface_progress.h"
 
 namespace torvex::cli {
 
@@ -64,8 +67,12 @@ int run_op(CliContext& context, std::span<const std::string> args) {
     }
     std::optional<std::string_view> file;
     if (files != 0) file = parsed.words[1];
+    ConsoleUi progress_line(context.out, context.err, nullptr, context.options.answer, context.out_is_terminal);
+    shell::InterfaceProgress progress(progress_line);
+    engine.set_progress_sink(&progress);
     const EngineResult r = engine.dl_win_down(c.status_port, c.data_port, static_cast<std::int16_t>(position),
                                               static_cast<int>(op->op), file);
+    engine.set_progress_sink(nullptr);
     show_engine_result(engine, r, 0, nullptr);
     if (r == result::kOk && op->op == EngineOp::checksum) {
         char line[64];

@@ -116,13 +116,39 @@ std::optional<std::string> ConsoleUi::save_file_dialog(const shell::FileDialogSp
     return line;
 }
 
+void ConsoleUi::set_part(ProgressPart& part, int done, int total) {
+    part.active = done < total;
+    part.done = done;
+    part.total = total;
+}
+
 void ConsoleUi::progress(std::string_view what, int done, int total) {
     if (!show_progress_) return;
-    if (done >= total) {
+    step_.what.assign(what);
+    set_part(step_, done, total);
+    // A new step starts without the array report of the one before.
+    array_.active = false;
+    draw_progress();
+}
+
+void ConsoleUi::array_progress(std::string_view device, std::string_view work, int done, int total) {
+    if (!show_progress_) return;
+    array_.what.assign(device);
+    array_.what += ' ';
+    array_.what.append(work);
+    set_part(array_, done, total);
+    draw_progress();
+}
+
+void ConsoleUi::draw_progress() {
+    if (!step_.active && !array_.active) {
         clear_progress();
         return;
     }
-    out_ << "\r\033[K" << what << " " << (done + 1) << " of " << total;
+    out_ << "\r\033[K";
+    if (step_.active) out_ << step_.what << " " << (step_.done + 1) << " of " << step_.total;
+    if (step_.active && array_.active) out_ << ": ";
+    if (array_.active) out_ << array_.what << ", array row " << (array_.done + 1) << " of " << array_.total;
     out_.flush();
     progress_shown_ = true;
 }

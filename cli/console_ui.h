@@ -1,6 +1,7 @@
 // The shell's commands on a console: messages on standard output (line ends as a terminal shows them),
 // message boxes as text, questions asked on a terminal or answered by --yes / --no (without either, off
-// a terminal, the safe choice is taken and said), a progress line while output is a terminal; and the
+// a terminal, the safe choice is taken and said), one rewritten progress line while output is a terminal
+// ("row 2 of 4: zanKMR4210 program, array row 37 of 96"); and the
 // shell session a command runs in (device list beside the program, engine, setup).
 #pragma once
 
@@ -37,11 +38,21 @@ public:
     void status_changed(int) override {}
     void wait_cursor(bool) override {}
     void progress(std::string_view what, int done, int total) override;
+    void array_progress(std::string_view device, std::string_view work, int done, int total) override;
 
     // The name the next open dialog gives (the command line's own argument).
     void queue_file_name(std::string name) { queued_name_ = std::move(name); }
 
 private:
+    // One part of the progress line: `what` and the 0-based step being worked on.
+    struct ProgressPart {
+        bool active = false;
+        std::string what;
+        int done = 0;
+        int total = 0;
+    };
+    static void set_part(ProgressPart& part, int done, int total);
+    void draw_progress();
     void clear_progress();
     std::optional<std::string> ask_line(std::string_view prompt);
 
@@ -51,6 +62,8 @@ private:
     std::optional<bool> answer_;
     bool show_progress_;
     bool progress_shown_ = false;
+    ProgressPart step_;   // progress(): the rows of a setup
+    ProgressPart array_;  // array_progress(): the rows of one device's array
     std::optional<std::string> queued_name_;
 };
 

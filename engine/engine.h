@@ -15,6 +15,7 @@
 #include "engine/chain_driver.h"
 #include "engine/engine_context.h"
 #include "engine/message_sink.h"
+#include "engine/progress_sink.h"
 #include "engine/result.h"
 #include "engine/trace.h"
 #include "port/port_io.h"
@@ -47,7 +48,7 @@ using OperationHandler = std::function<EngineResult(OperationCall&)>;
 
 class Engine {
 public:
-    // `port` and `clock` must outlive the engine. Messages go nowhere until a sink is set.
+    // `port` and `clock` must outlive the engine. Messages and progress go nowhere until sinks are set.
     Engine(PortIo& port, Clock& clock);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -60,6 +61,9 @@ public:
 
     void set_message_sink(MessageSink* sink) { messages_ = sink ? sink : &no_messages_; }
     MessageSink& messages() { return *messages_; }
+    // Where the device operations report the rows of the array they walk (nullptr: nowhere, the default).
+    void set_progress_sink(ProgressSink* sink) { progress_ = sink ? sink : &no_progress_; }
+    ProgressSink& progress() { return *progress_; }
     // The diagnostic trace goes to `out` (nullptr: off, the default).
     void set_trace_stream(std::ostream* out) { trace_.set_stream(out); }
 
@@ -99,6 +103,8 @@ private:
     ChainDriver chain_;
     NullMessageSink no_messages_;
     MessageSink* messages_ = &no_messages_;
+    NullProgressSink no_progress_;
+    ProgressSink* progress_ = &no_progress_;
     std::array<OperationHandler, kOperationSlots> handlers_;
 };
 

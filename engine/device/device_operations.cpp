@@ -41,14 +41,15 @@ EngineResult program_and_verify(ChainDriver& d, const OperationCall& call, bool 
     // and the UES is checked when asked.
     const int rows = current_device(d.context).rows;
     VerifyCounts counts;
+    ProgressSink& progress = call.engine.progress();
     if (program_first) {
-        program(d, image.fuses, image.ues_present);
-        r = verify(d, 1, rows, counts, image.fuses, image.ues_present, true);
+        program(d, image.fuses, image.ues_present, progress);
+        r = verify(d, 1, rows, counts, image.fuses, image.ues_present, true, progress);
         if (counts.low != 0 || counts.high != 0) r = result::kVerifyFailed;
         if (r == result::kOk && d.context.file_security != 0) set_security_fuse(d);
         return r;
     }
-    r = verify(d, 1, rows, counts, image.fuses, image.ues_present, false);
+    r = verify(d, 1, rows, counts, image.fuses, image.ues_present, false, progress);
     if (r != result::kOk) return r;
     return counts.low != 0 || counts.high != 0 ? result::kVerifyFailed : result::kOk;
 }
@@ -59,15 +60,15 @@ EngineResult program_and_verify_operation(ChainDriver& d, const OperationCall& c
 
 EngineResult verify_operation(ChainDriver& d, const OperationCall& call) { return program_and_verify(d, call, false); }
 
-EngineResult checksum_operation(ChainDriver& d, const OperationCall&) {
-    checksum(d);
+EngineResult checksum_operation(ChainDriver& d, const OperationCall& call) {
+    checksum(d, call.engine.progress());
     return result::kOk;
 }
 
 EngineResult read_and_save_operation(ChainDriver& d, const OperationCall& call) {
     const EngineResult r = status_security_fuse(d);
     if (r != result::kOk) return r;
-    return write_jedec_file(d, file_of(call));
+    return write_jedec_file(d, file_of(call), call.engine.progress());
 }
 
 EngineResult erase_operation(ChainDriver& d, const OperationCall&) {

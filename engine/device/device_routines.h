@@ -12,6 +12,7 @@
 #include "engine/jedec/fuse_buffer.h"
 #include "engine/jedec/jedec_reader.h"
 #include "engine/jedec/ues_text.h"
+#include "engine/progress_sink.h"
 #include "engine/result.h"
 
 namespace torvex {
@@ -21,8 +22,9 @@ void g_bulk_erase(ChainDriver& d);
 void bulk_erase(ChainDriver& d);
 
 // Erases the device and programs `fuses` (file order, as the reader left them) into it; the UES too when
-// the file carries one (`ues_present`). Reports nothing: verification tells.
-void program(ChainDriver& d, const FuseBuffer& fuses, bool ues_present);
+// the file carries one (`ues_present`). Reports nothing: verification tells. The rows programmed are
+// counted out to `progress`, as are the rows walked by every routine below that takes one.
+void program(ChainDriver& d, const FuseBuffer& fuses, bool ues_present, ProgressSink& progress);
 
 struct VerifyCounts {
     std::uint32_t low = 0;   // mismatches at the low read level (the only level of zanTRV and zanWXS)
@@ -33,7 +35,7 @@ struct VerifyCounts {
 // `fuses`, and the UES when `ues_present` and `check_ues`. 0, or -12 when the security fuse is set
 // (then no row is read and the counts stay 0).
 EngineResult verify(ChainDriver& d, int first_row, int last_row, VerifyCounts& counts, const FuseBuffer& fuses,
-                    bool ues_present, bool check_ues);
+                    bool ues_present, bool check_ues, ProgressSink& progress);
 
 // 1 when a security fuse was programmed, 0 for a zanWXS part, which has none.
 int set_security_fuse(ChainDriver& d);
@@ -71,15 +73,15 @@ struct DeviceImage {
 // Reads the device's whole map as Read & Save does: the chain to a known state first, the array unless
 // a zanKMR part's read-protect flag is set, then for a zanKMR part in a JTAG chain or one that passes
 // the ISP-part test its UES.
-DeviceImage read_device_image(ChainDriver& d);
+DeviceImage read_device_image(ChainDriver& d, ProgressSink& progress);
 
 // Operation 2's walk: the array as Read & Save reads it, without the move to idle first. Returns the
 // untruncated fuse checksum.
-std::uint32_t checksum(ChainDriver& d);
+std::uint32_t checksum(ChainDriver& d, ProgressSink& progress);
 
 // Operation 3's file: reads the device and writes it as a JEDEC file named `file_name` (through a
 // temporary file beside it). 0, or -23 when the file cannot be written.
-EngineResult write_jedec_file(ChainDriver& d, const std::string& file_name);
+EngineResult write_jedec_file(ChainDriver& d, const std::string& file_name, ProgressSink& progress);
 
 // Reads a fuse file for the current device and copies the reader's results (security flag, pin count,
 // UES present, file device row, fuse data read) into the context. `image` receives the map on success.

@@ -1,6 +1,7 @@
 // Erase, program and the security fuse, one algorithm per family.
 #include "engine/device/array_access.h"
 #include "engine/device/device_routines.h"
+#include "engine/device/row_progress.h"
 
 namespace torvex {
 
@@ -17,10 +18,12 @@ void skip_program(ChainDriver& d) {
     clock_pulse(s);
 }
 
-void program_kmr(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fuses, bool ues_present) {
+void program_kmr(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fuses, bool ues_present,
+                 ProgressSink& progress) {
     const int rb = device.row_bits;
     const bool single_half = is_6320x(device);
     std::uint32_t cursor = 0;
+    RowProgress rows(progress, device, ArrayWork::program, device.rows);
     for (int r = 0; r < device.rows; ++r) {
         address_generate(d, r + 1);
         // The even halves of rows 0, P1 and P1 + P2 are always programmed.
@@ -29,11 +32,13 @@ void program_kmr(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fu
             execute_cycle(d, Instruction::program_even, PulseKind::program, true);
         else
             skip_program(d);
-        if (single_half) continue;
-        if (write_data_to_sdi(d, fuses, cursor, rb, false, 0))
-            execute_cycle(d, Instruction::program_odd, PulseKind::program, true);
-        else
-            skip_program(d);
+        if (!single_half) {
+            if (write_data_to_sdi(d, fuses, cursor, rb, false, 0))
+                execute_cycle(d, Instruction::program_odd, PulseKind::program, true);
+            else
+                skip_program(d);
+        }
+        rows.row_done();
     }
     if (!ues_present) return;
     const bool user_code = device.device_code == kJtagIdDeviceCode;
@@ -60,21 +65,25 @@ void program_trv_row(ChainDriver& d) {
     pulse_program(s, current_device(d.context));
 }
 
-void program_trv(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fuses) {
+void program_trv(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fuses, ProgressSink& progress) {
     const int rb = device.row_bits;
     std::uint32_t cursor = 0;
+    // The array rows, the architecture row, the UES row.
+    RowProgress rows(progress, device, ArrayWork::program, device.rows + 2);
     for (int r = 0; r < device.rows; ++r) {
         if (write_data_to_sdi(d, fuses, cursor, rb, false, 0)) {
             address_generate(d, r);
             program_trv_row(d);
         }
         move_to_next_state(d);
+        rows.row_done();
     }
     if (write_data_to_sdi(d, fuses, cursor, device.p3, true, 0)) {
         move_to_next_state(d);
         program_trv_row(d);
     }
     move_to_next_state(d);
+    rows.row_done();
     // The UES row is always written, a file without a UES giving zeros; ones fill the rest of the row.
     bool out = write_data_to_sdi(d, fuses, cursor, device.ues_bits, false, 0);
     Signals s = d.signals();
@@ -84,10 +93,12 @@ void program_trv(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fu
         program_trv_row(d);
     }
     move_to_next_state(d);
+    rows.row_done();
 }
 
-void program_wxs(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fuses) {
+void program_wxs(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fuses, ProgressSink& progress) {
     std::uint32_t cursor = 0;
+    RowProgress rows(progress, device, ArrayWork::program, device.rows + device.p1 + 1);
     for (int r = 0; r <= device.rows + device.p1; ++r) {
         bool out;
         if (r <= device.rows - 2) out = write_data_to_sdi(d, fuses, cursor, device.row_bits, false, kWxsLeadingOnes);
@@ -95,6 +106,7 @@ void program_wxs(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fu
         else out = write_data_to_sdi(d, fuses, cursor, device.p3, false, 0);
         address_generate(d, r);
         if (out) execute_cycle(d, Instruction::program_even, PulseKind::program, false);
+        rows.row_done();
     }
 }
 
@@ -114,26 +126,26 @@ void g_bulk_erase(ChainDriver& d) {
 void bulk_erase(ChainDriver& d) {
     Trace::Scope scope(d.trace, "bulk_erase"); execute_cycle(d, Instruction::erase_all, PulseKind::erase, true); }
 
-void program(ChainDriver& d, const FuseBuffer& fuses, bool ues_present) {
+void program(ChainDriver& d, const FuseBuffer& fuses, bool ues_present, ProgressSink& progress) {
     Trace::Scope scope(d.trace, "program");
     const DeviceEntry& device = current_device(d.context);
     switch (family_of_code(device.device_code)) {
         case DeviceFamily::kmr:
             if (ues_present) bulk_erase(d);
             else g_bulk_erase(d);
-            program_kmr(d, device, fuses, ues_present);
+            program_kmr(d, device, fuses, ues_present, progress);
             break;
         case DeviceFamily::trv: {
             g_bulk_erase(d);
             Signals s = d.signals();
             clock_mode_pulse(s);
             move_to_next_state(d);
-            program_trv(d, device, fuses);
+            program_trv(d, device, fuses, progress);
             break;
         }
         case DeviceFamily::wxs:
             g_bulk_erase(d);
-            program_wxs(d, device, fuses);
+            program_wxs(d, device, fuses, progress);
             break;
     }
 }

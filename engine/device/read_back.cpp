@@ -4,6 +4,7 @@
 
 #include "engine/device/array_access.h"
 #include "engine/device/device_routines.h"
+#include "engine/device/row_progress.h"
 #include "engine/jedec/creation_date.h"
 #include "engine/jedec/fuse_layout.h"
 #include "engine/jedec/jedec_files.h"
@@ -26,15 +27,17 @@ void read_to_image(ChainDriver& d, FuseBuffer& fuses, std::uint32_t& fuse, int b
     move_to_next_state(d);
 }
 
-void read_kmr_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) {
+void read_kmr_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses, RowProgress& rows) {
     std::uint32_t fuse = 0;
     for (int r = 0; r < device.rows; ++r) {
         address_generate(d, r + 1);
         enter_execute(d, Instruction::verify_even_low);
         read_to_image(d, fuses, fuse, device.row_bits, false, 0);
-        if (is_6320x(device)) continue;
-        enter_execute(d, Instruction::verify_odd_low);
-        read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+        if (!is_6320x(device)) {
+            enter_execute(d, Instruction::verify_odd_low);
+            read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+        }
+        rows.row_done();
     }
 }
 
@@ -46,38 +49,53 @@ void select_row(ChainDriver& d, std::int32_t address) {
     enter_execute(d, Instruction::verify_even_low);
 }
 
-void read_wxs_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) {
+void read_wxs_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses, RowProgress& rows) {
     std::uint32_t fuse = 0;
     for (int s = 0; s <= device.rows + device.p1; ++s) {
         select_row(d, s);
         if (s <= device.rows - 2) read_to_image(d, fuses, fuse, device.row_bits, false, kWxsLeadingCells);
         else if (s <= device.rows) read_to_image(d, fuses, fuse, device.ues_bits / 2, false, 0);
         else read_to_image(d, fuses, fuse, device.p3, false, 0);
+        rows.row_done();
     }
 }
 
 // save_to_memory: the rows, the architecture register, then the UES row (its first UES-bits cells).
-void read_trv_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) {
+void read_trv_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses, RowProgress& rows) {
     std::uint32_t fuse = 0;
     for (int s = 0; s < device.rows; ++s) {
         select_row(d, s);
         read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+        rows.row_done();
     }
     load_instruction(d, Instruction::architecture_shift);
     move_to_next_state(d);
     move_to_next_state(d);
     enter_execute(d, Instruction::verify_even_low);
     read_to_image(d, fuses, fuse, device.p3, true, 0);
+    rows.row_done();
     select_row(d, device.rows);
     read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+    rows.row_done();
 }
 
-void read_array(ChainDriver& d, FuseBuffer& fuses) {
-    const DeviceEntry& device = current_device(d.context);
+// Rows the read of each family selects (see ArrayProgress).
+int array_rows_read(const DeviceEntry& device) {
     switch (family_of_code(device.device_code)) {
-        case DeviceFamily::kmr: read_kmr_array(d, device, fuses); break;
-        case DeviceFamily::trv: read_trv_array(d, device, fuses); break;
-        case DeviceFamily::wxs: read_wxs_array(d, device, fuses); break;
+        case DeviceFamily::kmr: return device.rows;
+        case DeviceFamily::trv: return device.rows + 2;  // and the architecture and UES rows
+        case DeviceFamily::wxs: return device.rows + device.p1 + 1;
+    }
+    return 0;
+}
+
+void read_array(ChainDriver& d, FuseBuffer& fuses, ProgressSink& progress, ArrayWork work) {
+    const DeviceEntry& device = current_device(d.context);
+    RowProgress rows(progress, device, work, array_rows_read(device));
+    switch (family_of_code(device.device_code)) {
+        case DeviceFamily::kmr: read_kmr_array(d, device, fuses, rows); break;
+        case DeviceFamily::trv: read_trv_array(d, device, fuses, rows); break;
+        case DeviceFamily::wxs: read_wxs_array(d, device, fuses, rows); break;
     }
 }
 
@@ -96,7 +114,7 @@ void read_kmr_ues(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) 
 
 }  // namespace
 
-DeviceImage read_device_image(ChainDriver& d) {
+DeviceImage read_device_image(ChainDriver& d, ProgressSink& progress) {
     Trace::Scope scope(d.trace, "read_and_save");
     DeviceImage image;
     const DeviceEntry& device = current_device(d.context);
@@ -107,26 +125,26 @@ DeviceImage read_device_image(ChainDriver& d) {
         move_to_idle(d);
         if (d.jtag()) enter_jtag_mode(d);
         move_to_next_state(d);
-        read_array(d, image.fuses);
+        read_array(d, image.fuses, progress, ArrayWork::read_back);
     }
     image.ues_field = kmr && (d.jtag() || is_isp_device(d));
     if (image.ues_field) read_kmr_ues(d, device, image.fuses);
     return image;
 }
 
-std::uint32_t checksum(ChainDriver& d) {
+std::uint32_t checksum(ChainDriver& d, ProgressSink& progress) {
     Trace::Scope scope(d.trace, "checksum");
     FuseBuffer fuses;
-    read_array(d, fuses);
+    read_array(d, fuses, progress, ArrayWork::checksum);
     const std::uint32_t sum = checksum(current_device(d.context), fuses);
     d.context.checksum = sum;
     return sum;
 }
 
-EngineResult write_jedec_file(ChainDriver& d, const std::string& file_name) {
+EngineResult write_jedec_file(ChainDriver& d, const std::string& file_name, ProgressSink& progress) {
     Trace::Scope scope(d.trace, "write_jedec_file");
     const DeviceEntry& device = current_device(d.context);
-    const DeviceImage image = read_device_image(d);
+    const DeviceImage image = read_device_image(d, progress);
     if (is_wxs_code(device.device_code)) d.context.pin_count = static_cast<std::int16_t>(wxs_pin_count(device.device_code));
     std::ostringstream text;
     const JedecWriteSums sums = write_jedec_file(text, {.device = device,

@@ -1,6 +1,9 @@
 // Verification against a fuse map, one algorithm per family, and the security-fuse test it starts with.
+#include <algorithm>
+
 #include "engine/device/array_access.h"
 #include "engine/device/device_routines.h"
+#include "engine/device/row_progress.h"
 
 namespace torvex {
 
@@ -11,12 +14,14 @@ constexpr int kWxsLeadingOnes = 5;  // cells before the eleven fuses of a zanWXS
 struct LevelInstructions {
     Instruction even;
     Instruction odd;
+    ArrayWork work;
 };
-constexpr LevelInstructions kLowLevel{Instruction::verify_even_low, Instruction::verify_odd_low};
-constexpr LevelInstructions kHighLevel{Instruction::verify_even_high, Instruction::verify_odd_high};
+constexpr LevelInstructions kLowLevel{Instruction::verify_even_low, Instruction::verify_odd_low, ArrayWork::verify};
+constexpr LevelInstructions kHighLevel{Instruction::verify_even_high, Instruction::verify_odd_high,
+                                       ArrayWork::verify_high_level};
 
 void verify_kmr(ChainDriver& d, const DeviceEntry& device, int first_row, int last_row, VerifyCounts& counts,
-                const FuseBuffer& fuses, bool ues_present, bool check_ues) {
+                const FuseBuffer& fuses, bool ues_present, bool check_ues, ProgressSink& progress) {
     const int rb = device.row_bits;
     const bool single_half = is_6320x(device);
     std::uint32_t cursor = 0;
@@ -24,13 +29,16 @@ void verify_kmr(ChainDriver& d, const DeviceEntry& device, int first_row, int la
         std::uint32_t& counter = level == &kLowLevel ? counts.low : counts.high;
         cursor = 2u * static_cast<std::uint32_t>(rb) * static_cast<std::uint32_t>(first_row - 1);
         counter = 0;
+        RowProgress rows(progress, device, level->work, std::max(0, last_row - first_row + 1));
         for (int r = first_row; r <= last_row; ++r) {
             address_generate(d, r);
             enter_execute(d, level->even);
             read_and_comp(d, fuses, cursor, counter, rb, false, 0);
-            if (single_half) continue;
-            enter_execute(d, level->odd);
-            read_and_comp(d, fuses, cursor, counter, rb, false, 0);
+            if (!single_half) {
+                enter_execute(d, level->odd);
+                read_and_comp(d, fuses, cursor, counter, rb, false, 0);
+            }
+            rows.row_done();
         }
     }
     if (!ues_present || counts.high != 0 || !check_ues) return;
@@ -54,14 +62,23 @@ void select_row_for_verify(ChainDriver& d, std::int32_t address) {
 }
 
 void verify_trv(ChainDriver& d, const DeviceEntry& device, int first_row, int last_row, VerifyCounts& counts,
-                const FuseBuffer& fuses, bool check_ues) {
+                const FuseBuffer& fuses, bool check_ues, ProgressSink& progress) {
     const int rb = device.row_bits;
     std::uint32_t cursor = static_cast<std::uint32_t>(rb) * static_cast<std::uint32_t>(first_row - 1);
-    int s = first_row - 1;
+    // Rows s = first_row - 1 .. last_row - 1, the UES row's address among them skipped; then the
+    // architecture row; then the UES row when the walk ended on it and the UES is checked.
+    const int first_s = first_row - 1;
+    const int last_s = std::max(first_s, last_row);  // where s stands after the loop
+    const bool skips_ues_address = device.rows >= first_s && device.rows <= last_row - 1;
+    const bool ues_row = last_s == device.rows && check_ues;
+    const int array_rows = std::max(0, last_row - first_s) - (skips_ues_address ? 1 : 0);
+    RowProgress rows(progress, device, ArrayWork::verify, array_rows + 1 + (ues_row ? 1 : 0));
+    int s = first_s;
     for (; s <= last_row - 1; ++s) {
         if (s == device.rows) continue;
         select_row_for_verify(d, s);
         read_and_comp(d, fuses, cursor, counts.low, rb, false, 0);
+        rows.row_done();
     }
     // Selecting the architecture register (an empty shift) makes the next verify act on it.
     load_instruction(d, Instruction::architecture_shift);
@@ -69,16 +86,19 @@ void verify_trv(ChainDriver& d, const DeviceEntry& device, int first_row, int la
     move_to_next_state(d);
     enter_execute(d, Instruction::verify_even_low);
     read_and_comp(d, fuses, cursor, counts.low, device.p3, true, 0);
-    if (s == device.rows && check_ues) {
+    rows.row_done();
+    if (ues_row) {
         select_row_for_verify(d, device.rows);
         read_and_comp(d, fuses, cursor, counts.low, device.ues_bits, false, 0);
+        rows.row_done();
     }
 }
 
 void verify_wxs(ChainDriver& d, const DeviceEntry& device, VerifyCounts& counts, const FuseBuffer& fuses,
-                bool check_ues) {
+                bool check_ues, ProgressSink& progress) {
     std::uint32_t cursor = 0;
     const int half_ues = device.ues_bits / 2;
+    RowProgress rows(progress, device, ArrayWork::verify, device.rows + device.p1 + 1);
     for (int s = 0; s <= device.rows + device.p1; ++s) {
         select_row_for_verify(d, s);
         if (s <= device.rows - 2) {
@@ -94,6 +114,7 @@ void verify_wxs(ChainDriver& d, const DeviceEntry& device, VerifyCounts& counts,
         } else {
             read_and_comp(d, fuses, cursor, counts.low, device.p3, false, 0);
         }
+        rows.row_done();
     }
 }
 
@@ -130,15 +151,17 @@ EngineResult status_security_fuse(ChainDriver& d) {
 }
 
 EngineResult verify(ChainDriver& d, int first_row, int last_row, VerifyCounts& counts, const FuseBuffer& fuses,
-                    bool ues_present, bool check_ues) {
+                    bool ues_present, bool check_ues, ProgressSink& progress) {
     Trace::Scope scope(d.trace, "verify");
     status_security_fuse(d);
     if (d.context.read_protect != 0) return result::kReadProtected;
     const DeviceEntry& device = current_device(d.context);
     switch (family_of_code(device.device_code)) {
-        case DeviceFamily::kmr: verify_kmr(d, device, first_row, last_row, counts, fuses, ues_present, check_ues); break;
-        case DeviceFamily::trv: verify_trv(d, device, first_row, last_row, counts, fuses, check_ues); break;
-        case DeviceFamily::wxs: verify_wxs(d, device, counts, fuses, check_ues); break;
+        case DeviceFamily::kmr:
+            verify_kmr(d, device, first_row, last_row, counts, fuses, ues_present, check_ues, progress);
+            break;
+        case DeviceFamily::trv: verify_trv(d, device, first_row, last_row, counts, fuses, check_ues, progress); break;
+        case DeviceFamily::wxs: verify_wxs(d, device, counts, fuses, check_ues, progress); break;
     }
     return result::kOk;
 }

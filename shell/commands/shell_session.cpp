@@ -14,9 +14,13 @@ ShellSession::ShellSession(const DeviceList& devices, Engine& engine, UserInterf
       ui_(ui),
       setup_(devices) {
     engine_.set_message_sink(this);
+    engine_.set_progress_sink(&progress_);
 }
 
-ShellSession::~ShellSession() { engine_.set_message_sink(nullptr); }
+ShellSession::~ShellSession() {
+    engine_.set_message_sink(nullptr);
+    engine_.set_progress_sink(nullptr);
+}
 
 void ShellSession::show_message(std::string_view text) {
     ui_.show_message(text);

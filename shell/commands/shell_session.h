@@ -1,7 +1,7 @@
 // What the main window owns for the commands: the configuration setup and its grid, the engine it works
 // through, the log, the flags of Check and Run, and the private working directory of "tmp.dld". Every
 // text of the commands and of the engine goes through show_message: to the messages window and, while
-// the log is open, to the log.
+// the log is open, to the log. The engine's row reports go to the interface's array progress.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/message_sink.h"
+#include "shell/commands/interface_progress.h"
 #include "shell/commands/operation_log.h"
 #include "shell/commands/user_interface.h"
 #include "shell/commands/working_directory.h"
@@ -23,7 +24,8 @@ inline constexpr int kClearStatus = -1;
 
 class ShellSession final : public MessageSink {
 public:
-    // `devices`, `engine` and `ui` must outlive the session, which becomes the engine's message sink.
+    // `devices`, `engine` and `ui` must outlive the session, which becomes the engine's message sink
+    // and gives it its progress sink.
     ShellSession(const DeviceList& devices, Engine& engine, UserInterface& ui);
     ~ShellSession() override;
     ShellSession(const ShellSession&) = delete;
@@ -81,6 +83,7 @@ public:
 private:
     Engine& engine_;
     UserInterface& ui_;
+    InterfaceProgress progress_{ui_};
     ConfigurationSetup setup_;
     OperationLog log_;
     WorkingDirectory working_directory_;

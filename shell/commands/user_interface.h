@@ -48,6 +48,10 @@ public:
     virtual void bring_messages_to_top() {}
     // Long operations: `done` of `total` steps of `what` ("row", ...); done == total ends the report.
     virtual void progress(std::string_view what, int done, int total) = 0;
+    // Within the step progress() stands at (or alone, for a single operation): `done` of `total` rows of
+    // the array of `device` (a model name) that `work` ("program", "verify", ...) walks; done == total
+    // ends that walk's report.
+    virtual void array_progress(std::string_view device, std::string_view work, int done, int total) = 0;
 };
 
 }  // namespace torvex::shell

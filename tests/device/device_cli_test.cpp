@@ -27,9 +27,11 @@ protected:
         ASSERT_TRUE(sim::save_board_file(board, board_path).has_value());
     }
 
-    Outcome run(int (*command)(cli::CliContext&, std::span<const std::string>), std::vector<std::string> args) {
+    Outcome run(int (*command)(cli::CliContext&, std::span<const std::string>), std::vector<std::string> args,
+                bool terminal = false) {
         std::ostringstream out, err;
-        cli::CliContext context{.options = {.port = "sim:" + board_path}, .out = out, .err = err};
+        cli::CliContext context{
+            .options = {.port = "sim:" + board_path}, .out = out, .err = err, .out_is_terminal = terminal};
         const int status = command(context, args);
         return {status, out.str(), err.str()};
     }
@@ -75,6 +77,31 @@ TEST_F(DeviceCliTest, ProgramThenVerifyChecksumReadBackAndChipUesAcrossRuns) {
         EXPECT_EQ(erased.status, cli::kExitFailed);
         EXPECT_NE(erased.out.find("Unsuccessful program verification."), std::string::npos);
     }
+}
+
+// On a terminal op rewrites one line through every row of each walk and clears it before the result's
+// text; the output is otherwise the same as off a terminal, where no progress is written.
+TEST_F(DeviceCliTest, ProgressLineOnlyOnATerminal) {
+    make_board(false);
+    const DeviceEntry& device = device_row(1);
+    const std::string file = dir.file("p.jed");
+    write_fuse_file(file, device, random_fuse_map(device, 4), false, 0);
+    const Outcome plain = run(cli::run_op, {"program", "--pos", "2", file});
+    ASSERT_EQ(plain.status, cli::kExitOk) << plain.out;
+    EXPECT_EQ(plain.out.find_first_of("\r\033"), std::string::npos) << plain.out;
+
+    const Outcome shown = run(cli::run_op, {"program", "--pos", "2", file}, true);
+    ASSERT_EQ(shown.status, cli::kExitOk) << shown.out;
+    std::string line;
+    for (const char* work : {"program", "verify", "verify (high level)"}) {
+        for (int row = 1; row <= 96; ++row)
+            line += "\r\033[KzanKMR4210 " + std::string(work) + ", array row " + std::to_string(row) + " of 96";
+        line += "\r\033[K";
+    }
+    const std::size_t at = shown.out.find("\r\033[K");
+    ASSERT_NE(at, std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.substr(at, line.size()), line);
+    EXPECT_EQ(shown.out.substr(0, at) + shown.out.substr(at + line.size()), plain.out);
 }
 
 TEST_F(DeviceCliTest, ChipOutsideTheChainIsNamed) {

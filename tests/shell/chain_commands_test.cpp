@@ -191,6 +191,24 @@ TEST(RunOperation, ProgramThenVerifyThenAnEditedFileFails) {
     EXPECT_TRUE(log.ends_with("\r\nRun Operation: unsuccessful.\r\n\r\n\r\n")) << log;
 }
 
+// The engine's row reports reach the interface through the session: every walk of each row's device,
+// rows in order, each walk ending with done == total.
+TEST(RunOperation, ArrayRowsOfEachDeviceReachTheInterface) {
+    ChainRig rig(board_text({"zanWXS07", "zanTRV26M08"}));
+    const std::string a = rig.fuse_file("a.jed", row_of("WXS07"), 5);
+    const std::string b = rig.fuse_file("b.jed", row_of("26M08"), 6);
+    rig.setup_rows({"WXS07 PV " + a, "26M08 PV " + b});
+    ASSERT_TRUE(run_operation(rig.session)) << rig.ui.messages;
+    std::vector<ArrayReport> ends;
+    for (const ArrayReport& r : rig.ui.array_reports)
+        if (r.done == r.total) ends.push_back(r);
+    EXPECT_EQ(ends, (std::vector<ArrayReport>{{"zanWXS07", "program", 16, 16},
+                                              {"zanWXS07", "verify", 16, 16},
+                                              {"zanTRV26M08", "program", 46, 46},
+                                              {"zanTRV26M08", "verify", 46, 46}}));
+    EXPECT_EQ(rig.ui.array_reports.size(), std::size_t{17 + 17 + 47 + 47});
+}
+
 TEST(RunOperation, ProgramAndVerifyOnAJtagChain) {
     ChainRig rig(board_text({"zanKMR4210", "zanKMR5110QN", "zanKMR5120"}, "cable looped\n", {}, "jtag"));
     const std::string a = rig.fuse_file("a.jed", row_of("4210"), 11);

@@ -31,12 +31,12 @@ protected:
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
 
-    CliRun cli(std::vector<std::string> args, std::optional<bool> answer = std::nullopt) {
+    CliRun cli(std::vector<std::string> args, std::optional<bool> answer = std::nullopt, bool terminal = false) {
         std::vector<std::string> line{"--port", "sim:" + dir.file("demo.board")};
         if (answer) line.emplace_back(*answer ? "--yes" : "--no");
         line.insert(line.end(), args.begin(), args.end());
         std::ostringstream out, err;
-        cli::CliContext context{{}, out, err, false, std::filesystem::canonical("/proc/self/exe"), {}};
+        cli::CliContext context{{}, out, err, terminal, std::filesystem::canonical("/proc/self/exe"), {}};
         CliRun r;
         r.status = cli::run_cli(line, context);
         r.out = out.str();
@@ -187,6 +187,53 @@ TEST(ConsoleUi, ProgressLineOnlyOnATerminal) {
                                               : "\nIndex: 1\n";
         EXPECT_EQ(out.str(), expected) << terminal;
     }
+}
+
+// The array rows of one device join the row line and leave it when their walk ends; without a row line
+// (a single operation) they stand alone.
+TEST(ConsoleUi, ArrayRowsShareTheOneProgressLine) {
+    for (bool terminal : {false, true}) {
+        std::ostringstream out, err;
+        cli::ConsoleUi ui(out, err, nullptr, std::nullopt, terminal);
+        ui.progress("row", 1, 4);
+        ui.array_progress("zanKMR4210", "program", 0, 96);
+        ui.array_progress("zanKMR4210", "program", 36, 96);
+        ui.array_progress("zanKMR4210", "program", 96, 96);
+        ui.show_message("\r\n\tOperation is done. No error.\r\n");
+        ui.array_progress("zanKMR4210", "verify", 95, 96);
+        ui.progress("row", 2, 4);
+        ui.progress("row", 4, 4);
+        ui.array_progress("zanWXS07", "verify", 0, 16);
+        ui.array_progress("zanWXS07", "verify", 16, 16);
+        const std::string expected =
+            terminal ? "\r\033[Krow 2 of 4"
+                       "\r\033[Krow 2 of 4: zanKMR4210 program, array row 1 of 96"
+                       "\r\033[Krow 2 of 4: zanKMR4210 program, array row 37 of 96"
+                       "\r\033[Krow 2 of 4"
+                       "\r\033[K\n\tOperation is done. No error.\n"
+                       "\r\033[Krow 2 of 4: zanKMR4210 verify, array row 96 of 96"
+                       "\r\033[Krow 3 of 4"
+                       "\r\033[K"
+                       "\r\033[KzanWXS07 verify, array row 1 of 16"
+                       "\r\033[K"
+                     : "\n\tOperation is done. No error.\n";
+        EXPECT_EQ(out.str(), expected) << terminal;
+    }
+}
+
+// run on a terminal: the device's array rows follow "row k of n"; off a terminal no progress at all.
+TEST_F(CliFixture, RunShowsTheArrayRowsOnlyOnATerminal) {
+    const CliRun plain = cli({"run", example_setup("demo.dld")});
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    EXPECT_EQ(plain.out.find('\033'), std::string::npos) << plain.out;
+    const CliRun shown = cli({"run", example_setup("demo-verify.dld")}, std::nullopt, true);
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    for (const char* line : {"\r\033[Krow 1 of 4: zanKMR4210 verify, array row 1 of 96\r",
+                             "\r\033[Krow 1 of 4: zanKMR4210 verify (high level), array row 96 of 96\r",
+                             "\r\033[Krow 3 of 4: zanTRV26M08 verify, array row 45 of 45\r",
+                             "\r\033[Krow 4 of 4: zanWXS07 verify, array row 16 of 16\r"})
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line;
+    EXPECT_NE(shown.out.find("  4  WXS07   Verify            PASS"), std::string::npos);
 }
 
 TEST(ConsoleUi, SaveQuestionWithoutAnAnswerIsCancelled) {

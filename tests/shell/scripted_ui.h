@@ -18,6 +18,14 @@ struct BoxShown {
     BoxButtons buttons;
 };
 
+struct ArrayReport {
+    std::string device;
+    std::string work;
+    int done;
+    int total;
+    bool operator==(const ArrayReport&) const = default;
+};
+
 struct DialogShown {
     std::string title;
     std::string filter;
@@ -51,6 +59,9 @@ public:
     void status_changed(int) override {}
     void wait_cursor(bool on) override { wait_depth += on ? 1 : -1; }
     void progress(std::string_view, int done, int total) override { last_progress = {done, total}; }
+    void array_progress(std::string_view device, std::string_view work, int done, int total) override {
+        array_reports.push_back({std::string(device), std::string(work), done, total});
+    }
 
     std::string messages;
     std::vector<BoxShown> boxes;
@@ -61,6 +72,7 @@ public:
     std::deque<std::optional<int>> device_counts;
     int wait_depth = 0;
     std::pair<int, int> last_progress{-1, -1};
+    std::vector<ArrayReport> array_reports;
 
 private:
     std::optional<std::string> dialog(const FileDialogSpec& spec, bool save) {

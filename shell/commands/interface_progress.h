@@ -1,0 +1,20 @@
+// The engine's row reports handed on to a UserInterface's array progress, the work named in words.
+#pragma once
+
+#include "engine/progress_sink.h"
+#include "shell/commands/user_interface.h"
+
+namespace torvex::shell {
+
+class InterfaceProgress final : public ProgressSink {
+public:
+    explicit InterfaceProgress(UserInterface& ui) : ui_(ui) {}
+    void array_progress(const ArrayProgress& report) override {
+        ui_.array_progress(report.device, array_work_name(report.work), report.done, report.total);
+    }
+
+private:
+    UserInterface& ui_;
+};
+
+}  // namespace torvex::shell
