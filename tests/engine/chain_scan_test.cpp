@@ -96,6 +96,9 @@ std::vector<ScanCase> scan_cases() {
     // come first: bit b of the first IDCODE is sampled at edge 26 + b).
     cases.push_back({"jtag_id_with_no_row", board_of({21}, ChainOperation::jtag), result::kUnrecognizedDevice, {}, 1,
                      kCallerPosition, 27});
+    // The same with bit 31 set: an identification value is unsigned, its top bit an ordinary bit.
+    cases.push_back({"jtag_id_with_the_top_bit_set", board_of({21}, ChainOperation::jtag), result::kUnrecognizedDevice, {},
+                     1, kCallerPosition, 26 + 31});
     cases.push_back({"jtag_bypass_device_is_a_6320", board_of({10}, ChainOperation::jtag), 0, {10}, 1, 1});
     cases.push_back({"mixed_jtag_chain", board_of({1, 21, 13}, ChainOperation::jtag), 0, {13, 21, 1}, 1, kCallerPosition});
     cases.push_back({"two_id_registers_around_bypass", board_of({21, 7, 21}, ChainOperation::jtag), 0, {21, 7, 21}, 1,
