@@ -15,6 +15,7 @@
 #include "engine/jedec/random_map.h"
 #include "engine/jedec/ues_text.h"
 #include "engine/result_text.h"
+#include "files/replace_file.h"
 
 namespace torvex::cli {
 
@@ -188,8 +189,8 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: " << result_line(sums.result) << "\n";
         return kExitFailed;
     }
-    if (const std::string error = replace_file_contents(*output, text.str()); !error.empty()) {
-        context.err << "torvex-cli: " << error << "\n";
+    if (const auto written = files::replace_file(*output, text.str()); !written) {
+        context.err << "torvex-cli: " << written.error() << "\n";
         return kExitFailed;
     }
     context.out << "wrote " << *output << ": " << device.model_name << ", QF " << jedec_fuse_count(device)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/console_ui.h"
-#include "engine/jedec/jedec_files.h"
+#include "files/replace_file.h"
 #include "shell/model/device_list_file.h"
 
 namespace torvex::cli {
@@ -39,9 +39,8 @@ int encode(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: a device list needs at least two names (give one twice to offer only it)\n";
         return kExitUsage;
     }
-    const std::string failure = replace_file_contents(*output, shell::encode_device_list(names));
-    if (!failure.empty()) {
-        context.err << "torvex-cli: " << failure << "\n";
+    if (const auto written = files::replace_file(*output, shell::encode_device_list(names)); !written) {
+        context.err << "torvex-cli: " << written.error() << "\n";
         return kExitFailed;
     }
     const shell::DeviceList list(names);

@@ -1,8 +1,6 @@
 // Opening and closing the engine for a command.
 #include "cli/engine_session.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <ostream>
 
 namespace torvex::cli {
@@ -37,15 +35,14 @@ std::expected<std::unique_ptr<EngineSession>, int> EngineSession::open(CliContex
     std::unique_ptr<EngineSession> session(new EngineSession(context, std::move(*backend)));
     if (context.options.trace_file) {
         // Written beside its place and renamed at the end, so an older trace is never half overwritten.
-        session->trace_path_ = *context.options.trace_file;
-        session->trace_temporary_ = session->trace_path_ + ".tmp";
-        session->trace_.open(session->trace_temporary_, std::ios::trunc);
-        if (!session->trace_) {
-            context.err << "torvex-cli: cannot create the trace file " << session->trace_temporary_ << "\n";
+        auto trace = files::FileReplacement::begin(*context.options.trace_file);
+        if (!trace) {
+            context.err << "torvex-cli: cannot create the trace file: " << trace.error() << "\n";
             session->finished_ = true;
             return std::unexpected(kExitFailed);
         }
-        session->engine_->set_trace_stream(&session->trace_);
+        session->trace_.emplace(std::move(*trace));
+        session->engine_->set_trace_stream(&session->trace_->out());
     }
     return session;
 }
@@ -58,18 +55,13 @@ int EngineSession::finish(int status) {
         context_.err << "torvex-cli: the board could not be saved: " << saved.error() << "\n";
         out = kExitFailed;
     }
-    if (!trace_path_.empty()) {
+    if (trace_) {
         engine_->set_trace_stream(nullptr);
-        trace_.flush();
-        const bool written = static_cast<bool>(trace_);
-        trace_.close();
-        std::error_code ec;
-        if (written) std::filesystem::rename(trace_temporary_, trace_path_, ec);
-        if (!written || ec) {
-            context_.err << "torvex-cli: the trace file " << trace_path_ << " could not be written\n";
-            std::filesystem::remove(trace_temporary_, ec);
+        if (auto written = trace_->commit(); !written) {
+            context_.err << "torvex-cli: the trace file could not be written: " << written.error() << "\n";
             out = kExitFailed;
         }
+        trace_.reset();
     }
     return out;
 }

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <expected>
-#include <fstream>
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "cli/cli_command.h"
 #include "cli/console_messages.h"
 #include "engine/engine.h"
+#include "files/replace_file.h"
 #include "port/port_factory.h"
 
 namespace torvex::cli {
@@ -36,9 +36,7 @@ private:
     std::unique_ptr<PortBackend> backend_;
     ConsoleMessages messages_;
     std::unique_ptr<Engine> engine_;
-    std::string trace_path_;
-    std::string trace_temporary_;
-    std::ofstream trace_;
+    std::optional<files::FileReplacement> trace_;  // put in place by finish()
     bool finished_ = false;
 };
 

@@ -2,8 +2,8 @@
 // through a temporary file renamed into place.
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
+#include "files/replace_file.h"
 #include "sim/board_file.h"
 
 namespace torvex::sim {
@@ -40,27 +40,10 @@ std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> load_board_file(c
 }
 
 std::expected<void, std::string> save_board_file(const SimulatedBoard& board, const std::filesystem::path& path) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out) return std::unexpected("cannot create " + temporary.string());
-        write_board_description(out, board.description());
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return std::unexpected("cannot write " + temporary.string());
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return std::unexpected("cannot replace " + path.string() + ": " + ec.message());
-    }
-    return {};
+    auto replacement = files::FileReplacement::begin(path);
+    if (!replacement) return std::unexpected(replacement.error());
+    write_board_description(replacement->out(), board.description());
+    return replacement->commit();
 }
 
 }  // namespace torvex::sim

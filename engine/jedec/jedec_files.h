@@ -1,5 +1,5 @@
-// The file side of fuse files: reading a named file whole, and replacing a file's contents through a
-// temporary file beside it, so a failed write never leaves a half-written file where a good one was.
+// The file side of fuse files: reading a named file whole, and the readers and the UES rewrite on named
+// files (the rewrite replaces the file through files/replace_file.h).
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,7 @@ namespace torvex {
 // The whole file into `bytes`; 0, or -8 when it cannot be opened or read (a directory included).
 EngineResult load_file_bytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 
-// Writes `contents` to a new file beside `path`, flushes it to disk and renames it over `path`; the old
-// file keeps its permissions. On failure the old file is untouched and the temporary one removed; the
-// returned text says what failed (empty on success).
+// files::replace_file with its failure as text (empty on success), for Read & Save.
 std::string replace_file_contents(const std::string& path, std::string_view contents);
 
 // read_jedec_file / read_and_check_jedec_file on a named file (-8 when it cannot be opened).

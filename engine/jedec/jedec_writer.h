@@ -5,7 +5,7 @@
 //     std::ostringstream text;
 //     JedecWriteSums sums = write_jedec_file(text, {.device = entry, .fuses = fuses,
 //                                                   .design_name = file_name, .created = local_time_now()});
-//     // then replace_file_contents(file_name, text.str()) (jedec_files.h) puts it in place.
+//     // then files::replace_file(file_name, text.str()) (files/replace_file.h) puts it in place.
 #pragma once
 
 #include <cstdint>

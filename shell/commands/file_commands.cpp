@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "engine/jedec/jedec_files.h"
+#include "files/replace_file.h"
 #include "shell/model/dld_file.h"
 
 namespace torvex::shell {
@@ -76,8 +76,7 @@ void file_open(ShellSession& session) {
 
 SaveOutcome save_setup_to(ShellSession& session, const std::string& path) {
     ConfigurationSetup& setup = session.setup();
-    const std::string failure = replace_file_contents(path, dld_text(setup));
-    if (!failure.empty()) {
+    if (!files::replace_file(path, dld_text(setup))) {
         report_file_error(session, path, "SAVE");
         return SaveOutcome::failed;
     }

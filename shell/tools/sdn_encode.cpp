@@ -1,9 +1,9 @@
 // Build-time tool: writes a device list file listing the given names (all 21 when none are given).
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "files/replace_file.h"
 #include "shell/model/device_list_file.h"
 
 int main(int argc, char** argv) {
@@ -15,19 +15,8 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) names.emplace_back(argv[i]);
     if (names.empty())
         for (std::string_view name : torvex::shell::kKnownDeviceNames) names.emplace_back(name);
-    const std::string temp = std::string(argv[1]) + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << torvex::shell::encode_device_list(names);
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "sdn_encode: cannot write %s\n", temp.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temp.c_str(), argv[1]) != 0) {
-        std::fprintf(stderr, "sdn_encode: cannot rename %s\n", temp.c_str());
-        std::remove(temp.c_str());
+    if (const auto written = torvex::files::replace_file(argv[1], torvex::shell::encode_device_list(names)); !written) {
+        std::fprintf(stderr, "sdn_encode: %s\n", written.error().c_str());
         return 1;
     }
     return 0;

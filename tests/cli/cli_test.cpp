@@ -152,7 +152,8 @@ TEST_F(Cli, TraceFileHoldsTheScan) {
     EXPECT_NE(text.find("entering function get_jtagchain_elements\n"), std::string::npos) << text;
     EXPECT_NE(text.find("instruct  zanKMR5110QN[ 2] = initialize\n"), std::string::npos) << text;
     EXPECT_NE(text.find("found  3 chip in daisychain:\n"), std::string::npos) << text;
-    EXPECT_FALSE(fs::exists(dir_ / "scan.tra.tmp"));
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find(".scan.tra."), std::string::npos) << "left: " << entry.path();
 
     const Run no_trace = run({"--trace", (dir_ / "no-such-dir/x.tra").string(), "--port", board("demo.board"), "scan"});
     EXPECT_EQ(no_trace.status, kExitFailed);

@@ -12,6 +12,7 @@
 #include "engine/jedec/jedec_writer.h"
 #include "engine/jedec/random_map.h"
 #include "engine/jedec/ues_file.h"
+#include "files/replace_file.h"
 #include "jedec_test_files.h"
 
 namespace torvex {
@@ -209,11 +210,12 @@ TEST_F(UesFileOnDisk, AFileWhoseReadFailedIsLeftUntouched) {
 }
 
 TEST_F(UesFileOnDisk, ReplacementIntoAMissingDirectoryFailsWithoutLeavingFiles) {
-    const std::string error = replace_file_contents((dir_ / "no-such-dir" / "x.jed").string(), "text");
-    EXPECT_NE(error.find("x.jed"), std::string::npos);
+    const auto failed = files::replace_file(dir_ / "no-such-dir" / "x.jed", "text");
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_NE(failed.error().find("x.jed"), std::string::npos);
     EXPECT_EQ(entries(), 0u);
     const std::string path = put("k.jed", "old");
-    ASSERT_EQ(replace_file_contents(path, "new contents"), "");
+    ASSERT_TRUE(files::replace_file(path, "new contents").has_value());
     EXPECT_EQ(slurp(path), "new contents");
 }
 

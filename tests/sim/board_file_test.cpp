@@ -14,6 +14,7 @@
 #include "engine/jedec/random_map.h"
 #include "isp_steps.h"
 #include "sim/board_file.h"
+#include "tests/files/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "wire.h"
 
@@ -180,7 +181,8 @@ TEST_F(SavedBoardTest, ARunProgramsAndTheNextLoadSeesTheFusesAndTheEvents) {
     isp.pulse(kProgramEven, 39, 2, board->get());  // short: recorded
     isp.pulse(kProgramEven, 40, 2, board->get());
     ASSERT_TRUE(save_board_file(**board, path).has_value());
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_EQ(entry.path(), path) << "left beside the board file";
 
     auto again = load_board_file(path);
     ASSERT_TRUE(again.has_value()) << again.error().text();
@@ -212,10 +214,12 @@ TEST_F(SavedBoardTest, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     }
     auto board = load_board_file(path);
     ASSERT_TRUE(board.has_value());
-    std::filesystem::create_directory(path.string() + ".tmp");  // the temporary cannot be created
-    const auto saved = save_board_file(**board, path);
+    const auto saved = [&] {
+        const test::FileSizeLimit full_disk(4);  // the new contents cannot be written
+        return save_board_file(**board, path);
+    }();
     ASSERT_FALSE(saved.has_value());
-    EXPECT_NE(saved.error().find("kept.board.tmp"), std::string::npos);
+    EXPECT_NE(saved.error().find("kept.board"), std::string::npos);
     std::string text = test::read_whole(path);
     EXPECT_EQ(text, "device 4210\n");
 }
