@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <unistd.h>
 
+#include "bench/bench_summary.h"
 #include "engine/device/device_operations.h"
 #include "engine/engine.h"
 #include "engine/jedec/fuse_layout.h"
@@ -74,17 +74,6 @@ void program_and_verify_6320x(benchmark::State& state) {
     }
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    Collector() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred) cpu_ms = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double cpu_ms = -1;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,15 +87,13 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("program_and_verify_6320x", program_and_verify_6320x)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::filesystem::remove(g_file);
-    if (!g_outcome.ok || collector.cpu_ms < 0) {
-        std::printf("bench device-program-verify-6320x failed (target < 50)\n");
-        return 1;
-    }
+    constexpr bench::Target kTarget{bench::Goal::below, 50};
+    const auto* run = reporter.find("program_and_verify_6320x");
+    if (!g_outcome.ok || run == nullptr) return bench::print_failure("device-program-verify-6320x", kTarget);
     std::printf("virtual time on the board %.3f s; program and erase pulses %.3f s (%.1f%% of it)\n",
                 g_outcome.virtual_s, g_outcome.pulses_s, 100.0 * g_outcome.pulses_s / g_outcome.virtual_s);
-    std::printf("bench device-program-verify-6320x %.2f ms (target < 50)\n", collector.cpu_ms);
-    return collector.cpu_ms < 50.0 ? 0 : 1;
+    return bench::print_summary("device-program-verify-6320x", run->GetAdjustedCPUTime(), 2, "ms", kTarget);
 }

@@ -2,8 +2,7 @@
 // board's waits are virtual, so the figure is the engine's and the board model's work alone.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
+#include "bench/bench_summary.h"
 #include "engine/engine.h"
 #include "sim/simulated_board.h"
 
@@ -18,8 +17,6 @@ sim::BoardDescription sixty_devices() {
     return board;
 }
 
-double g_ms_per_scan = -1;
-
 void scan_sixty(benchmark::State& state) {
     sim::SimulatedBoard board(sixty_devices());
     Engine engine(board, board);
@@ -32,27 +29,15 @@ void scan_sixty(benchmark::State& state) {
     }
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    Collector() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred) g_ms_per_scan = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("scan_60_devices", scan_sixty)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    if (g_ms_per_scan < 0) {
-        std::printf("bench scan-60-devices failed (target < 5)\n");
-        return 1;
-    }
-    std::printf("bench scan-60-devices %.3f ms (target < 5)\n", g_ms_per_scan);
-    return g_ms_per_scan < 5.0 ? 0 : 1;
+    bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    constexpr bench::Target kTarget{bench::Goal::below, 5};
+    const auto* run = reporter.find("scan_60_devices");
+    if (run == nullptr) return bench::print_failure("scan-60-devices", kTarget);
+    return bench::print_summary("scan-60-devices", run->GetAdjustedCPUTime(), 3, "ms", kTarget);
 }

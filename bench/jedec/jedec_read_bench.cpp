@@ -7,12 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_summary.h"
 #include "engine/jedec/fuse_buffer.h"
 #include "engine/jedec/jedec_files.h"
 #include "engine/jedec/jedec_reader.h"
@@ -70,7 +70,6 @@ void count_digits(benchmark::State& state) {
     }
 }
 
-// Plain console output (no colour codes), so that the summary line stands alone.
 // The file read alone, shown beside the two for scale.
 void read_file_only(benchmark::State& state) {
     for (auto _ : state) {
@@ -79,17 +78,6 @@ void read_file_only(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes.data());
     }
 }
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    Collector() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -100,14 +88,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("read_and_count_digits", count_digits)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("read_file_only", read_file_only)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::filesystem::remove(g_path);
-    if (!collector.times.count("read_jedec_file") || !collector.times.count("read_and_count_digits")) {
-        std::printf("bench jedec-read-vs-count-digits failed (target <= 3)\n");
-        return 1;
-    }
-    const double ratio = collector.times["read_jedec_file"] / collector.times["read_and_count_digits"];
-    std::printf("bench jedec-read-vs-count-digits %.2f x (target <= 3)\n", ratio);
-    return ratio <= 3.0 ? 0 : 1;
+    constexpr bench::Target kTarget{bench::Goal::at_most, 3};
+    const auto* reader = reporter.find("read_jedec_file");
+    const auto* counter = reporter.find("read_and_count_digits");
+    if (reader == nullptr || counter == nullptr) return bench::print_failure("jedec-read-vs-count-digits", kTarget);
+    const double ratio = reader->GetAdjustedCPUTime() / counter->GetAdjustedCPUTime();
+    return bench::print_summary("jedec-read-vs-count-digits", ratio, 2, "x", kTarget);
 }

@@ -3,9 +3,9 @@
 // the time one write to a real parallel port takes (target at most 0.02).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
+#include <algorithm>
 
+#include "bench/bench_summary.h"
 #include "engine/chain_driver.h"
 #include "engine/instruction_layer.h"
 #include "engine/signals.h"
@@ -68,21 +68,12 @@ void chain_instructions(benchmark::State& state) {
     state.counters["writes"] = benchmark::Counter(static_cast<double>(port.writes), benchmark::Counter::kAvgIterations);
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    Collector() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const auto writes = run.counters.find("writes");
-            if (writes == run.counters.end() || writes->second.value <= 0) continue;
-            // CPU nanoseconds per iteration over writes per iteration.
-            ns_per_write[run.benchmark_name()] = run.GetAdjustedCPUTime() / writes->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> ns_per_write;
-};
+// CPU nanoseconds per iteration over writes per iteration; negative when the run counted no writes.
+double ns_per_write(const benchmark::BenchmarkReporter::Run& run) {
+    const auto writes = run.counters.find("writes");
+    if (writes == run.counters.end() || writes->second.value <= 0) return -1;
+    return run.GetAdjustedCPUTime() / writes->second.value;
+}
 
 }  // namespace
 
@@ -90,15 +81,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("primitives", primitives)->Unit(benchmark::kNanosecond);
     benchmark::RegisterBenchmark("chain_instructions", chain_instructions)->Unit(benchmark::kNanosecond);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    if (collector.ns_per_write.size() != 2) {
-        std::printf("bench port-write-cost failed (target <= 0.02)\n");
-        return 1;
-    }
+    bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    constexpr bench::Target kTarget{bench::Goal::at_most, 0.02};
     double worst = 0;
-    for (const auto& [name, ns] : collector.ns_per_write) worst = std::max(worst, ns);
+    for (const char* name : {"primitives", "chain_instructions"}) {
+        const auto* run = reporter.find(name);
+        const double ns = run ? ns_per_write(*run) : -1;
+        if (ns < 0) return bench::print_failure("port-write-cost", kTarget);
+        worst = std::max(worst, ns);
+    }
     const double fraction = worst / 1000.0;  // of the 1 us a real port write takes
-    std::printf("bench port-write-cost %.4f us/us (target <= 0.02)\n", fraction);
-    return fraction <= 0.02 ? 0 : 1;
+    return bench::print_summary("port-write-cost", fraction, 4, "us/us", kTarget);
 }

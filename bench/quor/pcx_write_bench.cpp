@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_summary.h"
 #include "quor/gfx/graphics.h"
 #include "quor/gfx/pcx_writer.h"
 
@@ -17,7 +18,7 @@ namespace {
 using namespace quor::gfx;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr double kTargetFrames = 0.3;
+constexpr torvex::bench::Target kTarget{torvex::bench::Goal::at_most, 0.3};  // of a frame
 
 std::string g_path;
 
@@ -63,32 +64,17 @@ void write_picture(benchmark::State& state) {
   }
 }
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  // Without colour, so that the summary line starts with "bench" for whoever reads the output.
-  Collector() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) cpu_seconds = run.GetAdjustedCPUTime() / 1e6;  // reported in microseconds
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double cpu_seconds = -1;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   g_path = (std::filesystem::temp_directory_path() / ("quor-pcx-bench-" + std::to_string(::getpid()) + ".pcx")).string();
   benchmark::RegisterBenchmark("write_full_screen_pcx", write_picture)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  torvex::bench::SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   std::filesystem::remove(g_path);
-  if (collector.cpu_seconds < 0) {
-    std::printf("bench quor-pcx-write failed (target <= %.1f)\n", kTargetFrames);
-    return 1;
-  }
-  const double frames = collector.cpu_seconds / kFrameSeconds;
-  std::printf("bench quor-pcx-write %.4f frames (target <= %.1f)\n", frames, kTargetFrames);
-  return frames <= kTargetFrames ? 0 : 1;
+  const auto* run = reporter.find("write_full_screen_pcx");
+  if (run == nullptr) return torvex::bench::print_failure("quor-pcx-write", kTarget);
+  const double frames = run->GetAdjustedCPUTime() / 1e6 / kFrameSeconds;  // reported in microseconds
+  return torvex::bench::print_summary("quor-pcx-write", frames, 4, "frames", kTarget);
 }

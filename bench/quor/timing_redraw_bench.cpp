@@ -2,16 +2,14 @@
 // against a 16.7 ms frame. Prints the fraction of a frame (target at most 0.1).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <random>
 #include <vector>
 
+#include "bench/bench_summary.h"
 #include "dos/key_script.h"
 #include "quor/app/screens.h"
 
 namespace {
-
-double g_cpu_seconds = -1;
 
 void redraw_timing_diagram(benchmark::State& state) {
   quor::gfx::Graphics graphics;
@@ -33,30 +31,17 @@ void redraw_timing_diagram(benchmark::State& state) {
   }
 }
 
-// Plain console output (no colour codes), so that the summary line stands alone.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  Collector() : benchmark::ConsoleReporter(OO_None) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) g_cpu_seconds = run.GetAdjustedCPUTime() / 1e6;  // reported in microseconds
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("timing_diagram_redraw", redraw_timing_diagram)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  torvex::bench::SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   constexpr double kFrameSeconds = 1.0 / 60;  // 16.7 ms
-  if (g_cpu_seconds < 0) {
-    std::printf("bench quor-timing-redraw failed (target <= 0.1)\n");
-    return 1;
-  }
-  const double frames = g_cpu_seconds / kFrameSeconds;
-  std::printf("bench quor-timing-redraw %.4f frame (target <= 0.1)\n", frames);
-  return frames <= 0.1 ? 0 : 1;
+  constexpr torvex::bench::Target kTarget{torvex::bench::Goal::at_most, 0.1};
+  const auto* run = reporter.find("timing_diagram_redraw");
+  if (run == nullptr) return torvex::bench::print_failure("quor-timing-redraw", kTarget);
+  const double frames = run->GetAdjustedCPUTime() / 1e6 / kFrameSeconds;  // reported in microseconds
+  return torvex::bench::print_summary("quor-timing-redraw", frames, 4, "frame", kTarget);
 }

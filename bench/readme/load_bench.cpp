@@ -3,12 +3,11 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
+#include "bench/bench_summary.h"
 #include "readme/line_loader.h"
 #include "readme/screen/text_screen.h"
 #include "readme/view.h"
@@ -17,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kLimit = 3.0;
+constexpr torvex::bench::Target kTarget{torvex::bench::Goal::at_most, 3.0};
 
 // 15000 lines averaging 266 characters (many beyond the 255 that are kept), CR LF ends: about 4 MB.
 fs::path make_text_file() {
@@ -60,20 +59,11 @@ void load_and_redraw(benchmark::State& state) {
   }
 }
 
-// Keeps the median over the repetitions of each benchmark's time per iteration (the machine is
-// shared, so one slow repetition must not decide the ratio).
-class TimeKeeper : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
-      seconds[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
+// The median over the repetitions of a benchmark's time per iteration (the machine is shared, so one
+// slow repetition must not decide the ratio).
+double median_seconds(const benchmark::BenchmarkReporter::Run& run) {
+  return run.real_accumulated_time / static_cast<double>(run.iterations);
+}
 
 }  // namespace
 
@@ -83,15 +73,13 @@ int main(int argc, char** argv) {
     bench->MinTime(0.2)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
-  TimeKeeper keeper;
-  benchmark::RunSpecifiedBenchmarks(&keeper);
+  torvex::bench::SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   std::error_code error;
   fs::remove(text_file(), error);
-  if (!keeper.seconds.contains("read_file") || !keeper.seconds.contains("load_and_redraw")) {
-    std::printf("bench readme-load-redraw failed (target <= %.1f)\n", kLimit);
-    return 1;
-  }
-  const double ratio = keeper.seconds["load_and_redraw"] / keeper.seconds["read_file"];
-  std::printf("bench readme-load-redraw %.2f x-read (target <= %.1f)\n", ratio, kLimit);
-  return ratio <= kLimit ? 0 : 1;
+  const auto* read = reporter.find("read_file", "median");
+  const auto* load = reporter.find("load_and_redraw", "median");
+  if (read == nullptr || load == nullptr) return torvex::bench::print_failure("readme-load-redraw", kTarget);
+  const double ratio = median_seconds(*load) / median_seconds(*read);
+  return torvex::bench::print_summary("readme-load-redraw", ratio, 2, "x-read", kTarget);
 }

@@ -3,11 +3,10 @@
 // all of them with the three or four port writes a data bit costs. Target: at least 50 million per second.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_summary.h"
 #include "sim/simulated_board.h"
 
 namespace {
@@ -17,7 +16,6 @@ using namespace torvex::sim;
 
 constexpr int kDevices = 60;
 constexpr int kBitsPerIteration = 4096;
-constexpr double kTargetPerSecond = 50e6;
 
 std::unique_ptr<SimulatedBoard> chain_in_data_shift() {
     const char* models[] = {"4210", "5110", "4240", "6320X", "26M08", "WXS07", "4230X", "5140", "7410", "6310"};
@@ -68,27 +66,17 @@ void shift_data(benchmark::State& state) {
 }
 BENCHMARK(shift_data)->Unit(benchmark::kMillisecond);
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    Collector() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const auto it = run.counters.find("device_clocks_per_s");
-            if (it != run.counters.end()) rate = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double rate = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("bench sim-device-clocks %.1f Mclock/s (target >= %.0f)\n", collector.rate / 1e6, kTargetPerSecond / 1e6);
-    return collector.rate >= kTargetPerSecond ? 0 : 1;
+    constexpr bench::Target kTarget{bench::Goal::at_least, 50};  // million device-clocks a second
+    const auto* run = reporter.find("shift_data");
+    if (run == nullptr || !run->counters.contains("device_clocks_per_s"))
+        return bench::print_failure("sim-device-clocks", kTarget);
+    return bench::print_summary("sim-device-clocks", run->counters.at("device_clocks_per_s").value / 1e6, 1, "Mclock/s",
+                                kTarget);
 }
