@@ -1,4 +1,5 @@
-// Character classes and the byte cursor the fuse-file readers share (private to engine/jedec).
+// Character classes and the byte cursor the fuse-file readers share, and the STX and ETX the writer puts
+// (private to engine/jedec).
 #pragma once
 
 #include <cstddef>

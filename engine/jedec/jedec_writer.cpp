@@ -7,13 +7,14 @@
 
 #include "engine/jedec/creation_date.h"
 #include "engine/jedec/fuse_layout.h"
+#include "engine/jedec/jedec_chars.h"
 
 namespace torvex {
 
 namespace {
 
-constexpr char kStx = 0x02;
-constexpr char kEtx = 0x03;
+constexpr char kStx = static_cast<char>(jedec_detail::kStx);
+constexpr char kEtx = static_cast<char>(jedec_detail::kEtx);
 
 std::string number_field(const char* format, unsigned long value) {
     char text[32];

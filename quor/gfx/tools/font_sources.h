@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "quor/gfx/font_data.h"
+
 namespace quor::gfx::font_tools {
 
 // Unicode of each code page 437 character; 0..31 are the graphic characters the screen shows for them.
@@ -33,7 +35,9 @@ struct CodePageGlyphs {
 // position when it has none). nullopt unless the font is 8 pixels wide and 8 high.
 std::optional<CodePageGlyphs> code_page_glyphs(const PsfFont& font);
 
-inline constexpr int kPenUp = -128;
+// The mark the generated stroke tables use for lifting the pen.
+using font_data::kPenUp;
+
 struct HersheyGlyph {
   int left = 0, right = 0;                  // bearings around the origin
   std::vector<std::pair<int, int>> points;  // (kPenUp, kPenUp) lifts the pen
