@@ -20,12 +20,16 @@ std::vector<std::string> decode_device_list_words(std::string_view content) {
     if (end != std::string_view::npos) content = content.substr(0, end);
     std::vector<std::string> words;
     std::string word;
-    for (char c : content) {
+    for (char stored : content) {
+        // White space is stored as it is; every other byte is unscrambled first (adding 128 mod 256 and
+        // subtracting it are the same flip), and words are split in the unscrambled text, so a stored
+        // 0xA0, 0x89, 0x8D or 0x8A separates words as the white space it stands for.
+        const char c = is_separator(static_cast<unsigned char>(stored)) ? stored : flip_high_bit(stored);
         if (is_separator(static_cast<unsigned char>(c))) {
             if (!word.empty()) words.push_back(std::move(word));
             word.clear();
         } else {
-            word.push_back(flip_high_bit(c));  // adding 128 mod 256 and subtracting it are the same flip
+            word.push_back(c);
         }
     }
     if (!word.empty()) words.push_back(std::move(word));

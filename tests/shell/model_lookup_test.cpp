@@ -113,6 +113,10 @@ TEST(ReadDeviceList, FileCases) {
         {"unknown words ignored", scrambled("4210 9999 ZANKMR4220 4220"), {"4210", "4220"}},
         {"two copies of one name", scrambled("4210 4210"), {"4210"}},
         {"empty", "", {}},
+        // White space stored scrambled (0xA0 space, 0x89 tab, 0x8D CR, 0x8A LF) separates once unscrambled.
+        {"scrambled white space separates", scrambled("4210") + "\xA0" + scrambled("4220") + "\x89" + scrambled("5110") +
+                                                "\x8D\x8A" + scrambled("WXS07"),
+         {"4210", "4220", "5110", "WXS07"}},
     };
     for (const ListCase& c : cases) {
         std::istringstream in(c.content);
