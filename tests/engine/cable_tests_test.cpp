@@ -179,6 +179,7 @@ TEST(AnyPortHasCable, KeepsTheSelectedPort) {
         EXPECT_EQ(engine.any_port_has_cable(), cable_on != 0);
         EXPECT_EQ(engine.context().lpt_number, 3);
         EXPECT_EQ(engine.context().data_port, 0x3BC);
+        EXPECT_EQ(engine.context().status_port, 0x3BD);
         // Every port gets the full cable test.
         for (int n = 1; n <= 3; ++n)
             EXPECT_EQ(port.values_at(lpt_port(n).data_port), (std::vector<std::uint8_t>{0x40, 0x00})) << n;

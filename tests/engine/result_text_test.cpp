@@ -109,6 +109,19 @@ TEST(ShowEngineResult, NoCableLooksForTheCableFirst) {
     EXPECT_FALSE(port.values_at(0x3BC).empty()) << "all three ports were probed";
 }
 
+// With no port selected (and no cable anywhere) the text still names a real port, never "LPT0".
+TEST(ShowEngineResult, NoCableWithoutASelectedPortNamesLpt1) {
+    RecordingPort port;
+    port.set_idle_read(0x7F);
+    Engine engine(port, port);
+    Collected messages;
+    engine.set_message_sink(&messages);
+    engine.select_lpt_port(0);
+    show_engine_result(engine, result::kNoCable, 0, nullptr);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"\r\n\tDownload cable is not detected on LPT1.\r\n"}));
+    EXPECT_EQ(engine.context().lpt_number, 0);
+}
+
 TEST(ShowEngineResult, WritesTheTextOnceAndNothingForSilentCodes) {
     RecordingPort port;
     Engine engine(port, port);
