@@ -134,8 +134,15 @@ TEST(RunOperation, ChecksumRowShowsFourLowerCaseHexDigits) {
         EXPECT_EQ(rig.session.setup().row_at(k)->status, expected) << k;
         EXPECT_EQ(rig.session.setup().row_at(k)->status.size(), 4u);
     }
-    EXPECT_NE(rig.log().find("\tPerforming operation: Checksum.\r\n\r\n\tOperation is done. No error.\r\n"),
-              std::string::npos);
+    const std::string row_log = "\tCheck configuration setup: passed.\r\n"
+                                "\tPerforming operation: Checksum.\r\n"
+                                "\r\n\tOperation is done. No error.\r\n";
+    const std::string expected_log = "\r\nIndex: 1,\tDevice: WXS07\r\n" + row_log +
+                                     "\r\nIndex: 2,\tDevice: 4210\r\n" + row_log +
+                                     "\r\nRun Operation: successful.\r\n"
+                                     "\r\n\r\n";
+    EXPECT_EQ(rig.log(), expected_log);
+    EXPECT_EQ(rig.ui.messages, kRunStart + expected_log);
 }
 
 TEST(StatusText, ChecksumIsTheLowSixteenBitsInLowerCase) {
