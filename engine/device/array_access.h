@@ -14,6 +14,9 @@ namespace torvex {
 // Bits of the user code that the part with an IEEE 1149.1 identification register holds in place of a UES.
 inline constexpr int kUserCodeBits = 32;
 
+// Cells a zanWXS array row holds before its fuses: shifted as ones when programming, skipped when reading.
+inline constexpr int kWxsLeadingCells = 5;
+
 // Loads `instruction` into the current device and moves to execute, where it waits for its pulse (in a
 // JTAG chain from Exit1-IR to Run-Test/Idle).
 void enter_execute(ChainDriver& d, Instruction instruction);

@@ -8,7 +8,6 @@ namespace torvex {
 namespace {
 
 constexpr std::uint16_t kInitializeFirstCode = 34;  // zanKMR6320: "initialize" before the global erase
-constexpr int kWxsLeadingOnes = 5;                  // a zanWXS array row shifts five ones before its fuses
 constexpr std::int32_t kTrvSecurityAddress = 61;
 
 // A row half with nothing to program is passed by one clock in an ISP chain.
@@ -101,7 +100,7 @@ void program_wxs(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fu
     RowProgress rows(progress, device, ArrayWork::program, device.rows + device.p1 + 1);
     for (int r = 0; r <= device.rows + device.p1; ++r) {
         bool out;
-        if (r <= device.rows - 2) out = write_data_to_sdi(d, fuses, cursor, device.row_bits, false, kWxsLeadingOnes);
+        if (r <= device.rows - 2) out = write_data_to_sdi(d, fuses, cursor, device.row_bits, false, kWxsLeadingCells);
         else if (r <= device.rows) out = write_data_to_sdi(d, fuses, cursor, device.ues_bits / 2, false, 0);
         else out = write_data_to_sdi(d, fuses, cursor, device.p3, false, 0);
         address_generate(d, r);

@@ -7,14 +7,12 @@
 #include "engine/device/row_progress.h"
 #include "engine/jedec/creation_date.h"
 #include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/jedec_files.h"
 #include "engine/jedec/jedec_writer.h"
+#include "files/replace_file.h"
 
 namespace torvex {
 
 namespace {
-
-constexpr int kWxsLeadingCells = 5;  // cells before the fuses of a zanWXS array row
 
 // Reads `bits` bits of the register a verify has just loaded into fuses fuse, fuse + 1, ... (through
 // the family's fuse order), after skipping `skip` cells.
@@ -155,7 +153,7 @@ EngineResult write_jedec_file(ChainDriver& d, const std::string& file_name, Prog
                                                         .ues_field = image.ues_field,
                                                         .security = 0});
     if (sums.result != result::kOk) return sums.result;
-    if (!replace_file_contents(file_name, text.str()).empty()) return result::kOutputFileError;
+    if (!files::replace_file(file_name, text.str())) return result::kOutputFileError;
     return result::kOk;
 }
 

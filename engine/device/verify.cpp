@@ -9,8 +9,6 @@ namespace torvex {
 
 namespace {
 
-constexpr int kWxsLeadingOnes = 5;  // cells before the eleven fuses of a zanWXS array row
-
 struct LevelInstructions {
     Instruction even;
     Instruction odd;
@@ -102,7 +100,7 @@ void verify_wxs(ChainDriver& d, const DeviceEntry& device, VerifyCounts& counts,
     for (int s = 0; s <= device.rows + device.p1; ++s) {
         select_row_for_verify(d, s);
         if (s <= device.rows - 2) {
-            read_and_comp(d, fuses, cursor, counts.low, device.row_bits, false, kWxsLeadingOnes);
+            read_and_comp(d, fuses, cursor, counts.low, device.row_bits, false, kWxsLeadingCells);
         } else if (s <= device.rows) {
             if (check_ues) {
                 read_and_comp(d, fuses, cursor, counts.low, half_ues, false, 0);

@@ -33,11 +33,6 @@ EngineResult load_file_bytes(const std::string& path, std::vector<std::uint8_t>&
     return result::kOk;
 }
 
-std::string replace_file_contents(const std::string& path, std::string_view contents) {
-    const auto replaced = files::replace_file(path, contents);
-    return replaced ? std::string() : replaced.error();
-}
-
 JedecRead read_jedec_path(const std::string& path, ChainKind chain) {
     std::vector<std::uint8_t> bytes;
     if (const EngineResult r = load_file_bytes(path, bytes); r != result::kOk) return JedecRead{.result = r, .image = {}};

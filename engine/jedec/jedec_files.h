@@ -16,9 +16,6 @@ namespace torvex {
 // The whole file into `bytes`; 0, or -8 when it cannot be opened or read (a directory included).
 EngineResult load_file_bytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 
-// files::replace_file with its failure as text (empty on success), for Read & Save.
-std::string replace_file_contents(const std::string& path, std::string_view contents);
-
 // read_jedec_file / read_and_check_jedec_file on a named file (-8 when it cannot be opened).
 JedecRead read_jedec_path(const std::string& path, ChainKind chain);
 JedecRead read_and_check_jedec_path(const std::string& path, const DeviceEntry& target, ChainKind chain);
