@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
@@ -21,9 +24,12 @@ int port_index(std::uint16_t address, int offset) {
   return -1;
 }
 
-// Each port's device is opened and claimed on first use; a port that cannot be opened stays silent.
+// Each port's device is opened and claimed on first use; a port that cannot be opened is reported
+// once and stays silent afterwards.
 class PpdevAnalyserPort : public AnalyserPort {
  public:
+  PpdevAnalyserPort(std::ostream& warnings, std::string_view device_prefix)
+      : warnings_(warnings), device_prefix_(device_prefix) {}
   ~PpdevAnalyserPort() override {
     for (int fd : fds_)
       if (fd >= 0) {
@@ -50,28 +56,42 @@ class PpdevAnalyserPort : public AnalyserPort {
  private:
   int device(int k) {
     auto& fd = fds_[static_cast<std::size_t>(k)];
-    if (fd == -1) {
-      const std::string path = "/dev/parport" + std::to_string(k);
-      fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-      if (fd >= 0 && ::ioctl(fd, PPCLAIM) != 0) {
-        ::close(fd);
-        fd = -2;
-      }
-      if (fd < 0) fd = -2;  // do not try again
+    if (fd != kNotTried) return fd;
+    const std::string path = device_prefix_ + std::to_string(k);
+    const char* failed = nullptr;
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+      failed = "cannot open";
+    } else if (::ioctl(fd, PPCLAIM) != 0) {
+      failed = "cannot claim";
+    }
+    if (failed) {
+      const int error = errno;
+      if (fd >= 0) ::close(fd);
+      fd = kUnavailable;
+      char port[8];
+      std::snprintf(port, sizeof port, "%Xh", static_cast<unsigned>(kPortAddresses[k]));
+      warnings_ << "quor: " << failed << ' ' << path << " (" << std::strerror(error) << "); writes to port " << port
+                << " are dropped\n";
     }
     return fd;
   }
 
-  std::array<int, 3> fds_{-1, -1, -1};
+  static constexpr int kNotTried = -1, kUnavailable = -2;
+  std::ostream& warnings_;
+  std::string device_prefix_;
+  std::array<int, 3> fds_{kNotTried, kNotTried, kNotTried};
 };
 
 }  // namespace
 
 bool is_quor_register(std::uint16_t address) { return port_index(address, 0) >= 0 || port_index(address, 2) >= 0; }
 
-std::expected<std::unique_ptr<AnalyserPort>, std::string> make_analyser_port(std::string_view backend) {
+std::expected<std::unique_ptr<AnalyserPort>, std::string> make_analyser_port(std::string_view backend,
+                                                                             std::ostream& warnings,
+                                                                             std::string_view device_prefix) {
   if (backend.empty() || backend == "none") return std::make_unique<NullAnalyserPort>();
-  if (backend == "ppdev") return std::make_unique<PpdevAnalyserPort>();
+  if (backend == "ppdev") return std::make_unique<PpdevAnalyserPort>(warnings, device_prefix);
   return std::unexpected("unknown port backend '" + std::string(backend) + "' (none, ppdev)");
 }
 

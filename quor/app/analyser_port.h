@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,12 @@ class NullAnalyserPort : public AnalyserPort {
   std::uint8_t read(std::uint16_t) override { return 0; }
 };
 
-// "none" (or empty) or "ppdev".
-std::expected<std::unique_ptr<AnalyserPort>, std::string> make_analyser_port(std::string_view backend);
+// Where "ppdev" finds port k's device: this prefix followed by k.
+inline constexpr std::string_view kParportDevicePrefix = "/dev/parport";
+
+// "none" (or empty) or "ppdev". A ppdev port whose device cannot be opened or claimed says so once on
+// `warnings`, and its writes are dropped from then on.
+std::expected<std::unique_ptr<AnalyserPort>, std::string> make_analyser_port(
+    std::string_view backend, std::ostream& warnings, std::string_view device_prefix = kParportDevicePrefix);
 
 }  // namespace quor

@@ -36,7 +36,7 @@ class KeySupply {
 }  // namespace
 
 int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err) {
-  auto port = make_analyser_port(options.port_backend);
+  auto port = make_analyser_port(options.port_backend, err);
   if (!port) {
     err << "quor: " << port.error() << "\n";
     return 1;
