@@ -1,6 +1,4 @@
 // The window: the presenter shows the framebuffer and hands over the person's keys.
-#include <cstdlib>
-
 #include "quor/app/screen_output.h"
 #include "quor/present/sdl_presenter.h"
 
@@ -20,15 +18,10 @@ class SdlDisplay : public Display {
 }  // namespace
 
 std::expected<std::unique_ptr<Display>, std::string> open_display(const gfx::Graphics& graphics) {
-  // Without a display SDL falls back to an invisible off-screen window that would wait for keys for ever.
-  const auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && *v != '\0';
-  };
-  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
-    return std::unexpected(" no display (set DISPLAY, or SDL_VIDEODRIVER for another video driver; or use --headless)");
+  // The presenter refuses SDL's memory-only drivers, so no display is an error here and not an
+  // invisible window; a console with its own video driver (no DISPLAY) still gets a window.
   auto presenter = present::SdlPresenter::open(graphics, "QUOR");
-  if (!presenter) return std::unexpected(presenter.error());
+  if (!presenter) return std::unexpected(" " + presenter.error() + " (or use --headless)");
   return std::make_unique<SdlDisplay>(std::move(*presenter));
 }
 
