@@ -314,6 +314,9 @@ TEST_F(ScreensTest, FailedPictureAndTextWritesShowTheIoErrorAndLeaveNoFile) {
   ASSERT_EQ(frames_.size(), 10u);
   EXPECT_TRUE(shows_text(frames_[2], 200, 200, "I/O error. Operation not complete.", gfx::kLightRed, gfx::Font::kTriplex, 2));
   EXPECT_TRUE(shows_text(frames_[3], 155, 7, "OFFSET  ADDRESS  HEX DATA    DEC DATA   ASCII", gfx::kLightRed));
+  // The headings stay inside the frame: nothing red on or beyond its right edge at x 515.
+  EXPECT_EQ(count(frames_[3], gfx::kLightRed, 515, 1, 639, 20), 0);
+  EXPECT_EQ(frames_[3].pixel(515, 10), gfx::kLightGray);
   EXPECT_TRUE(shows_text(frames_[8], 200, 250, "Press any key to continue.", gfx::kLightRed, gfx::Font::kTriplex, 2));
   EXPECT_TRUE(fs::is_directory(dir_ / "OUT.CAP"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);  // no temporary left
