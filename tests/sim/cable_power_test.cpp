@@ -131,7 +131,7 @@ TEST(FaultTest, ADeviceThatDoesNotAnswerBreaksTheChain) {
 }
 
 TEST(IspenTest, ReleasedDevicesHoldIdleAndShowSdoHigh) {
-    auto board = board_of({"4210"});
+    auto board = board_of({"4220"});  // code 2: the ID's first bit out is 0, so a high SDO is the release's
     Wire wire(*board);
     wire.to_idle();
     wire.next_state();
@@ -140,7 +140,7 @@ TEST(IspenTest, ReleasedDevicesHoldIdleAndShowSdoHigh) {
     EXPECT_NE(board->read(kStatus) & kSdo, 0);
     EXPECT_EQ(board->device_state(1), "idle");
     board->write(kData, 0x00);
-    EXPECT_EQ(wire.read_bits(8), 1u);  // back under the cable: the ID comes out
+    EXPECT_EQ(wire.read_bits(8), 2u);  // back under the cable: the ID comes out
 }
 
 TEST(CableTest, AGoodBoardShowsTheSameStatusOnRepeatedReads) {
