@@ -70,14 +70,14 @@ DldReadReport read_dld_rows(std::istream& in, std::string_view path, Configurati
     return report;
 }
 
-void write_dld_rows(std::ostream& out, const ConfigurationSetup& setup) {
+void write_dld_file(std::ostream& out, const ConfigurationSetup& setup) {
     for (const ConfigRow& row : setup.rows())
         out << setup.device_name_of(row) << "  " << file_token(row.operation) << "    " << row.file << " \r\n";
 }
 
 std::string dld_text(const ConfigurationSetup& setup) {
     std::ostringstream out;
-    write_dld_rows(out, setup);
+    write_dld_file(out, setup);
     return out.str();
 }
 

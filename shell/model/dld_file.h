@@ -31,8 +31,9 @@ inline constexpr std::string_view kTooManyDevicesTitle = "Too Many Devices In Fi
 DldReadReport read_dld_rows(std::istream& in, std::string_view path, ConfigurationSetup& setup);
 
 // The written form of every row: device name (kNoDeviceName for a row without one), two spaces, the
-// file token, four spaces, the file name, one space, CR LF.
-void write_dld_rows(std::ostream& out, const ConfigurationSetup& setup);
+// file token, four spaces, the file name, one space, CR LF. File Save and Save As put dld_text in place
+// through a temporary file (shell/commands) and report a file that cannot be written.
+void write_dld_file(std::ostream& out, const ConfigurationSetup& setup);
 std::string dld_text(const ConfigurationSetup& setup);
 
 }  // namespace torvex::shell
