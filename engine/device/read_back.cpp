@@ -58,8 +58,9 @@ void read_wxs_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses
     }
 }
 
-// save_to_memory: the rows, the architecture register, then the UES row (its first UES-bits cells).
-void read_trv_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses, RowProgress& rows) {
+// The zanTRV part read whole into the map: the rows, the architecture register, then the UES row (its
+// first UES-bits cells).
+void save_to_memory(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses, RowProgress& rows) {
     std::uint32_t fuse = 0;
     for (int s = 0; s < device.rows; ++s) {
         select_row(d, s);
@@ -92,7 +93,7 @@ void read_array(ChainDriver& d, FuseBuffer& fuses, ProgressSink& progress, Array
     RowProgress rows(progress, device, work, array_rows_read(device));
     switch (family_of_code(device.device_code)) {
         case DeviceFamily::kmr: read_kmr_array(d, device, fuses, rows); break;
-        case DeviceFamily::trv: read_trv_array(d, device, fuses, rows); break;
+        case DeviceFamily::trv: save_to_memory(d, device, fuses, rows); break;
         case DeviceFamily::wxs: read_wxs_array(d, device, fuses, rows); break;
     }
 }

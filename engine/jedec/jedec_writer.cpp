@@ -52,8 +52,9 @@ std::uint32_t write_wxs_array(JedecLineWriter& out, const DeviceEntry& device, c
     return sum;
 }
 
-// zanTRV: the AND array, the architecture row and the UES row, each in lines of `rows` digits.
-std::uint32_t write_trv_array(JedecLineWriter& out, const DeviceEntry& device, const FuseBuffer& fuses) {
+// zanTRV, written from the map save_to_memory filled: the AND array, the architecture row and the UES
+// row, each in lines of `rows` digits.
+std::uint32_t memory_to_file(JedecLineWriter& out, const DeviceEntry& device, const FuseBuffer& fuses) {
     const std::uint32_t array = static_cast<std::uint32_t>(device.rows) * device.row_bits;
     const std::uint32_t line = device.rows;
     std::uint32_t sum = 0;
@@ -153,7 +154,7 @@ JedecWriteSums write_jedec_file(std::ostream& out, const JedecFileContent& conte
     const bool kmr = is_kmr_code(device.device_code);
     if (content.fuse_data || !kmr) {
         if (is_wxs_code(device.device_code)) sums.fuse_checksum = write_wxs_array(w, device, content.fuses);
-        else if (is_trv_code(device.device_code)) sums.fuse_checksum = write_trv_array(w, device, content.fuses);
+        else if (is_trv_code(device.device_code)) sums.fuse_checksum = memory_to_file(w, device, content.fuses);
         else sums.fuse_checksum = write_kmr_array(w, device, content.fuses);
         w.line(number_field("C%04lX*", sums.fuse_checksum & 0xFFFFu));
     }
