@@ -1,4 +1,4 @@
-// The backend factory: spec parsing, the fallback order, and the three backends behind one interface.
+// The backend factory: reading a --port value, the fallback order, and the three backends behind one interface.
 #include "port/port_factory.h"
 
 #include "port/direct_port.h"

@@ -27,7 +27,7 @@ struct PortChoice {
     bool operator==(const PortChoice&) const = default;
 };
 
-// Reads one SPEC; the error says what is wrong with it.
+// Reads one --port (or TORVEX_PORT) value; the error says what is wrong with it.
 std::expected<PortChoice, std::string> parse_port_spec(std::string_view spec);
 
 // The option if given, else the environment's value if set and not empty, else the first demo board of

@@ -17,15 +17,18 @@ namespace {
 constexpr std::array<std::uint16_t, 3> kDataPorts{0x378, 0x278, 0x3BC};
 constexpr std::uint8_t kAbsentStatus = 0x00;  // nothing changes, so no cable is ever seen
 
-std::string access_hint(int error) {
+}  // namespace
+
+// The nodes belong to root and the 'lp' group (mode 0660), so once the driver has made them a member of
+// that group can use them without root.
+std::string ppdev_access_hint(int error) {
     if (error == EACCES || error == EPERM)
         return " (permission denied: add the user to the 'lp' group, e.g. 'sudo adduser $USER lp', and log in again)";
     if (error == ENOENT || error == ENODEV || error == ENXIO)
-        return " (no such port: is the parallel-port driver loaded? 'sudo modprobe ppdev parport_pc')";
+        return " (no such port: is the parallel-port driver loaded? 'sudo modprobe ppdev parport_pc'; the user also "
+               "needs to be in the 'lp' group)";
     return "";
 }
-
-}  // namespace
 
 PpdevPort::PpdevPort(std::optional<std::string> device, Diagnostics diagnostics)
     : diagnostics_(std::move(diagnostics)) {
@@ -67,14 +70,14 @@ bool PpdevPort::open_node(Node& node) {
     if (fd < 0) {
         const int error = errno;
         if (diagnostics_)
-            diagnostics_("cannot open " + node.path + ": " + std::strerror(error) + access_hint(error));
+            diagnostics_("cannot open " + node.path + ": " + std::strerror(error) + ppdev_access_hint(error));
         return false;
     }
     if (ioctl(fd, PPCLAIM) != 0) {
         const int error = errno;
         if (diagnostics_)
             diagnostics_("cannot claim " + node.path + ": " + std::strerror(error) +
-                         (error == EBUSY ? " (another program holds the port)" : access_hint(error)));
+                         (error == EBUSY ? " (another program holds the port)" : ppdev_access_hint(error)));
         close(fd);
         return false;
     }

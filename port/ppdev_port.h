@@ -13,6 +13,10 @@
 
 namespace torvex {
 
+// What to do about an error `error` (errno) from opening or claiming a node, as text to append to the
+// message: how to load the driver and how to get access (the 'lp' group); empty for other errors.
+std::string ppdev_access_hint(int error);
+
 class PpdevPort final : public PortIo {
 public:
     using Diagnostics = std::function<void(const std::string&)>;

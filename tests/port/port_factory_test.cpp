@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -135,6 +136,21 @@ TEST(PpdevPort, PermissionProblemNamesTheLpGroup) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find(node.string()), std::string::npos) << problems[0];
     EXPECT_NE(problems[0].find("'lp' group"), std::string::npos) << problems[0];
+}
+
+// Root opens any node, so the permission case is also checked on the advice itself.
+TEST(PpdevPort, AdviceForEachOpenError) {
+    struct Case {
+        int error;
+        const char* says;  // nullptr: no advice
+    };
+    for (const Case c : {Case{EACCES, "'lp' group"}, Case{EPERM, "'lp' group"}, Case{ENOENT, "modprobe ppdev"},
+                         Case{ENOENT, "'lp' group"}, Case{ENODEV, "modprobe ppdev"}, Case{ENXIO, "'lp' group"},
+                         Case{EIO, nullptr}}) {
+        const std::string hint = ppdev_access_hint(c.error);
+        if (c.says) EXPECT_NE(hint.find(c.says), std::string::npos) << c.error << ": " << hint;
+        else EXPECT_EQ(hint, "") << c.error;
+    }
 }
 
 TEST(PpdevPort, StandardNodesAreLpt1To3) {
