@@ -164,6 +164,11 @@ TEST(LoadInstruction, FlowthruPaddingByPosition) {
         EXPECT_EQ(rig.edges(), c.edges) << c.name;
         EXPECT_EQ(rig.context.jtag_flag, c.jtag ? 1 : 0) << c.name << ": the flag comes back";
     }
+    // A JTAG chain of one device, write by write: no padding, the fifth bit with TMS high, MODE left high.
+    Rig one(1, 1, true);
+    load_instruction(one.driver, Instruction::program_even);
+    EXPECT_EQ(one.data(), (Bytes{0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01, 0x00, 0x00, 0x02, 0x00,
+                                 0x04, 0x06, 0x04}));
 }
 
 TEST(PadBefore, ClearsTheFlagUntilPadAfterGivesItBack) {
