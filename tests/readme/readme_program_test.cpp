@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -21,11 +22,8 @@ using Outcome = readme::testing::CommandResult;
 class ReadmeProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / ("readme_program_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
     std::ofstream(dir_ / "README.DOC", std::ios::binary) << "first line\r\nsecond line\r\nthird line\r\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs readme in dir_ with the environment settings given, stdin not a terminal; stderr joins stdout.
   Outcome run(const std::string& settings, const std::string& arguments) {
@@ -34,14 +32,10 @@ class ReadmeProgram : public ::testing::Test {
     return readme::testing::run_command(command);
   }
 
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string read(const std::string& name) { return torvex::test::read_whole(dir_ / name); }
 
-  fs::path dir_;
+  torvex::test::TempDir temp_{"readme-program"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(ReadmeProgram, DumpShowsTheFinalScreen) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,16 +28,19 @@ class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    dir_ = fs::path(::testing::TempDir()) / ("readme_terminal_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    socket_ = "readme-test-" + std::to_string(::getpid());
+    // The directory's own unique name keeps two runs at once on separate tmux servers.
+    socket_ = "readme-test-" + dir_.filename().string();
     std::ofstream text(dir_ / "README.DOC", std::ios::binary);
     for (int i = 1; i <= 100; ++i) text << "Text line " << i << " of the readme\r\n";
   }
 
   void TearDown() override {
-    if (!socket_.empty()) std::system((tmux() + " kill-server >/dev/null 2>&1").c_str());
-    if (!dir_.empty()) fs::remove_all(dir_);
+    if (socket_.empty()) return;
+    // The server leaves its socket behind when it is killed; take it away too.
+    std::string socket_path = command_output(tmux() + " display-message -p '#{socket_path}' 2>/dev/null");
+    if (!socket_path.empty() && socket_path.back() == '\n') socket_path.pop_back();
+    std::system((tmux() + " kill-server >/dev/null 2>&1").c_str());
+    if (fs::path(socket_path).filename() == socket_) fs::remove(socket_path);
   }
 
   std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
@@ -66,14 +70,10 @@ class TerminalTest : public ::testing::Test {
     return shown;
   }
 
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string read(const std::string& name) { return torvex::test::read_whole(dir_ / name); }
 
-  fs::path dir_;
+  torvex::test::TempDir temp_{"readme-terminal"};
+  const fs::path& dir_ = temp_.path();
   std::string socket_;
 };
 
