@@ -139,9 +139,15 @@ TEST_F(Cli, ScanFailureGivesTheResultText) {
     // The scan's own failure: more than 60 devices.
     std::string long_chain = "port LPT1\noperation isp\ncable looped\npower on\n";
     for (int i = 0; i < 61; ++i) long_chain += "\ndevice zanKMR4210\n";
-    const Run too_long = run({"--port", "sim:" + file("long.board", long_chain), "scan"});
+    const fs::path trace = dir_ / "long.tra";
+    const Run too_long = run({"--trace", trace.string(), "--port", "sim:" + file("long.board", long_chain), "scan"});
     EXPECT_EQ(too_long.status, kExitFailed);
     EXPECT_EQ(too_long.out, "\n\tInternal error: There are too many chips in the daisy chain.\n");
+    // The failed scan still releases the board: operation 9 follows it.
+    const std::string text = test::read_whole(trace);
+    const auto scan_end = text.find("leaving  function get_daisychain_elements\n");
+    ASSERT_NE(scan_end, std::string::npos) << text;
+    EXPECT_NE(text.find("entering function dl_win_down\n", scan_end), std::string::npos) << text;
 }
 
 TEST_F(Cli, TraceFileHoldsTheScan) {
