@@ -96,6 +96,7 @@ TEST(RunOperation, ReadAndSaveDeclinedAtTheDialogIsDone) {
         "\r\nRun Operation: successful.\r\n"
         "\r\n\r\n";
     EXPECT_EQ(rig.log(), expected_log);
+    EXPECT_EQ(rig.ui.messages, kRunStart + expected_log);
     ASSERT_EQ(rig.ui.boxes.size(), 1u);
     EXPECT_EQ(rig.ui.boxes[0].title, "Overwrite existing file");
     EXPECT_EQ(rig.ui.boxes[0].text, existing + "\r\nThis file already exists\r\nOverwrite existing file?");
@@ -162,12 +163,14 @@ TEST(RunOperation, NoOperationRowOnAMatchingBoard) {
     ChainRig rig(board_text({"zanTRV26M08"}));
     rig.setup_rows({"26M08 NOP"});
     EXPECT_TRUE(run_operation(rig.session));
-    EXPECT_EQ(rig.log(),
-              "\r\nIndex: 1,\tDevice: 26M08\r\n"
-              "\tCheck configuration setup: passed.\r\n"
-              "\tNo operation.\r\n"
-              "\r\nRun Operation: successful.\r\n"
-              "\r\n\r\n");
+    const std::string expected_log =
+        "\r\nIndex: 1,\tDevice: 26M08\r\n"
+        "\tCheck configuration setup: passed.\r\n"
+        "\tNo operation.\r\n"
+        "\r\nRun Operation: successful.\r\n"
+        "\r\n\r\n";
+    EXPECT_EQ(rig.log(), expected_log);
+    EXPECT_EQ(rig.ui.messages, kRunStart + expected_log);
     EXPECT_EQ(statuses(rig), std::vector<std::string>{"NA"});
 }
 
