@@ -175,11 +175,11 @@ TEST(AnyPortHasCable, KeepsTheSelectedPort) {
         RecordingPort port;
         port.set_responder(Ports{cable_on, false});  // power does not matter here
         Engine engine(port, port);
-        engine.select_lpt_port(3);
+        engine.select_lpt_port(2);  // not the last port probed, so keeping it is the routine's work
         EXPECT_EQ(engine.any_port_has_cable(), cable_on != 0);
-        EXPECT_EQ(engine.context().lpt_number, 3);
-        EXPECT_EQ(engine.context().data_port, 0x3BC);
-        EXPECT_EQ(engine.context().status_port, 0x3BD);
+        EXPECT_EQ(engine.context().lpt_number, 2);
+        EXPECT_EQ(engine.context().data_port, 0x278);
+        EXPECT_EQ(engine.context().status_port, 0x279);
         // Every port gets the full cable test.
         for (int n = 1; n <= 3; ++n)
             EXPECT_EQ(port.values_at(lpt_port(n).data_port), (std::vector<std::uint8_t>{0x40, 0x00})) << n;
