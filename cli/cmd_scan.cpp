@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/device_position.h"
 #include "cli/engine_session.h"
 #include "engine/chain_driver.h"
 #include "engine/result_text.h"
@@ -20,13 +21,7 @@ int run_scan(CliContext& context, std::span<const std::string> args) {
     Engine& engine = (*session)->engine();
     const EngineContext& c = engine.context();
 
-    // The first port with cable and power; the search itself reports a cable without power.
-    engine.find_cable_port();
-    if (c.lpt_number == 0) {
-        const EngineResult none = engine.any_port_has_cable() ? result::kNoPower : result::kNoCable;
-        if (const auto text = engine_result_text(none, 0, nullptr, 1)) engine.messages().show_message(*text);
-        return (*session)->finish(kExitFailed);
-    }
+    if (select_cable_port(engine) != result::kOk) return (*session)->finish(kExitFailed);
     const EngineResult r = engine.get_daisychain_elements();
     // Leave the board alone (ISPEN high) as every run does at its end, a failed scan included: the cable
     // and the power are there, so the devices would otherwise stay held in ISP operation.

@@ -40,8 +40,16 @@ int refuse_usage(CliContext& context, const PositionArgs& parsed, std::string_vi
     return kExitUsage;
 }
 
-EngineResult scan_for_position(Engine& engine, int position) {
+EngineResult select_cable_port(Engine& engine) {
     engine.find_cable_port();
+    if (engine.context().lpt_number != 0) return result::kOk;
+    const EngineResult none = engine.any_port_has_cable() ? result::kNoPower : result::kNoCable;
+    if (const auto text = engine_result_text(none, 0, nullptr, 1)) engine.messages().show_message(*text);
+    return none;
+}
+
+EngineResult scan_for_position(Engine& engine, int position) {
+    if (const EngineResult port = select_cable_port(engine); port != result::kOk) return port;
     const EngineResult r = engine.get_daisychain_elements();
     if (r != result::kOk) {
         show_engine_result(engine, r, 0, nullptr);

@@ -104,6 +104,28 @@ TEST_F(DeviceCliTest, ProgressLineOnlyOnATerminal) {
     EXPECT_EQ(shown.out.substr(0, at) + shown.out.substr(at + line.size()), plain.out);
 }
 
+// Without a port that has cable and power the commands say why once, as the scan does: the port search's
+// lines for a cable without power and the -6 text, or the -5 text when no port has the cable.
+TEST_F(DeviceCliTest, NoUsablePortIsSaidOnce) {
+    struct Case {
+        const char* board_lines;
+        const char* text;
+    } cases[] = {
+        {"power off\n", "\n\tThe zanTETHER Cable is detected on LPT1,\n\tbut the power is not ON.\n\n\n\tThe board power is off.\n"},
+        {"cable absent\n", "\n\tDownload cable is not detected on LPT1.\n"},
+    };
+    for (const Case& c : cases) {
+        board_path = dir.write("off.board", std::string("port LPT1\noperation isp\ncable looped\npower on\n") +
+                                                c.board_lines + "device zanKMR4210\n");
+        const Outcome op = run(cli::run_op, {"checksum", "--pos", "1"});
+        EXPECT_EQ(op.status, cli::kExitFailed);
+        EXPECT_EQ(op.out, c.text);
+        const Outcome chip = run(cli::run_ues_chip, {"chip", "--pos", "1"});
+        EXPECT_EQ(chip.status, cli::kExitFailed);
+        EXPECT_EQ(chip.out, c.text);
+    }
+}
+
 TEST_F(DeviceCliTest, ChipOutsideTheChainIsNamed) {
     make_board(false);
     const Outcome o = run(cli::run_ues_chip, {"chip", "--pos", "9"});
