@@ -27,11 +27,17 @@ TEST(DeviceTable, Families) {
     EXPECT_FALSE(is_6320x(device_row(10)));
 }
 
+// The texts the device list is searched with: a wrong one makes a device impossible to set up.
 TEST(DeviceTable, ModelNumbers) {
-    EXPECT_EQ(model_number_of_code(1), "4210");
-    EXPECT_EQ(model_number_of_code(8), "26M08");
-    EXPECT_EQ(model_number_of_code(0x1000), "5110QN");
-    EXPECT_EQ(model_number_of_code(114), "WXS11");
+    struct Case {
+        std::uint16_t code;
+        const char* number;
+    };
+    const Case cases[] = {{1, "4210"},   {2, "4220"},   {3, "4230"},   {4, "4240"},    {5, "4240K"},  {8, "26M08"},
+                          {11, "4210X"}, {13, "4230X"}, {14, "4240X"}, {18, "5120"},   {19, "5130"},  {20, "5140"},
+                          {21, "5110"},  {33, "6310"},  {34, "6320"},  {35, "6320X"},  {50, "7410"},  {112, "WXS07"},
+                          {113, "WXS09"}, {114, "WXS11"}, {0x1000, "5110QN"}};
+    for (const Case& c : cases) EXPECT_EQ(model_number_of_code(c.code), c.number) << c.code;
     for (std::uint16_t code : {12, 0x2000, 0x3000, 0x1002, 255})
         EXPECT_EQ(model_number_of_code(code), std::nullopt) << code;
 }
