@@ -56,9 +56,9 @@ void draw_row(Session& s, int c) {
     g.putimage(38, 13 * c - 10, im.cross);
   } else {
     g.putimage(38, 13 * c - 10, im.blank11);
-    // The digit stands two pixels above the blank cell; clear the whole cell so no old digit shows.
+    // The digit stands a pixel above the blank cell; clear the whole cell so no old digit shows.
     black_bar(g, kListColumnX[2] + 1, list_row_top(c) + 1, kListColumnX[3] - 1, list_row_bottom(c) - 1);
-    text_at(g, 40, 13 * c - 12, gfx::kYellow, ch.trigger_level ? "1" : "0");
+    text_at(g, 40, list_digit_y(c), gfx::kYellow, ch.trigger_level ? "1" : "0");
   }
 }
 
@@ -77,7 +77,7 @@ void draw_channel_list(Session& s, int row) {
     use_font(g, Font::kSmall, 5);
     g.outtextxy(75, 416, "LABEL");
     use_font(g, Font::kSmall, 4);
-    for (int c = 1; c <= kChannelCount; ++c) text_at(g, 3, 13 * c - 12, gfx::kWhite, std::to_string(c));
+    for (int c = 1; c <= kChannelCount; ++c) text_at(g, 3, list_digit_y(c), gfx::kWhite, std::to_string(c));
     for (int c = 1; c <= kChannelCount; ++c) draw_row(s, c);
   } else if (row >= 1 && row <= kChannelCount) {
     draw_row(s, row);

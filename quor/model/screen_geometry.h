@@ -25,6 +25,10 @@ inline constexpr int kListColumnX[] = {0, 20, 35, 50, 70, 125};
 constexpr int list_grid_line_y(int k) { return 13 * k + 1; }  // k = 0..32
 constexpr int list_row_top(int row) { return 13 * row - 12; }
 constexpr int list_row_bottom(int row) { return 13 * row + 1; }
+// The channel number and the TRIG digit: stroked text has its capitals' tops at its y, so at the grid
+// line itself (13 row - 12) the line drawn over it would take the top stroke away (7 reads as /, 0 as
+// U); one pixel lower, like the labels, they stand whole inside the row.
+constexpr int list_digit_y(int row) { return list_row_top(row) + 1; }
 
 // Listing: line i (1..39) at this y.
 inline constexpr int kListingLines = 39;
