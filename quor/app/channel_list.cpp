@@ -70,12 +70,12 @@ void draw_channel_list(Session& s, int row) {
     black_bar(g, 0, 0, 125, 459);
     use_font(g, Font::kSmall, 5, TextDirection::kVertical);
     g.setcolor(gfx::kLightGray);
-    g.outtextxy(1, 416, "CH#");
-    g.outtextxy(20, 416, "USED");
-    g.outtextxy(35, 416, "TRIG");
-    g.outtextxy(50, 416, "TYPE");
+    g.outtextxy(1, kListTitleY, "CH#");
+    g.outtextxy(20, kListTitleY, "USED");
+    g.outtextxy(35, kListTitleY, "TRIG");
+    g.outtextxy(50, kListTitleY, "TYPE");
     use_font(g, Font::kSmall, 5);
-    g.outtextxy(75, 416, "LABEL");
+    g.outtextxy(75, kListTitleY, "LABEL");
     use_font(g, Font::kSmall, 4);
     for (int c = 1; c <= kChannelCount; ++c) text_at(g, 3, list_digit_y(c), gfx::kWhite, std::to_string(c));
     for (int c = 1; c <= kChannelCount; ++c) draw_row(s, c);

@@ -29,6 +29,9 @@ constexpr int list_row_bottom(int row) { return 13 * row + 1; }
 // line itself (13 row - 12) the line drawn over it would take the top stroke away (7 reads as /, 0 as
 // U); one pixel lower, like the labels, they stand whole inside the row.
 constexpr int list_digit_y(int row) { return list_row_top(row) + 1; }
+// The column titles below the grid: their letters' tops at this y stand clear of the grid's bottom line
+// (y 417) instead of being crossed by it, and the longest title still ends above the key area at 460.
+inline constexpr int kListTitleY = list_grid_line_y(32) + 2;
 
 // Listing: line i (1..39) at this y.
 inline constexpr int kListingLines = 39;

@@ -218,6 +218,11 @@ TEST_F(ScreensTest, ChannelNumbersAndTrigDigitsStandWholeBetweenTheGridLines) {
   }
   for (const auto& [row, digit] : {std::pair{1, "0"}, std::pair{2, "1"}})
     EXPECT_TRUE(shows_text(last_, 40, list_digit_y(row), digit, gfx::kYellow, gfx::Font::kSmall, 4)) << row;
+  // The column titles stand below the grid's bottom line with a blank row between, and end above y 460.
+  EXPECT_EQ(count(last_, gfx::kLightGray, 0, list_grid_line_y(32), 125, list_grid_line_y(32)), 126);
+  EXPECT_EQ(count(last_, gfx::kLightGray, 0, list_grid_line_y(32) + 1, 125, list_grid_line_y(32) + 1), 0);
+  EXPECT_TRUE(shows_text(last_, 75, kListTitleY, "LABEL", gfx::kLightGray, gfx::Font::kSmall, 5));
+  EXPECT_GT(count(last_, gfx::kLightGray, 0, kListTitleY, 69, 459), 100);
 }
 
 TEST_F(ScreensTest, LabelEditorRefusesANinthCharacter) {

@@ -195,9 +195,9 @@ TEST(StrokedText, TheScreensLinesFitTheirRoom) {
                        // from x 52 up to the column line at 70; the last letter's right bearing is blank
                        Case{Font::kSmall, 4, "D31", 18, 11},
                        Case{Font::kSmall, 4, "32", 17, 11}, Case{Font::kSmall, 5, "LABEL", 50, 14},
-                       // the upward column titles run from y 416 down to the key area at 460 across
+                       // the upward column titles run from y 419 down to the key area at 460 across
                        // columns 15 pixels wide
-                       Case{Font::kSmall, 5, "TRIG", 43, 15}, Case{Font::kSmall, 5, "USED", 43, 15}}) {
+                       Case{Font::kSmall, 5, "TRIG", 41, 15}, Case{Font::kSmall, 5, "USED", 41, 15}}) {
     Graphics g;
     g.settextstyle(c.font, TextDirection::kHorizontal, c.size);
     EXPECT_LE(g.textwidth(c.text), c.length_limit) << c.text;
