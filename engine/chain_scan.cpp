@@ -160,6 +160,9 @@ EngineResult get_jtagchain_elements(ChainDriver& d) {
                 clock_1(s);
                 s.out(kTdiHigh);
             }
+            // A value of 0 would neither count nor end the list: SDO changed with no clock, which no device
+            // does. Reading on could go on for ever on such a line.
+            if (value == 0) return fail(c, result::kUnrecognizedDevice);
         } else {
             bypass_seen = true;
             if (c.chain_length + 1 > kMaxChainLength) return fail(c, result::kTooManyChips);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/engine.h"
@@ -251,6 +252,37 @@ TEST(Scan, OneWrongBitInTheLengthCheckOrABypassCodeFailsTheScan) {
         EXPECT_EQ(engine.context().jtag_flag, c.jtag_flag) << c.name;
         EXPECT_EQ(engine.context().current_position, c.position) << c.name;
     }
+}
+
+// From a given edge on, SDO reads 1 only at every 33rd status read: each identification register the JTAG
+// scan sees then answers 1 and reads 0 in all 32 bits, which no device does. Gives up (throws) when the scan
+// keeps reading long after any chain would have ended.
+class OneThenZeros final : public PortIo, public Clock {
+public:
+    OneThenZeros(sim::SimulatedBoard& board, std::uint64_t from) : board_(board), from_(from) {}
+    std::uint8_t read(std::uint16_t address) override {
+        std::uint8_t v = board_.read(address);
+        if (address != 0x379 || board_.clocks() < from_) return v;
+        if (++reads_ > 100000) throw std::runtime_error("the scan keeps reading");
+        return (reads_ - 1) % 33 == 0 ? static_cast<std::uint8_t>(v | 0x40) : static_cast<std::uint8_t>(v & ~0x40);
+    }
+    void write(std::uint16_t address, std::uint8_t value) override { board_.write(address, value); }
+    std::uint32_t now_ms() override { return board_.now_ms(); }
+    void wait_ms(std::uint32_t ms) override { board_.wait_ms(ms); }
+
+private:
+    sim::SimulatedBoard& board_;
+    std::uint64_t from_;
+    std::uint64_t reads_ = 0;
+};
+
+TEST(Scan, AnIdentificationRegisterThatReadsZeroEndsTheScan) {
+    sim::SimulatedBoard board(board_of({21}, ChainOperation::jtag));
+    OneThenZeros port(board, 26);  // edge 26: the first bit of the first identification register
+    Engine engine(port, port);
+    engine.select_lpt_port(1);
+    EXPECT_EQ(engine.get_daisychain_elements(), result::kUnrecognizedDevice);
+    EXPECT_EQ(engine.context().chain_length, 0);
 }
 
 TEST(Scan, LeavesIspChainInShiftAndJtagChainInShiftIr) {
