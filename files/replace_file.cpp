@@ -128,7 +128,8 @@ FileReplacement::~FileReplacement() { abandon(); }
 
 std::expected<FileReplacement, std::string> FileReplacement::begin(const std::filesystem::path& target) {
     const std::string name = target.filename().string();
-    if (name.empty() || name == "." || name == "..") return std::unexpected("cannot replace " + target.string() + ": no file name");
+    if (name.empty() || name == "." || name == "..")
+        return std::unexpected("cannot replace " + target.string() + ": no file name");
     std::error_code ec;
     if (std::filesystem::is_directory(target, ec)) return std::unexpected(failure("cannot replace", target, EISDIR));
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -144,7 +145,8 @@ const std::filesystem::path& FileReplacement::target() const { return state_->ta
 
 std::expected<void, std::string> FileReplacement::commit() {
     State& s = *state_;
-    if (s.fd < 0) return std::unexpected("cannot replace " + s.target.string() + ": the replacement was already finished");
+    if (s.fd < 0)
+        return std::unexpected("cannot replace " + s.target.string() + ": the replacement was already finished");
     auto fail = [&s](const char* what, int error) {
         std::string text = failure(what, s.target, error);
         s.drop();

@@ -111,34 +111,25 @@ void Chain::power_off() {
 }
 
 void Chain::rising_edge(std::uint8_t mode, std::uint8_t sdi, std::uint64_t now_us) {
-    // Every device samples the output its neighbour showed before the edge.
-    std::uint8_t in = sdi;
-    if (jtag_) {
-        for (Device& d : devices_) {
-            if (d.no_answer) {
-                in = dead_level_;
-                continue;
-            }
-            const std::uint8_t out = device_output(d, in);
-            tap_edge(d, mode, in, now_us);
-            in = out;
-        }
-    } else if (mode) {
+    if (!jtag_ && mode) {
         // The state command: SDI reaches every device as far as the first one that does not answer.
         for (Device& d : devices_) {
             if (d.no_answer) break;
-            isp_edge(d, mode, in, now_us);
+            isp_edge(d, mode, sdi, now_us);
         }
-    } else {
-        for (Device& d : devices_) {
-            if (d.no_answer) {
-                in = dead_level_;
-                continue;
-            }
-            const std::uint8_t out = device_output(d, in);
-            isp_edge(d, mode, in, now_us);
-            in = out;
+        return;
+    }
+    // Every device samples the output its neighbour showed before the edge.
+    std::uint8_t in = sdi;
+    for (Device& d : devices_) {
+        if (d.no_answer) {
+            in = dead_level_;
+            continue;
         }
+        const std::uint8_t out = device_output(d, in);
+        if (jtag_) tap_edge(d, mode, in, now_us);
+        else isp_edge(d, mode, in, now_us);
+        in = out;
     }
 }
 
