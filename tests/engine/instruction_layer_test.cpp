@@ -34,6 +34,25 @@ struct Rig {
     std::string edges() const { return edge_text(port); }
 };
 
+// The family tests look at the device at the current position: ChainMap index chain length - position.
+TEST(FamilyTests, FollowTheCurrentPosition) {
+    EngineContext context;
+    context.chain_length = 3;
+    context.chain_map[0] = 18;  // position 3: zanWXS07
+    context.chain_map[1] = 17;  // position 2: zanTRV26M08
+    context.chain_map[2] = 25;  // position 1: zanKMR6320X
+    struct Case {
+        std::int16_t position;
+        bool wxs, trv, kmr;
+    };
+    for (const Case c : {Case{1, false, false, true}, Case{2, false, true, false}, Case{3, true, false, false}}) {
+        context.current_position = c.position;
+        EXPECT_EQ(is_wxs(context), c.wxs) << c.position;
+        EXPECT_EQ(is_trv(context), c.trv) << c.position;
+        EXPECT_EQ(is_kmr(context), c.kmr) << c.position;
+    }
+}
+
 TEST(MoveToIdle, SevenModeClocksWithTwoMillisecondSteps) {
     Rig isp(1, 1, false, 2);
     move_to_idle(isp.driver);
