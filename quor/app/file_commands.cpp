@@ -74,16 +74,24 @@ void write_text_page_to_file(Session& s, const std::string& name) {
   }
 }
 
-void print_text_page(Session& s) {
+bool print_text_page(Session& s) {
   // A printer that cannot be reached is silent, as the printer device of the port would be.
   const auto destination = torvex::dos::resolve_printer(s.state.settings.printer_port);
-  if (!destination) return;
+  if (!destination) return false;
   auto job = torvex::dos::open_printer(*destination);
-  if (!job) return;
+  if (!job) return false;
   for (int k = 0; k < 3; ++k) s.port.write(kControlRegisters[k], s.saved_control[static_cast<std::size_t>(k)]);
+  bool written = true;
   for (const auto& line : s.page)
-    if (!(*job)->write(line + "\r\n")) break;
-  (void)(*job)->close();
+    if (!(*job)->write(line + "\r\n")) {
+      written = false;
+      break;
+    }
+  // A page that was taken and then lost (a write that failed, a print command that failed) is told,
+  // or the person would wait at the printer for it.
+  const bool closed = (*job)->close().has_value();
+  s.io_error = !(written && closed);
+  return report_io_error(s);
 }
 
 void save_page_dialog(Session& s) {

@@ -71,7 +71,7 @@ void show_listing(Session& s) {
         break;
       case ListingCommand::PrintPage:
         s.page = build_listing_page(s.state, s.now());
-        print_text_page(s);
+        if (print_text_page(s)) draw_listing_frame(s);
         break;
       case ListingCommand::SavePage:
         s.page = build_listing_page(s.state, s.now());

@@ -19,7 +19,7 @@ std::string data_file_name(const std::string& name);
 void load_data_file(Session& s);
 void save_data_file(Session& s);
 void write_text_page_to_file(Session& s, const std::string& name);
-void print_text_page(Session& s);
+bool print_text_page(Session& s);               // true when a failed job showed the I/O error screen
 void save_page_dialog(Session& s);              // the ".CAP" dialog
 bool write_screen_pcx(Session& s, const std::string& name);
 void read_settings_file(Session& s);

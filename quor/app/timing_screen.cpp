@@ -140,7 +140,7 @@ void show_timing_diagram(Session& s) {
         break;
       case TimingCommand::PrintPage:
         s.page = build_timing_page(s.state, s.now());
-        print_text_page(s);
+        redraw = print_text_page(s);
         break;
       case TimingCommand::SavePage:
         s.page = build_timing_page(s.state, s.now());

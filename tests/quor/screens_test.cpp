@@ -360,6 +360,31 @@ TEST_F(ScreensTest, PrintingSendsThePageToThePortsPrinterAfterRestoringTheContro
   EXPECT_EQ(std::count(port_.writes.begin(), port_.writes.end(), restore), 2);  // print, then quit
 }
 
+TEST_F(ScreensTest, PrintJobThatFailsShowsTheIoErrorAndTheScreenComesBack) {
+  const struct {
+    const char* setting;
+    const char* what;
+  } cases[] = {
+      {"|cat >/dev/null; exit 3", "a print command that fails"},
+      {"/dev/full", "a device that takes no more"},
+  };
+  for (const auto& c : cases) {
+    if (std::string_view(c.setting) == "/dev/full" && !fs::exists("/dev/full")) continue;
+    ::setenv("TORVEX_LPT1", c.setting, 1);
+    frames_.clear();
+    run("F2 P SPACE ESC F1 P SPACE");
+    ::unsetenv("TORVEX_LPT1");
+    // Before each key: menu, listing, error, listing again, menu, timing, error, timing again.
+    ASSERT_EQ(frames_.size(), 8u) << c.what;
+    EXPECT_TRUE(shows_text(frames_[2], 200, 200, "I/O error. Operation not complete.", gfx::kLightRed, gfx::Font::kTriplex, 2)) << c.what;
+    EXPECT_TRUE(shows_text(frames_[3], 155, 7, "OFFSET  ADDRESS  HEX DATA    DEC DATA   ASCII", gfx::kLightRed)) << c.what;
+    EXPECT_EQ(count(frames_[3], gfx::kLightRed, 200, 200, 600, 270), 0) << c.what;
+    EXPECT_TRUE(shows_text(frames_[6], 200, 250, "Press any key to continue.", gfx::kLightRed, gfx::Font::kTriplex, 2)) << c.what;
+    EXPECT_TRUE(shows_text(frames_[7], 300, kStatusTextY, "TIME/SAMP:25ns", gfx::kLightGreen)) << c.what;
+    EXPECT_EQ(count(frames_[7], gfx::kLightRed, 200, 200, 600, 270), 0) << c.what;
+  }
+}
+
 TEST_F(ScreensTest, PrinterThatCannotBeOpenedIsSilent) {
   ::setenv("TORVEX_LPT1", (dir_ / "no" / "such" / "printer").c_str(), 1);
   run("F2 P ESC");
