@@ -54,7 +54,7 @@ constexpr std::array<ModelNumber, 21> kModelNumbers{{
 
 }  // namespace
 
-std::span<const DeviceEntry, kDeviceTableRows> device_table() { return kTable; }
+DeviceTable device_table() { return kTable; }
 
 const DeviceEntry& device_row(int row) { return kTable.at(static_cast<std::size_t>(row)); }
 

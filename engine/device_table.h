@@ -37,8 +37,9 @@ inline constexpr std::uint16_t kJtagIdDeviceCodeAlt = 0x1001;
 inline constexpr std::uint16_t kBypassPlaceholderCode = 0x1002;  // JTAG device in bypass, ISP code not yet read
 inline constexpr std::uint16_t kTrvDeviceCode = 8;
 
-// The whole table, rows 0..25 in order.
-std::span<const DeviceEntry, kDeviceTableRows> device_table();
+// The built-in, read-only table of every kind of device, rows 0..25 in order.
+using DeviceTable = std::span<const DeviceEntry, kDeviceTableRows>;
+DeviceTable device_table();
 
 // Row `row` (0..25); precondition: the row exists.
 const DeviceEntry& device_row(int row);

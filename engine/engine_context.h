@@ -14,6 +14,9 @@ inline constexpr std::size_t kWorkBufferBytes = 39761;  // each of the three per
 inline constexpr std::int16_t kNoFileDeviceRow = -2;
 inline constexpr std::int16_t kNoFileSecurity = -2;
 
+// DeviceTable row of each device of the last scan, counted from the SDO end (see chain_map below).
+using ChainMap = std::array<std::int8_t, kMaxChainLength>;
+
 // Where the chain's state machine stands. In an ISP chain only a step count (1 shift, 2 execute);
 // in a JTAG chain it decides the TMS sequence of the next state move.
 using TapState = std::int16_t;
@@ -55,7 +58,7 @@ struct EngineContext {
     // Last chain scan. ChainMap[k] is the table row of the k-th device read out from the SDO end, so
     // chain position p (1 = the device the cable's SDI drives) is ChainMap[chain_length - p].
     std::int16_t chain_length = 0;
-    std::array<std::int8_t, kMaxChainLength> chain_map{};
+    ChainMap chain_map{};
     std::int16_t current_position = 0;
     std::int16_t jtag_flag = 0;
     TapState tap_state = tap::kUnknown;
