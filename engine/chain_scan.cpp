@@ -224,9 +224,9 @@ EngineResult get_bscanchain_elements(ChainDriver& d) {
                                                                                             : Instruction::initialize;
     };
     c.jtag_flag = 0;
-    for (int k = 0; k + 1 < c.chain_length; ++k) shift_opcode(d, instruction_of(k), c.chain_length - k);
+    for (int k = 0; k + 1 < c.chain_length; ++k) shift_instruction(d, instruction_of(k), c.chain_length - k);
     c.jtag_flag = 1;
-    shift_opcode(d, instruction_of(c.chain_length - 1), 1);
+    shift_instruction(d, instruction_of(c.chain_length - 1), 1);
 
     move_to_next_state(d);  // to Shift-DR
 

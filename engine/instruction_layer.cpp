@@ -140,7 +140,7 @@ void slow_next_state(ChainDriver& d) {
     trace_state(d);
 }
 
-void shift_opcode(ChainDriver& d, Instruction instruction, int position) {
+void shift_instruction(ChainDriver& d, Instruction instruction, int position) {
     trace_instruction(d, instruction, position);
     Signals s = d.signals();
     const std::uint8_t opcode = instruction_info(instruction).opcode;
@@ -157,7 +157,7 @@ void pad_before(ChainDriver& d) {
     d.remembered_jtag_flag = c.jtag_flag;
     c.jtag_flag = 0;
     for (int position = c.chain_length; position > c.current_position; --position)
-        shift_opcode(d, Instruction::flowthru, position);
+        shift_instruction(d, Instruction::flowthru, position);
     if (c.current_position == 1) c.jtag_flag = d.remembered_jtag_flag;
 }
 
@@ -165,14 +165,14 @@ void pad_after(ChainDriver& d) {
     EngineContext& c = d.context;
     for (int position = c.current_position - 1; position >= 1; --position) {
         if (position == 1) c.jtag_flag = d.remembered_jtag_flag;
-        shift_opcode(d, Instruction::flowthru, position);
+        shift_instruction(d, Instruction::flowthru, position);
     }
     c.jtag_flag = d.remembered_jtag_flag;
 }
 
 void load_instruction(ChainDriver& d, Instruction instruction) {
     pad_before(d);
-    shift_opcode(d, instruction, d.context.current_position);
+    shift_instruction(d, instruction, d.context.current_position);
     pad_after(d);
 }
 
@@ -185,9 +185,9 @@ void enter_jtag_mode(ChainDriver& d) {
     auto chain_long_bscan_id = [&] {
         c.jtag_flag = 0;
         for (int position = c.chain_length; position > 1; --position)
-            shift_opcode(d, Instruction::verify_bscan_id, position);
+            shift_instruction(d, Instruction::verify_bscan_id, position);
         c.jtag_flag = 1;
-        shift_opcode(d, Instruction::verify_bscan_id, 1);
+        shift_instruction(d, Instruction::verify_bscan_id, 1);
     };
     move_to_next_state(d);
     chain_long_bscan_id();

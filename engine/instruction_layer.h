@@ -26,7 +26,7 @@ void slow_next_state(ChainDriver& d);
 
 // The five opcode bits into the chain, least significant first; in a JTAG chain TMS is high on the fifth.
 // `position` only names the device in the trace.
-void shift_opcode(ChainDriver& d, Instruction instruction, int position);
+void shift_instruction(ChainDriver& d, Instruction instruction, int position);
 
 // Flowthru into every device between the current one and the SDO end / between it and the cable's SDI.
 // pad_before clears the JTAG flag and pad_after gives it back, so that only the chain's very last bit
@@ -42,25 +42,25 @@ void enter_jtag_mode(ChainDriver& d);
 
 // The instruction routines: each shifts its opcode into the device at the current position, the same
 // five bits through the same shifter.
-inline void address_register_shift(ChainDriver& d) { shift_opcode(d, Instruction::address_register_shift, d.context.current_position); }
-inline void data_register_shift(ChainDriver& d) { shift_opcode(d, Instruction::data_register_shift, d.context.current_position); }
-inline void global_bulk_erase(ChainDriver& d) { shift_opcode(d, Instruction::global_bulk_erase, d.context.current_position); }
-inline void program_even(ChainDriver& d) { shift_opcode(d, Instruction::program_even, d.context.current_position); }
-inline void program_odd(ChainDriver& d) { shift_opcode(d, Instruction::program_odd, d.context.current_position); }
-inline void program_security_fuse(ChainDriver& d) { shift_opcode(d, Instruction::program_security_fuse, d.context.current_position); }
-inline void verify_even_low(ChainDriver& d) { shift_opcode(d, Instruction::verify_even_low, d.context.current_position); }
-inline void verify_even_high(ChainDriver& d) { shift_opcode(d, Instruction::verify_even_high, d.context.current_position); }
-inline void verify_odd_low(ChainDriver& d) { shift_opcode(d, Instruction::verify_odd_low, d.context.current_position); }
-inline void verify_odd_high(ChainDriver& d) { shift_opcode(d, Instruction::verify_odd_high, d.context.current_position); }
-inline void flowthru(ChainDriver& d) { shift_opcode(d, Instruction::flowthru, d.context.current_position); }
-inline void program_electronic_signature(ChainDriver& d) { shift_opcode(d, Instruction::program_electronic_signature, d.context.current_position); }
-inline void erase_all(ChainDriver& d) { shift_opcode(d, Instruction::erase_all, d.context.current_position); }
-inline void verify_electronic_signature(ChainDriver& d) { shift_opcode(d, Instruction::verify_electronic_signature, d.context.current_position); }
-inline void architecture_shift(ChainDriver& d) { shift_opcode(d, Instruction::architecture_shift, d.context.current_position); }
-inline void verify_bscan_id(ChainDriver& d) { shift_opcode(d, Instruction::verify_bscan_id, d.context.current_position); }
-inline void verify_usercode(ChainDriver& d) { shift_opcode(d, Instruction::verify_usercode, d.context.current_position); }
-inline void program_usercode(ChainDriver& d) { shift_opcode(d, Instruction::program_usercode, d.context.current_position); }
-inline void initialize(ChainDriver& d) { shift_opcode(d, Instruction::initialize, d.context.current_position); }
+inline void address_register_shift(ChainDriver& d) { shift_instruction(d, Instruction::address_register_shift, d.context.current_position); }
+inline void data_register_shift(ChainDriver& d) { shift_instruction(d, Instruction::data_register_shift, d.context.current_position); }
+inline void global_bulk_erase(ChainDriver& d) { shift_instruction(d, Instruction::global_bulk_erase, d.context.current_position); }
+inline void program_even(ChainDriver& d) { shift_instruction(d, Instruction::program_even, d.context.current_position); }
+inline void program_odd(ChainDriver& d) { shift_instruction(d, Instruction::program_odd, d.context.current_position); }
+inline void program_security_fuse(ChainDriver& d) { shift_instruction(d, Instruction::program_security_fuse, d.context.current_position); }
+inline void verify_even_low(ChainDriver& d) { shift_instruction(d, Instruction::verify_even_low, d.context.current_position); }
+inline void verify_even_high(ChainDriver& d) { shift_instruction(d, Instruction::verify_even_high, d.context.current_position); }
+inline void verify_odd_low(ChainDriver& d) { shift_instruction(d, Instruction::verify_odd_low, d.context.current_position); }
+inline void verify_odd_high(ChainDriver& d) { shift_instruction(d, Instruction::verify_odd_high, d.context.current_position); }
+inline void flowthru(ChainDriver& d) { shift_instruction(d, Instruction::flowthru, d.context.current_position); }
+inline void program_electronic_signature(ChainDriver& d) { shift_instruction(d, Instruction::program_electronic_signature, d.context.current_position); }
+inline void erase_all(ChainDriver& d) { shift_instruction(d, Instruction::erase_all, d.context.current_position); }
+inline void verify_electronic_signature(ChainDriver& d) { shift_instruction(d, Instruction::verify_electronic_signature, d.context.current_position); }
+inline void architecture_shift(ChainDriver& d) { shift_instruction(d, Instruction::architecture_shift, d.context.current_position); }
+inline void verify_bscan_id(ChainDriver& d) { shift_instruction(d, Instruction::verify_bscan_id, d.context.current_position); }
+inline void verify_usercode(ChainDriver& d) { shift_instruction(d, Instruction::verify_usercode, d.context.current_position); }
+inline void program_usercode(ChainDriver& d) { shift_instruction(d, Instruction::program_usercode, d.context.current_position); }
+inline void initialize(ChainDriver& d) { shift_instruction(d, Instruction::initialize, d.context.current_position); }
 
 enum class PulseKind { program, erase, verify };
 

@@ -136,13 +136,13 @@ TEST(SlowNextState, WaitsAroundTheRisingEdge) {
     EXPECT_EQ(jtag.context.tap_state, tap::kShiftIr);
 }
 
-TEST(ShiftOpcode, LeastSignificantBitFirstTmsOnTheFifth) {
+TEST(ShiftInstruction, LeastSignificantBitFirstTmsOnTheFifth) {
     Rig isp(1, 1, false);
-    shift_opcode(isp.driver, Instruction::flowthru, 1);  // 01110
+    shift_instruction(isp.driver, Instruction::flowthru, 1);  // 01110
     EXPECT_EQ(isp.data(), (Bytes{0x00, 0x02, 0x00, 0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01, 0x00,
                                  0x00, 0x02, 0x00}));
     Rig jtag(1, 1, true);
-    shift_opcode(jtag.driver, Instruction::flowthru, 1);
+    shift_instruction(jtag.driver, Instruction::flowthru, 1);
     EXPECT_EQ(jtag.edges(), "0111L");
     EXPECT_EQ(jtag.data().back(), 0x04) << "MODE stays high after the last bit";
 
