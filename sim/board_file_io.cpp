@@ -1,30 +1,18 @@
 // The board files on disk: loading one (and the JEDEC files it names, beside it), and saving a board
 // through a temporary file renamed into place.
 #include <fstream>
-#include <iterator>
 
+#include "files/read_file.h"
 #include "files/replace_file.h"
 #include "sim/board_file.h"
 
 namespace torvex::sim {
 
-namespace {
-
-std::expected<std::vector<std::uint8_t>, std::string> read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected("cannot open " + path.string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::unexpected("cannot read " + path.string());
-    return bytes;
-}
-
-}  // namespace
-
 std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> parse_board(std::istream& in, std::string_view file_name) {
     const std::filesystem::path base = std::filesystem::path(file_name).parent_path();
     const JedecLoader loader = [&base](const std::string& name) {
         const std::filesystem::path path(name);
-        return read_bytes(path.is_absolute() ? path : base / path);
+        return files::read_file_bytes(path.is_absolute() ? path : base / path);
     };
     auto description = read_board_description(in, file_name, loader);
     if (!description) return std::unexpected(description.error());

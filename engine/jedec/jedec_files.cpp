@@ -1,35 +1,20 @@
 // Opening fuse files for the readers, and the UES rewrite of a named file.
 #include "engine/jedec/jedec_files.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "files/read_file.h"
 #include "files/replace_file.h"
 
 namespace torvex {
 
 EngineResult load_file_bytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return result::kFileNotFound;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return result::kFileNotFound;
-    // Read straight into the vector in large blocks; the file's size is only a hint.
-    std::size_t block = 65536;
-    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec) block = std::max<std::size_t>(block, size + 1);
-    for (;;) {
-        const std::size_t had = bytes.size();
-        bytes.resize(had + block);
-        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(block));
-        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
-        if (!in) break;
-    }
-    if (in.bad()) {
+    auto read = files::read_file_bytes(path);
+    if (!read) {
         bytes.clear();
         return result::kFileNotFound;
     }
+    bytes = std::move(*read);
     return result::kOk;
 }
 
