@@ -290,6 +290,8 @@ TEST_F(ScreensTest, SaveAndLoadThroughTheMenu) {
   frames_.clear();
   run("L D A T A ENTER");
   EXPECT_EQ(state_after_->channels[6].label.text(), "NMI");
+  // The channel list shows the loaded label.
+  EXPECT_TRUE(shows_text(last_, 75, 13 * 7 - 11, "NMI", gfx::kYellow, gfx::Font::kSmall, 4));
   EXPECT_TRUE(shows_text(last_, 220, 60, "F1 - Trace Display", gfx::kLightGreen));
 }
 
