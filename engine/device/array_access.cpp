@@ -79,6 +79,20 @@ void address_generate(ChainDriver& d, std::int32_t address) {
     }
 }
 
+void select_row_for_verify(ChainDriver& d, std::int32_t address) {
+    load_instruction(d, Instruction::data_register_shift);
+    move_to_next_state(d);
+    address_generate(d, address);
+    enter_execute(d, Instruction::verify_even_low);
+}
+
+void select_architecture_for_verify(ChainDriver& d) {
+    load_instruction(d, Instruction::architecture_shift);
+    move_to_next_state(d);
+    move_to_next_state(d);
+    enter_execute(d, Instruction::verify_even_low);
+}
+
 bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, int bits,
                        bool architecture, int leading_ones) {
     const DeviceEntry& device = current_device(d.context);

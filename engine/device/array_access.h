@@ -36,6 +36,13 @@ int user_code_fillers_before(const DeviceEntry& device, int bit);
 // data shift already open, which they close.
 void address_generate(ChainDriver& d, std::int32_t address);
 
+// zanTRV and zanWXS: "data register shift", the row address appended to the open shift, then the verify
+// into execute, so that the next register read gives that row.
+void select_row_for_verify(ChainDriver& d, std::int32_t address);
+// zanTRV: "architecture shift" (an empty shift) makes the next verify act on the architecture register;
+// that verify into execute.
+void select_architecture_for_verify(ChainDriver& d);
+
 // Shifts `bits` fuses from the cursor into the data (or architecture) register after `leading_ones` ones.
 // Returns the out flag: true when any fuse shifted was 0, a fuse to program. zanKMR parts close the data
 // shift; the other families leave it open for the address bits.

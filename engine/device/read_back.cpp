@@ -39,18 +39,10 @@ void read_kmr_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses
     }
 }
 
-// "data register shift", the row address appended, then the verify into execute.
-void select_row(ChainDriver& d, std::int32_t address) {
-    load_instruction(d, Instruction::data_register_shift);
-    move_to_next_state(d);
-    address_generate(d, address);
-    enter_execute(d, Instruction::verify_even_low);
-}
-
 void read_wxs_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses, RowProgress& rows) {
     std::uint32_t fuse = 0;
     for (int s = 0; s <= device.rows + device.p1; ++s) {
-        select_row(d, s);
+        select_row_for_verify(d, s);
         if (s <= device.rows - 2) read_to_image(d, fuses, fuse, device.row_bits, false, kWxsLeadingCells);
         else if (s <= device.rows) read_to_image(d, fuses, fuse, device.ues_bits / 2, false, 0);
         else read_to_image(d, fuses, fuse, device.p3, false, 0);
@@ -63,17 +55,14 @@ void read_wxs_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses
 void save_to_memory(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses, RowProgress& rows) {
     std::uint32_t fuse = 0;
     for (int s = 0; s < device.rows; ++s) {
-        select_row(d, s);
+        select_row_for_verify(d, s);
         read_to_image(d, fuses, fuse, device.row_bits, false, 0);
         rows.row_done();
     }
-    load_instruction(d, Instruction::architecture_shift);
-    move_to_next_state(d);
-    move_to_next_state(d);
-    enter_execute(d, Instruction::verify_even_low);
+    select_architecture_for_verify(d);
     read_to_image(d, fuses, fuse, device.p3, true, 0);
     rows.row_done();
-    select_row(d, device.rows);
+    select_row_for_verify(d, device.rows);
     read_to_image(d, fuses, fuse, device.row_bits, false, 0);
     rows.row_done();
 }

@@ -66,10 +66,7 @@ private:
 
 // zanTRV and zanWXS keep the UES in array rows: select the row, verify it, open the data register.
 void open_ues_row(ChainDriver& d, std::int32_t address) {
-    load_instruction(d, Instruction::data_register_shift);
-    move_to_next_state(d);
-    address_generate(d, address);
-    enter_execute(d, Instruction::verify_even_low);
+    select_row_for_verify(d, address);
     open_register_read(d, false);
 }
 

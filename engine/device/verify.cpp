@@ -51,14 +51,6 @@ void verify_kmr(ChainDriver& d, const DeviceEntry& device, int first_row, int la
     }
 }
 
-// "data register shift", the address appended to the open shift, then the verify into execute.
-void select_row_for_verify(ChainDriver& d, std::int32_t address) {
-    load_instruction(d, Instruction::data_register_shift);
-    move_to_next_state(d);
-    address_generate(d, address);
-    enter_execute(d, Instruction::verify_even_low);
-}
-
 void verify_trv(ChainDriver& d, const DeviceEntry& device, int first_row, int last_row, VerifyCounts& counts,
                 const FuseBuffer& fuses, bool check_ues, ProgressSink& progress) {
     const int rb = device.row_bits;
@@ -78,11 +70,7 @@ void verify_trv(ChainDriver& d, const DeviceEntry& device, int first_row, int la
         read_and_comp(d, fuses, cursor, counts.low, rb, false, 0);
         rows.row_done();
     }
-    // Selecting the architecture register (an empty shift) makes the next verify act on it.
-    load_instruction(d, Instruction::architecture_shift);
-    move_to_next_state(d);
-    move_to_next_state(d);
-    enter_execute(d, Instruction::verify_even_low);
+    select_architecture_for_verify(d);
     read_and_comp(d, fuses, cursor, counts.low, device.p3, true, 0);
     rows.row_done();
     if (ues_row) {

@@ -16,12 +16,6 @@ namespace {
 constexpr char kStx = static_cast<char>(jedec_detail::kStx);
 constexpr char kEtx = static_cast<char>(jedec_detail::kEtx);
 
-std::string number_field(const char* format, unsigned long value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 // L fields of a zanKMR part: one piece per column half (the whole row for zanKMR6320X).
 std::uint32_t write_kmr_array(JedecLineWriter& out, const DeviceEntry& device, const FuseBuffer& fuses) {
     out.line("L00000");
@@ -127,6 +121,12 @@ std::uint32_t write_fuse_digits(JedecLineWriter& out, const FuseBuffer& fuses, s
         out.line_end();
     }
     return fuse_checksum(fuses, first, count);
+}
+
+std::string number_field(const char* format, unsigned long value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
 }
 
 std::string design_name_text(std::string_view name) {

@@ -54,6 +54,10 @@ private:
 std::uint32_t write_fuse_digits(JedecLineWriter& out, const FuseBuffer& fuses, std::uint32_t first,
                                 std::uint32_t count, std::uint32_t piece, std::uint32_t line_length);
 
+// A field holding one number: `format` is a literal with a single unsigned long conversion ("QF%lu*",
+// "C%04lX*", "L%05lu"), never text from a file.
+std::string number_field(const char* format, unsigned long value);
+
 // The design name as the DESIGN NAME line carries it: printable characters only and no "*" (which would
 // end the design text early); anything else becomes "_".
 std::string design_name_text(std::string_view name);

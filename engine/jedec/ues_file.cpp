@@ -1,7 +1,6 @@
 // Operations 10 and 11 over bytes: the UES of a JEDEC file, and the file rewritten with a new UES.
 #include "engine/jedec/ues_file.h"
 
-#include <cstdio>
 #include <ostream>
 
 #include "engine/jedec/creation_date.h"
@@ -20,12 +19,6 @@ std::optional<int> ues_file_row(std::uint32_t defined_count) {
         if (entry.fuse_count == defined_count || entry.fuse_count + entry.ues_bits == defined_count) return row;
     }
     return std::nullopt;
-}
-
-std::string number_field(const char* format, unsigned long value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 }  // namespace
