@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/parport.h>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "quor/model/analyser_data.h"
+#include "quor/model/settings_text.h"
 
 namespace quor {
 namespace {
@@ -69,10 +69,8 @@ class PpdevAnalyserPort : public AnalyserPort {
       const int error = errno;
       if (fd >= 0) ::close(fd);
       fd = kUnavailable;
-      char port[8];
-      std::snprintf(port, sizeof port, "%Xh", static_cast<unsigned>(kPortAddresses[k]));
-      warnings_ << "quor: " << failed << ' ' << path << " (" << std::strerror(error) << "); writes to port " << port
-                << " are dropped\n";
+      warnings_ << "quor: " << failed << ' ' << path << " (" << std::strerror(error) << "); writes to port "
+                << port_address_text(kPortAddresses[k]) << " are dropped\n";
     }
     return fd;
   }
