@@ -128,6 +128,9 @@ TEST(FaultTest, ADeviceThatDoesNotAnswerBreaksTheChain) {
     EXPECT_EQ(wire.read_bits(8), 2u);      // position 3 (zanKMR4220) still answers
     EXPECT_EQ(wire.read_bits(8), 0xFFu);   // what follows comes from the dead device: floating high
     EXPECT_EQ(wire.read_bits(8), 0xFFu);   // the first device's ID never gets through
+    wire.next_state();                     // the state command stops at the dead device too
+    EXPECT_EQ(board.device_state(1), "shift");
+    EXPECT_EQ(board.device_state(3), "idle");
 }
 
 TEST(IspenTest, ReleasedDevicesHoldIdleAndShowSdoHigh) {
