@@ -145,25 +145,39 @@ std::uint32_t trv_address(const Device& d) {
     return a;
 }
 
-void trv_verify(Device& d, ActionKind action) {
-    const bool high = is_high_level(action);
+// What the last address selected on a zanTRV part. For the architecture register, an array row or the UES
+// row, `visit(register, cell, fuse)` is called for each of its cells with the fuse that cell stands for.
+enum class TrvSelection { fuses, security_row, nothing };
+
+template <class Visit>
+TrvSelection for_each_trv_cell(Device& d, Visit&& visit) {
     if (d.architecture_selected_last) {
+        // The architecture bits are stored pairwise swapped after the array.
         const std::uint32_t first = d.entry->rows * d.entry->row_bits;
-        for (std::uint32_t t = 0; t < d.architecture.size(); ++t)
-            d.architecture.set(t, read_fuse(d, first + (t ^ 1u), high));
-        return;
+        for (std::uint32_t t = 0; t < d.architecture.size(); ++t) visit(d.architecture, t, first + (t ^ 1u));
+        return TrvSelection::fuses;
     }
     const std::uint32_t rb = d.entry->row_bits;
     const std::uint32_t rows = d.entry->rows;
     const std::uint32_t a = trv_address(d);
     if (a < rows) {
-        for (std::uint32_t t = 0; t < rb; ++t) d.data.set(t, read_fuse(d, rows * t + a, high));
-    } else if (a == kTrvUesAddress) {
-        const std::uint32_t first = static_cast<std::uint32_t>(ues_first_fuse(d.table_row));
-        for (std::uint32_t j = 0; j < d.entry->ues_bits; ++j) d.data.set(j, read_fuse(d, first + j, high));
-    } else {
-        for (std::uint32_t t = 0; t < rb; ++t) d.data.set(t, 1);  // no row there (the security row reads ones)
+        for (std::uint32_t t = 0; t < rb; ++t) visit(d.data, t, rows * t + a);  // the file lists columns
+        return TrvSelection::fuses;
     }
+    if (a == kTrvUesAddress) {
+        const std::uint32_t first = static_cast<std::uint32_t>(ues_first_fuse(d.table_row));
+        for (std::uint32_t j = 0; j < d.entry->ues_bits; ++j) visit(d.data, j, first + j);
+        return TrvSelection::fuses;
+    }
+    return a == kTrvSecurityAddress ? TrvSelection::security_row : TrvSelection::nothing;
+}
+
+void trv_verify(Device& d, ActionKind action) {
+    const bool high = is_high_level(action);
+    const TrvSelection selected = for_each_trv_cell(
+        d, [&](Ring& cells, std::uint32_t cell, std::uint32_t fuse) { cells.set(cell, read_fuse(d, fuse, high)); });
+    if (selected != TrvSelection::fuses)  // no row there (the security row reads ones)
+        for (std::uint32_t t = 0; t < d.entry->row_bits; ++t) d.data.set(t, 1);
 }
 
 void trv_commit(Device& d, ActionKind action) {
@@ -173,23 +187,9 @@ void trv_commit(Device& d, ActionKind action) {
         return;
     }
     if (action != ActionKind::program_even) return;
-    if (d.architecture_selected_last) {
-        const std::uint32_t first = d.entry->rows * d.entry->row_bits;
-        for (std::uint32_t t = 0; t < d.architecture.size(); ++t)
-            program_fuse(d, first + (t ^ 1u), d.architecture.get(t));
-        return;
-    }
-    const std::uint32_t rb = d.entry->row_bits;
-    const std::uint32_t rows = d.entry->rows;
-    const std::uint32_t a = trv_address(d);
-    if (a < rows) {
-        for (std::uint32_t t = 0; t < rb; ++t) program_fuse(d, rows * t + a, d.data.get(t));
-    } else if (a == kTrvUesAddress) {
-        const std::uint32_t first = static_cast<std::uint32_t>(ues_first_fuse(d.table_row));
-        for (std::uint32_t j = 0; j < d.entry->ues_bits; ++j) program_fuse(d, first + j, d.data.get(j));
-    } else if (a == kTrvSecurityAddress) {
-        d.security = true;
-    }
+    const TrvSelection selected = for_each_trv_cell(
+        d, [&](Ring& cells, std::uint32_t cell, std::uint32_t fuse) { program_fuse(d, fuse, cells.get(cell)); });
+    if (selected == TrvSelection::security_row) d.security = true;
 }
 
 // --- zanWXS ---------------------------------------------------------------------------------------------
