@@ -189,6 +189,19 @@ TEST(KmrArrayTest, SingleHalfPartProgramsItsWholeRowAndHasNoOddHalf) {
     for (std::size_t c = 0; c < 640; ++c) ASSERT_EQ(fuses[640 + c], row[c]) << c;
     for (std::size_t n = 0; n < 640; ++n) ASSERT_EQ(fuses[n], 1) << n;
     EXPECT_EQ(kmr.verify(kVerifyEvenLow), row);
+    // An odd verify loads nothing: the register keeps the zeros shifted in before it.
+    kmr.load(std::vector<std::uint8_t>(640, 0));
+    EXPECT_EQ(kmr.verify(kVerifyOddLow), std::vector<std::uint8_t>(640, 0));
+}
+
+TEST(KmrArrayTest, AtPowerUpNoRowIsAddressed) {
+    BoardDescription description = chain_of({"4210"});
+    for (std::size_t c = 0; c < 80; ++c) description.devices[0].fuses[c] = 0;  // row 1, even half, programmed
+    SimulatedBoard board(description);
+    KmrDriver kmr(board, 1, 1);
+    EXPECT_EQ(kmr.verify(kVerifyEvenLow), std::vector<std::uint8_t>(80, 1));
+    kmr.address(1);
+    EXPECT_EQ(kmr.verify(kVerifyEvenLow), std::vector<std::uint8_t>(80, 0));
 }
 
 TEST(KmrArrayTest, NonIspVariantAnswersItsIdAsSignatureAndIgnoresProgramming) {
@@ -199,6 +212,7 @@ TEST(KmrArrayTest, NonIspVariantAnswersItsIdAsSignatureAndIgnoresProgramming) {
     const std::vector<std::uint8_t> signature = kmr.verify(kVerifyUes);
     // UES bits 0..31 sit in cells 0..79 from cell 80 - 80 = 0 on; the ID value is their low 32 bits.
     EXPECT_EQ(std::vector<std::uint8_t>(signature.begin(), signature.begin() + 32), bits_of(0x0A7C4211, 32));
+    EXPECT_EQ(std::vector<std::uint8_t>(signature.begin() + 32, signature.end()), std::vector<std::uint8_t>(48, 1));
     kmr.address(1);
     kmr.load(std::vector<std::uint8_t>(80, 0));
     kmr.program(kProgramEven, 40);
