@@ -4,11 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "bench/bench_summary.h"
+#include "bench/scratch_file.h"
 #include "engine/device/device_operations.h"
 #include "engine/engine.h"
 #include "engine/jedec/fuse_layout.h"
@@ -78,7 +77,8 @@ void program_and_verify_6320x(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     const DeviceEntry& device = device_row(kRow6320x);
-    g_file = (std::filesystem::temp_directory_path() / ("device-bench-" + std::to_string(::getpid()) + ".jed")).string();
+    const bench::ScratchFile file("device-bench", ".jed");
+    g_file = file.path();
     {
         FuseBuffer fuses = random_fuse_map(device, 1);
         for (std::uint32_t j = 0; j < device.ues_bits; ++j) fuses.set(ues_first_fuse(device) + j, j % 3 != 0);
@@ -89,7 +89,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::filesystem::remove(g_file);
     constexpr bench::Target kTarget{bench::Goal::below, 50};
     const auto* run = reporter.find("program_and_verify_6320x");
     if (!g_outcome.ok || run == nullptr) return bench::print_failure("device-program-verify-6320x", kTarget);

@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/bench_summary.h"
+#include "bench/scratch_file.h"
 #include "engine/jedec/fuse_buffer.h"
 #include "engine/jedec/jedec_files.h"
 #include "engine/jedec/jedec_reader.h"
@@ -82,7 +81,8 @@ void read_file_only(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_path = (std::filesystem::temp_directory_path() / ("jedec-bench-" + std::to_string(::getpid()) + ".jed")).string();
+    const bench::ScratchFile file("jedec-bench", ".jed");
+    g_path = file.path();
     std::ofstream(g_path, std::ios::binary) << make_full_file();
     benchmark::RegisterBenchmark("read_jedec_file", read_jedec)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("read_and_count_digits", count_digits)->Unit(benchmark::kMicrosecond);
@@ -90,7 +90,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::filesystem::remove(g_path);
     constexpr bench::Target kTarget{bench::Goal::at_most, 3};
     const auto* reader = reporter.find("read_jedec_file");
     const auto* counter = reporter.find("read_and_count_digits");

@@ -3,13 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "bench/bench_summary.h"
+#include "bench/scratch_file.h"
 #include "quor/gfx/graphics.h"
 #include "quor/gfx/pcx_writer.h"
 
@@ -67,12 +66,12 @@ void write_picture(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  g_path = (std::filesystem::temp_directory_path() / ("quor-pcx-bench-" + std::to_string(::getpid()) + ".pcx")).string();
+  const torvex::bench::ScratchFile file("quor-pcx-bench", ".pcx");
+  g_path = file.path();
   benchmark::RegisterBenchmark("write_full_screen_pcx", write_picture)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   torvex::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::filesystem::remove(g_path);
   const auto* run = reporter.find("write_full_screen_pcx");
   if (run == nullptr) return torvex::bench::print_failure("quor-pcx-write", kTarget);
   const double frames = run->GetAdjustedCPUTime() / 1e6 / kFrameSeconds;  // reported in microseconds

@@ -1,13 +1,12 @@
 // Loading a 15000-line, 4 MB text and drawing it once, against reading the same file into memory.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "bench/bench_summary.h"
+#include "bench/scratch_file.h"
 #include "readme/line_loader.h"
 #include "readme/screen/text_screen.h"
 #include "readme/view.h"
@@ -18,9 +17,10 @@ namespace fs = std::filesystem;
 
 constexpr torvex::bench::Target kTarget{torvex::bench::Goal::at_most, 3.0};
 
+std::string g_text_path;
+
 // 15000 lines averaging 266 characters (many beyond the 255 that are kept), CR LF ends: about 4 MB.
-fs::path make_text_file() {
-  fs::path path = fs::temp_directory_path() / ("readme_bench_" + std::to_string(::getpid()) + ".doc");
+void write_text_file(const std::string& path) {
   std::ofstream out(path, std::ios::binary);
   std::string line;
   for (int i = 0; i < 15000; ++i) {
@@ -28,19 +28,13 @@ fs::path make_text_file() {
     line += "\r\n";
     out << line;
   }
-  return path;
-}
-
-const fs::path& text_file() {
-  static const fs::path path = make_text_file();
-  return path;
 }
 
 void read_file(benchmark::State& state) {
   for (auto _ : state) {
     // The plainest whole-file read: one buffer of the file's size, one read.
-    std::ifstream in(text_file(), std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(fs::file_size(text_file())), '\0');
+    std::ifstream in(g_text_path, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(fs::file_size(g_text_path)), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     benchmark::DoNotOptimize(bytes.data());
     if (static_cast<std::size_t>(in.gcount()) != bytes.size()) state.SkipWithError("short read");
@@ -50,7 +44,7 @@ void read_file(benchmark::State& state) {
 void load_and_redraw(benchmark::State& state) {
   readme::TextScreen screen;
   for (auto _ : state) {
-    std::ifstream in(text_file(), std::ios::binary);
+    std::ifstream in(g_text_path, std::ios::binary);
     readme::LoadedText text = readme::load_lines(in);
     readme::draw_frame(screen);
     readme::draw_view(screen, text.lines, readme::ViewState{});
@@ -68,6 +62,9 @@ double median_seconds(const benchmark::BenchmarkReporter::Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const torvex::bench::ScratchFile file("readme_bench", ".doc");
+  g_text_path = file.path();
+  write_text_file(g_text_path);
   for (auto* bench : {benchmark::RegisterBenchmark("read_file", read_file),
                       benchmark::RegisterBenchmark("load_and_redraw", load_and_redraw)}) {
     bench->MinTime(0.2)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
@@ -75,8 +72,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   torvex::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::error_code error;
-  fs::remove(text_file(), error);
   const auto* read = reporter.find("read_file", "median");
   const auto* load = reporter.find("load_and_redraw", "median");
   if (read == nullptr || load == nullptr) return torvex::bench::print_failure("readme-load-redraw", kTarget);
