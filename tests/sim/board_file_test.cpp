@@ -124,6 +124,7 @@ std::string hundred_and_one() {
     return text;
 }
 const std::string kTooMany = hundred_and_one();
+const std::string kLongLine = "device 6320X\nfuses 0 " + std::string(70000, 'F') + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadBoardFileTest,
@@ -141,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"device 4210\njedec missing.jed\n", 2, "no file missing.jed"},
                       BadLine{"device zanKMR????\n", 1, "unknown device model"},
                       BadLine{"port LPT1\n", 0, "no 'device' line"},
-                      BadLine{kTooMany.c_str(), 101, "at most 100"}));
+                      BadLine{kTooMany.c_str(), 101, "at most 100"},
+                      BadLine{kLongLine.c_str(), 2, "line longer than"}));
 
 TEST(BoardFileTest, UesLineSetsTheUesFusesFirstFuseMostSignificant) {
     std::istringstream in("device WXS07\nues 8000A0\n");
