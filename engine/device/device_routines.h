@@ -70,9 +70,9 @@ struct DeviceImage {
     bool ues_field = false;
 };
 
-// Reads the device's whole map as Read & Save does: the chain to a known state first, the array unless
-// a zanKMR part's read-protect flag is set, then for a zanKMR part in a JTAG chain or one that passes
-// the ISP-part test its UES.
+// Reads the device's whole map as Read & Save does: read_and_save (the chain to a known state first,
+// then the array) unless a zanKMR part's read-protect flag is set, then read_and_save_ues for a zanKMR
+// part in a JTAG chain or one that passes the ISP-part test. write_jedec_file formats the file from it.
 DeviceImage read_device_image(ChainDriver& d, ProgressSink& progress);
 
 // Operation 2's walk: the array as Read & Save reads it, without the move to idle first. Returns the

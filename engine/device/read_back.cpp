@@ -14,9 +14,10 @@ namespace torvex {
 
 namespace {
 
-// Reads `bits` bits of the register a verify has just loaded into fuses fuse, fuse + 1, ... (through
-// the family's fuse order), after skipping `skip` cells.
-void read_to_image(ChainDriver& d, FuseBuffer& fuses, std::uint32_t& fuse, int bits, bool architecture, int skip) {
+// read_and_store: executes the verify already loaded and reads `bits` bits of its register into fuses
+// fuse, fuse + 1, ... (through the family's fuse order), after skipping `skip` cells. The bits are kept
+// in the image, so the fuse checksum follows from it (see checksum) rather than being summed here.
+void read_and_store(ChainDriver& d, FuseBuffer& fuses, std::uint32_t& fuse, int bits, bool architecture, int skip) {
     const DeviceEntry& device = current_device(d.context);
     open_register_read(d, architecture);
     Signals s = d.signals();
@@ -30,10 +31,10 @@ void read_kmr_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses
     for (int r = 0; r < device.rows; ++r) {
         address_generate(d, r + 1);
         enter_execute(d, Instruction::verify_even_low);
-        read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+        read_and_store(d, fuses, fuse, device.row_bits, false, 0);
         if (!is_6320x(device)) {
             enter_execute(d, Instruction::verify_odd_low);
-            read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+            read_and_store(d, fuses, fuse, device.row_bits, false, 0);
         }
         rows.row_done();
     }
@@ -43,9 +44,9 @@ void read_wxs_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses
     std::uint32_t fuse = 0;
     for (int s = 0; s <= device.rows + device.p1; ++s) {
         select_row_for_verify(d, s);
-        if (s <= device.rows - 2) read_to_image(d, fuses, fuse, device.row_bits, false, kWxsLeadingCells);
-        else if (s <= device.rows) read_to_image(d, fuses, fuse, device.ues_bits / 2, false, 0);
-        else read_to_image(d, fuses, fuse, device.p3, false, 0);
+        if (s <= device.rows - 2) read_and_store(d, fuses, fuse, device.row_bits, false, kWxsLeadingCells);
+        else if (s <= device.rows) read_and_store(d, fuses, fuse, device.ues_bits / 2, false, 0);
+        else read_and_store(d, fuses, fuse, device.p3, false, 0);
         rows.row_done();
     }
 }
@@ -56,14 +57,14 @@ void save_to_memory(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses
     std::uint32_t fuse = 0;
     for (int s = 0; s < device.rows; ++s) {
         select_row_for_verify(d, s);
-        read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+        read_and_store(d, fuses, fuse, device.row_bits, false, 0);
         rows.row_done();
     }
     select_architecture_for_verify(d);
-    read_to_image(d, fuses, fuse, device.p3, true, 0);
+    read_and_store(d, fuses, fuse, device.p3, true, 0);
     rows.row_done();
     select_row_for_verify(d, device.rows);
-    read_to_image(d, fuses, fuse, device.row_bits, false, 0);
+    read_and_store(d, fuses, fuse, device.row_bits, false, 0);
     rows.row_done();
 }
 
@@ -77,6 +78,7 @@ int array_rows_read(const DeviceEntry& device) {
     return 0;
 }
 
+// The row walk of each family, read_and_store per row; Read & Save and the checksum share it.
 void read_array(ChainDriver& d, FuseBuffer& fuses, ProgressSink& progress, ArrayWork work) {
     const DeviceEntry& device = current_device(d.context);
     RowProgress rows(progress, device, work, array_rows_read(device));
@@ -87,8 +89,21 @@ void read_array(ChainDriver& d, FuseBuffer& fuses, ProgressSink& progress, Array
     }
 }
 
-// read_and_save_ues: the UES (the 32-bit user code of the part that has one) into its file position.
-void read_kmr_ues(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) {
+// Read & Save's array read: the chain to a known state (whatever the operation's first moves left), then
+// the array walk. It fills the image rather than writing L fields as it goes: the JEDEC writer formats
+// the file from the image afterwards, and the file is put in place whole once the chip has been read.
+void read_and_save(ChainDriver& d, FuseBuffer& fuses, ProgressSink& progress) {
+    Trace::Scope scope(d.trace, "read_and_save");
+    move_to_idle(d);
+    if (d.jtag()) enter_jtag_mode(d);
+    move_to_next_state(d);
+    read_array(d, fuses, progress, ArrayWork::read_back);
+}
+
+// A zanKMR part's UES (the 32-bit user code of the part that has one) into its file position of the
+// image; the writer turns it into the U field.
+void read_and_save_ues(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) {
+    Trace::Scope scope(d.trace, "read_and_save_ues");
     const bool user_code_part = device.device_code == kJtagIdDeviceCode;
     enter_execute(d, user_code_part ? Instruction::verify_usercode : Instruction::verify_electronic_signature);
     open_register_read(d, false);
@@ -103,20 +118,13 @@ void read_kmr_ues(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) 
 }  // namespace
 
 DeviceImage read_device_image(ChainDriver& d, ProgressSink& progress) {
-    Trace::Scope scope(d.trace, "read_and_save");
     DeviceImage image;
     const DeviceEntry& device = current_device(d.context);
     const bool kmr = is_kmr_code(device.device_code);
     image.fuse_data = !(kmr && d.context.read_protect != 0);
-    if (image.fuse_data) {
-        // The read starts from a known state, whatever the operation's first moves left.
-        move_to_idle(d);
-        if (d.jtag()) enter_jtag_mode(d);
-        move_to_next_state(d);
-        read_array(d, image.fuses, progress, ArrayWork::read_back);
-    }
+    if (image.fuse_data) read_and_save(d, image.fuses, progress);
     image.ues_field = kmr && (d.jtag() || is_isp_device(d));
-    if (image.ues_field) read_kmr_ues(d, device, image.fuses);
+    if (image.ues_field) read_and_save_ues(d, device, image.fuses);
     return image;
 }
 
