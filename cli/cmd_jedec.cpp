@@ -58,8 +58,8 @@ int jedec_info(CliContext& context, std::span<const std::string> args) {
         context.out << "result: " << result_line(result::kFileNotFound) << "\n";
         return kExitFailed;
     }
-    const JedecRead isp = read_jedec_file(bytes, ChainKind::isp);
-    const JedecRead jtag = read_jedec_file(bytes, ChainKind::jtag);
+    const JedecRead isp = get_jedec_file(bytes, ChainKind::isp);
+    const JedecRead jtag = get_jedec_file(bytes, ChainKind::jtag);
     const JedecImage& im = isp.image;
     std::ostream& out = context.out;
     auto optional_number = [](bool present, long value) { return present ? std::to_string(value) : std::string("absent"); };

@@ -136,7 +136,7 @@ std::expected<void, BoardFileError> Reader::jedec(DeviceDescription& device, std
     const auto bytes = load_(std::string(name));
     if (!bytes) return fail(bytes.error());
     const ChainKind kind = board_.operation == ChainOperation::jtag ? ChainKind::jtag : ChainKind::isp;
-    const JedecRead read = read_jedec_file(std::span<const std::uint8_t>(*bytes), kind);
+    const JedecRead read = get_jedec_file(std::span<const std::uint8_t>(*bytes), kind);
     const DeviceEntry& target = device_row(device.table_row);
     if (read.result != result::kOk)
         return fail(std::string(name) + ": not a readable JEDEC file (result " + std::to_string(read.result) + ")");

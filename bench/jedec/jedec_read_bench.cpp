@@ -41,7 +41,7 @@ void read_jedec(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::uint8_t> bytes;
         load_file_bytes(g_path, bytes);
-        const JedecRead read = read_jedec_fields(bytes);
+        const JedecRead read = read_jedec_file(bytes);
         if (read.result != result::kOk || read.image.defined_count != kFuseCapacity) {
             state.SkipWithError("the file did not read back");
             break;

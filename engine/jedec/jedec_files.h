@@ -16,7 +16,7 @@ namespace torvex {
 // The whole file into `bytes`; 0, or -8 when it cannot be opened or read (a directory included).
 EngineResult load_file_bytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 
-// read_jedec_file / read_and_check_jedec_file on a named file (-8 when it cannot be opened).
+// get_jedec_file / read_and_check_jedec_file on a named file (-8 when it cannot be opened).
 JedecRead read_jedec_path(const std::string& path, ChainKind chain);
 JedecRead read_and_check_jedec_path(const std::string& path, const DeviceEntry& target, ChainKind chain);
 

@@ -360,7 +360,7 @@ void fill_transmission_checksums(std::span<const std::uint8_t> file, std::size_t
 
 }  // namespace
 
-JedecRead read_jedec_fields(std::span<const std::uint8_t> file) {
+JedecRead read_jedec_file(std::span<const std::uint8_t> file) {
     JedecRead read;
     Cursor in(file);
     if (!skip_to_stx(in)) {
@@ -393,8 +393,8 @@ std::optional<int> identify_device_row(std::uint32_t defined_count, ChainKind ch
     return found;
 }
 
-JedecRead read_jedec_file(std::span<const std::uint8_t> file, ChainKind chain) {
-    JedecRead read = read_jedec_fields(file);
+JedecRead get_jedec_file(std::span<const std::uint8_t> file, ChainKind chain) {
+    JedecRead read = read_jedec_file(file);
     if (read.result != result::kOk) return read;
     const std::optional<int> row = identify_device_row(read.image.defined_count, chain, &read.image.ues_present);
     if (!row) {
@@ -405,9 +405,9 @@ JedecRead read_jedec_file(std::span<const std::uint8_t> file, ChainKind chain) {
     return read;
 }
 
-JedecRead read_jedec_file(std::istream& in, ChainKind chain) {
+JedecRead get_jedec_file(std::istream& in, ChainKind chain) {
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return read_jedec_file(bytes, chain);
+    return get_jedec_file(bytes, chain);
 }
 
 EngineResult check_device_fit(const JedecImage& image, const DeviceEntry& target) {
@@ -425,7 +425,7 @@ EngineResult check_device_fit(const JedecImage& image, const DeviceEntry& target
 }
 
 JedecRead read_and_check_jedec_file(std::span<const std::uint8_t> file, const DeviceEntry& target, ChainKind chain) {
-    JedecRead read = read_jedec_file(file, chain);
+    JedecRead read = get_jedec_file(file, chain);
     if (read.result == result::kOk) read.result = check_device_fit(read.image, target);
     return read;
 }

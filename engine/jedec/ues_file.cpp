@@ -38,7 +38,7 @@ UesFileRead read_file_ues(std::span<const std::uint8_t> file, UesForm form) {
     out.design_text.assign(file.begin() + static_cast<std::ptrdiff_t>(stx) + 1,
                            file.begin() + static_cast<std::ptrdiff_t>(design_end));
 
-    JedecRead read = read_jedec_fields(file);
+    JedecRead read = read_jedec_file(file);
     out.result = read.result;
     out.image = std::move(read.image);
     if (out.image.security == kNoSecurityField) out.image.security = 0;

@@ -13,7 +13,7 @@ using namespace torvex;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     for (const ChainKind chain : {ChainKind::isp, ChainKind::jtag}) {
-        const JedecRead read = read_jedec_file(bytes, chain);
+        const JedecRead read = get_jedec_file(bytes, chain);
         if (read.result > 0 || read.result < -17) std::abort();
         if (read.result != result::kOk) continue;
         if (read.image.device_row < 0 || read.image.device_row >= kDeviceTableRows) std::abort();
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             result::kOk)
             std::abort();
         const std::string text = out.str();
-        const JedecRead again = read_jedec_fields(
+        const JedecRead again = read_jedec_file(
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
         if (again.result != result::kOk) std::abort();
         const std::uint32_t count = jedec_fuse_count(device);

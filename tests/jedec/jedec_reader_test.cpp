@@ -68,11 +68,11 @@ void set_c_field(FileParts& p, const char* format) {
 }
 
 JedecRead read(const std::string& text, ChainKind chain = ChainKind::isp) {
-    return read_jedec_file(bytes_of(text), chain);
+    return get_jedec_file(bytes_of(text), chain);
 }
 
 // The grammar alone, for maps no table row has.
-JedecRead fields(const std::string& text) { return read_jedec_fields(bytes_of(text)); }
+JedecRead fields(const std::string& text) { return read_jedec_file(bytes_of(text)); }
 
 TEST(JedecReader, ReadsAWellFormedFileAndNamesItsDevice) {
     const FileParts parts = kmr4210_parts();
@@ -331,7 +331,7 @@ TEST(JedecReader, RealFilesFromOtherTools) {
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes;
         ASSERT_EQ(load_file_bytes((dir / c.file).string(), bytes), result::kOk) << c.file;
-        const JedecRead r = read_jedec_fields(bytes);
+        const JedecRead r = read_jedec_file(bytes);
         EXPECT_EQ(r.result, c.fields) << c.file;
         EXPECT_EQ(r.image.stated_fuse_checksum, c.stated_c) << c.file;
         EXPECT_EQ(r.image.computed_fuse_checksum, c.computed_c) << c.file;
@@ -343,7 +343,7 @@ TEST(JedecReader, RealFilesFromOtherTools) {
 TEST(JedecReader, StreamAndPathReadersAgreeWithTheByteReader) {
     const std::string text = make_file(kmr4210_parts());
     std::istringstream in(text);
-    const JedecRead from_stream = read_jedec_file(in, ChainKind::isp);
+    const JedecRead from_stream = get_jedec_file(in, ChainKind::isp);
     EXPECT_EQ(from_stream.result, result::kOk);
     EXPECT_EQ(from_stream.image.fuses, read(text).image.fuses);
     EXPECT_EQ(read_jedec_path("/nonexistent/x.jed", ChainKind::isp).result, result::kFileNotFound);
