@@ -12,9 +12,9 @@
 namespace torvex::cli {
 
 // Exit statuses of every command.
-inline constexpr int kExitOk = 0;       // the command's outcome is successful
-inline constexpr int kExitFailed = 1;   // the work ran and failed (engine result, verify, file error)
-inline constexpr int kExitUsage = 2;    // bad options or arguments; nothing was done
+inline constexpr int kExitOk = 0;      // the command's outcome is successful
+inline constexpr int kExitFailed = 1;  // the work ran and failed (engine result, verify, file error)
+inline constexpr int kExitUsage = 2;   // bad options or arguments; nothing was done
 
 // What the global options (given before the command) say.
 struct GlobalOptions {
@@ -28,7 +28,7 @@ struct CliContext {
     std::ostream& out;
     std::ostream& err;
     bool out_is_terminal = false;
-    std::filesystem::path executable;         // where the demo board is looked for
+    std::filesystem::path executable;             // where the demo board is looked for
     std::optional<std::string> port_environment;  // TORVEX_PORT as the program found it
 };
 

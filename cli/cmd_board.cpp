@@ -68,7 +68,8 @@ int board_new(CliContext& context, std::span<const std::string> args) {
         const auto row = sim::board_model_row(model);
         if (!row) return usage(context, "unknown device model '" + model + "'");
         if (jtag && !is_kmr_code(device_row(*row).device_code))
-            return usage(context, std::string(device_row(*row).model_name) + " has no IEEE 1149.1 port (ISP chains only)");
+            return usage(context,
+                         std::string(device_row(*row).model_name) + " has no IEEE 1149.1 port (ISP chains only)");
         if (board.devices.size() >= static_cast<std::size_t>(sim::kMaxBoardDevices))
             return usage(context, "a board holds at most " + std::to_string(sim::kMaxBoardDevices) + " devices");
         board.devices.push_back(sim::erased_device(*row));

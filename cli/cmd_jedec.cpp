@@ -62,7 +62,9 @@ int jedec_info(CliContext& context, std::span<const std::string> args) {
     const JedecRead jtag = get_jedec_file(bytes, ChainKind::jtag);
     const JedecImage& im = isp.image;
     std::ostream& out = context.out;
-    auto optional_number = [](bool present, long value) { return present ? std::to_string(value) : std::string("absent"); };
+    auto optional_number = [](bool present, long value) {
+        return present ? std::to_string(value) : std::string("absent");
+    };
 
     out << "file: " << args[0] << "\n";
     out << "QF: " << optional_number(im.fuse_count != 0, im.fuse_count) << "\n";
@@ -88,7 +90,8 @@ int jedec_info(CliContext& context, std::span<const std::string> args) {
         const std::uint16_t stated = *im.stated_transmission_checksum;
         out << "transmission checksum: " << hex4(stated) << ", computed " << hex4(im.computed_transmission_checksum)
             << (stated == im.computed_transmission_checksum ? ", matches" : ", differs");
-        if (stated != im.computed_transmission_checksum && im.computed_transmission_checksum_crlf != im.computed_transmission_checksum)
+        if (stated != im.computed_transmission_checksum &&
+            im.computed_transmission_checksum_crlf != im.computed_transmission_checksum)
             out << " (" << hex4(im.computed_transmission_checksum_crlf) << " with CR LF line ends"
                 << (stated == im.computed_transmission_checksum_crlf ? ", which matches" : "") << ")";
         if (stated == 0 && im.computed_transmission_checksum != 0) out << " (0000 is written when no sum was kept)";
@@ -106,7 +109,8 @@ int jedec_info(CliContext& context, std::span<const std::string> args) {
 bool same_text(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -144,10 +148,14 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool has_value = i + 1 < args.size();
-        if (a == "--device" && has_value) model = args[++i];
-        else if (a == "-o" && has_value) output = args[++i];
-        else if (a == "--ues" && has_value) ues = args[++i];
-        else if (a == "--security") security = true;
+        if (a == "--device" && has_value)
+            model = args[++i];
+        else if (a == "-o" && has_value)
+            output = args[++i];
+        else if (a == "--ues" && has_value)
+            ues = args[++i];
+        else if (a == "--security")
+            security = true;
         else if (a == "--seed" && has_value) {
             char* end = nullptr;
             const std::string& text = args[++i];
@@ -176,14 +184,18 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
         const std::size_t room = ues_field_bits(device) / 4;
         const bool hex = ues->find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
         if (!hex || ues->empty() || ues->size() > room) {
-            context.err << "torvex-cli: --ues wants 1 to " << room << " hexadecimal digits for " << device.model_name << "\n";
+            context.err << "torvex-cli: --ues wants 1 to " << room << " hexadecimal digits for " << device.model_name
+                        << "\n";
             return kExitUsage;
         }
         store_ues_text(device, fuses, *ues, UesForm::hex);
     }
     std::ostringstream text;
-    const JedecWriteSums sums = write_jedec_file(text, {.device = device, .fuses = fuses, .design_name = *output,
-                                                        .created = creation_time(), .ues_field = ues.has_value(),
+    const JedecWriteSums sums = write_jedec_file(text, {.device = device,
+                                                        .fuses = fuses,
+                                                        .design_name = *output,
+                                                        .created = creation_time(),
+                                                        .ues_field = ues.has_value(),
                                                         .security = security ? 1 : 0});
     if (sums.result != result::kOk) {
         context.err << "torvex-cli: " << result_line(sums.result) << "\n";
@@ -194,8 +206,9 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
         return kExitFailed;
     }
     context.out << "wrote " << *output << ": " << device.model_name << ", QF " << jedec_fuse_count(device)
-                << ", fuse checksum " << hex4(sums.fuse_checksum) << ", transmission checksum " << hex4(sums.transmission)
-                << (security ? ", security fuse requested" : "") << (ues ? ", UES " + *ues : std::string()) << "\n";
+                << ", fuse checksum " << hex4(sums.fuse_checksum) << ", transmission checksum "
+                << hex4(sums.transmission) << (security ? ", security fuse requested" : "")
+                << (ues ? ", UES " + *ues : std::string()) << "\n";
     return kExitOk;
 }
 

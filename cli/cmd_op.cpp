@@ -76,8 +76,8 @@ int run_op(CliContext& context, std::span<const std::string> args) {
     show_engine_result(engine, r, 0, nullptr);
     if (r == result::kOk && op->op == EngineOp::checksum) {
         char line[64];
-        std::snprintf(line, sizeof line, "checksum %04x (full sum 0x%08x)\n", static_cast<unsigned>(c.checksum & 0xFFFFu),
-                      static_cast<unsigned>(c.checksum));
+        std::snprintf(line, sizeof line, "checksum %04x (full sum 0x%08x)\n",
+                      static_cast<unsigned>(c.checksum & 0xFFFFu), static_cast<unsigned>(c.checksum));
         context.out << line;
     }
     release_board(engine);

@@ -24,7 +24,9 @@ int run_ports(CliContext& context, std::span<const std::string> args) {
         const bool power = cable && check_power(s);
         char line[96];
         std::snprintf(line, sizeof line, "LPT%d (data 0x%03X, status 0x%03X): %s\n", n, s.data_port(), s.status_port(),
-                      !cable ? "no cable" : power ? "cable detected, power on" : "cable detected, power off");
+                      !cable  ? "no cable"
+                      : power ? "cable detected, power on"
+                              : "cable detected, power off");
         context.out << line;
     }
     // The engine's own search, with its lines for a cable without power.

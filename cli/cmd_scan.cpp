@@ -32,8 +32,8 @@ int run_scan(CliContext& context, std::span<const std::string> args) {
         return (*session)->finish(kExitFailed);
     }
     const char* kind = c.jtag_flag != 0 ? "JTAG" : "ISP";
-    context.out << "chain on LPT" << c.lpt_number << ": " << c.chain_length << (c.chain_length == 1 ? " device" : " devices")
-                << ", " << kind << "\n";
+    context.out << "chain on LPT" << c.lpt_number << ": " << c.chain_length
+                << (c.chain_length == 1 ? " device" : " devices") << ", " << kind << "\n";
     for (int position = 1; position <= c.chain_length; ++position) {
         const DeviceEntry& device = device_row(row_at_position(c, position));
         const std::string model(device.model_name);

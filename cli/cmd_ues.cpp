@@ -27,8 +27,10 @@ int run_ues(CliContext& context, std::span<const std::string> args) {
     std::vector<std::string> words;
     UesForm form = UesForm::hex;
     for (const std::string& a : args) {
-        if (a == "--ascii") form = UesForm::ascii;
-        else words.push_back(a);
+        if (a == "--ascii")
+            form = UesForm::ascii;
+        else
+            words.push_back(a);
     }
     if (words.size() == 2 && words[0] == "read") {
         const UesFileRead read = read_file_ues_path(words[1], form);

@@ -16,18 +16,29 @@ namespace {
 const std::array kCommands{
     CliCommand{"ports", "", "LPT1 to LPT3 as the engine sees them (cable, power) and the port it selects", run_ports},
     CliCommand{"scan", "", "scan the chain on the selected port: position, model, device code, ISP or JTAG", run_scan},
-    CliCommand{"jedec", "info FILE | new --device MODEL [--seed N] [--security] [--ues HEX] -o FILE", "what a fuse file holds (fields, checksums, device, result); a pseudo-random fuse file", run_jedec},
-    CliCommand{"board", "new --chain M1,M2[,...] [--jtag] -o FILE | show FILE", "write a simulated board file for a chain of models; show what a board file holds per device", run_board},
-    CliCommand{"op", "program|verify|checksum|readback|erase|checkfile --pos P [FILE]", "one engine operation on the device at chain position P, with its result", run_op},
-    CliCommand{"ues", "read FILE [--ascii] | write FILE TEXT [--ascii] | chip --pos P [--ascii]", "the UES of a fuse file, shown or rewritten", run_ues},
-    CliCommand{"scan-board", "[-o SETUP.dld]", "Scan Board: a setup of one Program & Verify row per device found; saved with -o", run_scan_board},
-    CliCommand{"check", "SETUP.dld", "Check Configuration Setup: the setup against the board, every row checked; log in downld.log", run_check},
+    CliCommand{"jedec", "info FILE | new --device MODEL [--seed N] [--security] [--ues HEX] -o FILE",
+               "what a fuse file holds (fields, checksums, device, result); a pseudo-random fuse file", run_jedec},
+    CliCommand{"board", "new --chain M1,M2[,...] [--jtag] -o FILE | show FILE",
+               "write a simulated board file for a chain of models; show what a board file holds per device",
+               run_board},
+    CliCommand{"op", "program|verify|checksum|readback|erase|checkfile --pos P [FILE]",
+               "one engine operation on the device at chain position P, with its result", run_op},
+    CliCommand{"ues", "read FILE [--ascii] | write FILE TEXT [--ascii] | chip --pos P [--ascii]",
+               "the UES of a fuse file, shown or rewritten", run_ues},
+    CliCommand{"scan-board", "[-o SETUP.dld]",
+               "Scan Board: a setup of one Program & Verify row per device found; saved with -o", run_scan_board},
+    CliCommand{"check", "SETUP.dld",
+               "Check Configuration Setup: the setup against the board, every row checked; log in downld.log",
+               run_check},
     CliCommand{"run", "SETUP.dld", "Run Operation: every row's operation on its device; log in downld.log", run_run},
-    CliCommand{"sdn", "encode NAME... -o FILE | decode FILE", "make or inspect a device list file (TORVEX.SDN)", run_sdn},
+    CliCommand{"sdn", "encode NAME... -o FILE | decode FILE", "make or inspect a device list file (TORVEX.SDN)",
+               run_sdn},
 };
 
 }  // namespace
 
-std::span<const CliCommand> command_table() { return kCommands; }
+std::span<const CliCommand> command_table() {
+    return kCommands;
+}
 
 }  // namespace torvex::cli

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli_command.h"

@@ -29,7 +29,8 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
             line.version = true;
         } else if (arg == "--yes" || arg == "--no") {
             const bool yes = arg == "--yes";
-            if (line.options.answer && *line.options.answer != yes) return std::unexpected("--yes and --no exclude each other");
+            if (line.options.answer && *line.options.answer != yes)
+                return std::unexpected("--yes and --no exclude each other");
             line.options.answer = yes;
         } else if (is_option(arg, "--port")) {
             auto value = value_of("--port", arg);

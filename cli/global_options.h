@@ -14,8 +14,8 @@ struct CommandLine {
     GlobalOptions options;
     bool help = false;
     bool version = false;
-    std::string command;             // empty with --help / --version alone
-    std::vector<std::string> args;   // everything after the command, as given
+    std::string command;            // empty with --help / --version alone
+    std::vector<std::string> args;  // everything after the command, as given
 };
 
 // `args` without the program name. The error is one line saying what is wrong (exit status 2).

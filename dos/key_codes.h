@@ -9,14 +9,18 @@ namespace torvex::dos {
 
 // code is the character (extended == false) or the scan code that follows the 0 (extended == true).
 struct DosKey {
-  std::uint8_t code = 0;
-  bool extended = false;
+    std::uint8_t code = 0;
+    bool extended = false;
 
-  friend constexpr bool operator==(const DosKey&, const DosKey&) = default;
+    friend constexpr bool operator==(const DosKey&, const DosKey&) = default;
 };
 
-constexpr DosKey plain_key(std::uint8_t character) { return DosKey{character, false}; }
-constexpr DosKey extended_key(std::uint8_t scan_code) { return DosKey{scan_code, true}; }
+constexpr DosKey plain_key(std::uint8_t character) {
+    return DosKey{character, false};
+}
+constexpr DosKey extended_key(std::uint8_t scan_code) {
+    return DosKey{scan_code, true};
+}
 
 inline constexpr DosKey kKeyBackspace = plain_key(8);
 inline constexpr DosKey kKeyTab = plain_key(9);
@@ -45,15 +49,17 @@ inline constexpr DosKey kKeyPgDn = extended_key(81);
 inline constexpr DosKey kKeyDel = extended_key(83);
 
 // The F1 .. F10 key of number n (1..10).
-constexpr DosKey function_key(int n) { return extended_key(static_cast<std::uint8_t>(58 + n)); }
+constexpr DosKey function_key(int n) {
+    return extended_key(static_cast<std::uint8_t>(58 + n));
+}
 
 // The bytes getch() returns for the key, in order: one for a plain key, 0 and the scan code otherwise.
 struct GetchBytes {
-  std::uint8_t bytes[2] = {0, 0};
-  int count = 0;
+    std::uint8_t bytes[2] = {0, 0};
+    int count = 0;
 };
 constexpr GetchBytes getch_bytes(DosKey key) {
-  return key.extended ? GetchBytes{{0, key.code}, 2} : GetchBytes{{key.code, 0}, 1};
+    return key.extended ? GetchBytes{{0, key.code}, 2} : GetchBytes{{key.code, 0}, 1};
 }
 
 // Names of the keys that have one (F1..F10, ESC, ENTER, SPACE, BACKSPACE, TAB, UP, DOWN, LEFT, RIGHT,

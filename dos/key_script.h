@@ -24,15 +24,15 @@ std::expected<std::vector<DosKey>, std::string> load_key_script(std::string_view
 
 // Hands out the keys of a script in order, then ends.
 class ScriptKeySource : public KeySource {
- public:
-  explicit ScriptKeySource(std::vector<DosKey> keys) : keys_(std::move(keys)) {}
-  std::optional<DosKey> read_key() override;
-  bool key_waiting() override { return true; }
-  std::size_t keys_left() const { return keys_.size() - next_; }
+public:
+    explicit ScriptKeySource(std::vector<DosKey> keys) : keys_(std::move(keys)) {}
+    std::optional<DosKey> read_key() override;
+    bool key_waiting() override { return true; }
+    std::size_t keys_left() const { return keys_.size() - next_; }
 
- private:
-  std::vector<DosKey> keys_;
-  std::size_t next_ = 0;
+private:
+    std::vector<DosKey> keys_;
+    std::size_t next_ = 0;
 };
 
 }  // namespace torvex::dos

@@ -16,11 +16,11 @@
 namespace torvex::dos {
 
 struct PrinterDestination {
-  enum class Kind { command, path };
-  Kind kind = Kind::path;
-  std::string target;  // the shell command (without the '|') or the path
+    enum class Kind { command, path };
+    Kind kind = Kind::path;
+    std::string target;  // the shell command (without the '|') or the path
 
-  friend bool operator==(const PrinterDestination&, const PrinterDestination&) = default;
+    friend bool operator==(const PrinterDestination&, const PrinterDestination&) = default;
 };
 
 // One setting value as a person writes it.
@@ -45,12 +45,12 @@ std::expected<PrinterDestination, std::string> resolve_printer(
 
 // One print job. Every failure comes back as a message; nothing here ends the program.
 class PrinterOutput {
- public:
-  virtual ~PrinterOutput() = default;
-  virtual std::expected<void, std::string> write(std::string_view text) = 0;
-  // Ends the job: closes the file, or closes the pipe and waits for the command (a failing exit
-  // status is an error). A job that is never closed is closed by the destructor, errors dropped.
-  virtual std::expected<void, std::string> close() = 0;
+public:
+    virtual ~PrinterOutput() = default;
+    virtual std::expected<void, std::string> write(std::string_view text) = 0;
+    // Ends the job: closes the file, or closes the pipe and waits for the command (a failing exit
+    // status is an error). A job that is never closed is closed by the destructor, errors dropped.
+    virtual std::expected<void, std::string> close() = 0;
 };
 
 std::expected<std::unique_ptr<PrinterOutput>, std::string> open_printer(const PrinterDestination& destination);

@@ -16,8 +16,12 @@ constexpr std::array<LptPort, kLptPortCount> kLptPorts{{
 constexpr std::int32_t kCableSettleMs = 10;
 constexpr std::int32_t kPowerSampleMs = 5;
 
-bool cable_sense(std::uint8_t status) { return (status & kStatusCableSense) != 0; }
-bool power_sense(std::uint8_t status) { return (status & kStatusPower) != 0; }
+bool cable_sense(std::uint8_t status) {
+    return (status & kStatusCableSense) != 0;
+}
+bool power_sense(std::uint8_t status) {
+    return (status & kStatusPower) != 0;
+}
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 namespace torvex {
 
 struct LptPort {
-    std::int16_t number = 0;        // 1..3, 0 for none
+    std::int16_t number = 0;  // 1..3, 0 for none
     std::uint16_t data_port = 0;
     std::uint16_t status_port = 1;
 };

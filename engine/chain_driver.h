@@ -32,8 +32,14 @@ int row_at_position(const EngineContext& context, int position);
 const DeviceEntry& current_device(const EngineContext& context);
 
 // The family tests of the device at the current position, which the family algorithms branch on.
-inline bool is_wxs(const EngineContext& context) { return is_wxs_code(current_device(context).device_code); }
-inline bool is_trv(const EngineContext& context) { return is_trv_code(current_device(context).device_code); }
-inline bool is_kmr(const EngineContext& context) { return is_kmr_code(current_device(context).device_code); }
+inline bool is_wxs(const EngineContext& context) {
+    return is_wxs_code(current_device(context).device_code);
+}
+inline bool is_trv(const EngineContext& context) {
+    return is_trv_code(current_device(context).device_code);
+}
+inline bool is_kmr(const EngineContext& context) {
+    return is_kmr_code(current_device(context).device_code);
+}
 
 }  // namespace torvex

@@ -13,15 +13,17 @@ namespace {
 constexpr int kIspCodeBits = 8;
 constexpr int kJtagIdBits = 32;
 constexpr std::uint32_t kAllOnes32 = 0xFFFFFFFFu;
-constexpr std::uint8_t kEndMark = 0xFF;   // the ones shifted in at SDI have come through
-constexpr std::uint8_t kTdiHigh = 0x01;   // TDI high at rest while the JTAG scan reads
+constexpr std::uint8_t kEndMark = 0xFF;  // the ones shifted in at SDI have come through
+constexpr std::uint8_t kTdiHigh = 0x01;  // TDI high at rest while the JTAG scan reads
 
 EngineResult fail(EngineContext& c, EngineResult code) {
     c.chain_length = 0;
     return code;
 }
 
-void store(EngineContext& c, int index, int row) { c.chain_map[static_cast<std::size_t>(index)] = static_cast<std::int8_t>(row); }
+void store(EngineContext& c, int index, int row) {
+    c.chain_map[static_cast<std::size_t>(index)] = static_cast<std::int8_t>(row);
+}
 
 // Eight bits least significant first, each read before its clock_pulse. For the first code of a scan a
 // status byte that changes around the SDO read (noise on an undriven line) makes the code 255.
@@ -68,7 +70,9 @@ int bypass_placeholder_row() {
     return found;
 }
 
-bool is_code(int row, std::uint16_t code) { return device_row(row).device_code == code; }
+bool is_code(int row, std::uint16_t code) {
+    return device_row(row).device_code == code;
+}
 
 void trace_chain(ChainDriver& d, const char* heading_format) {
     if (!d.trace.on()) return;
@@ -141,10 +145,10 @@ EngineResult get_jtagchain_elements(ChainDriver& d) {
     c.jtag_flag = 1;
     Signals s = d.signals();
     s.out(0x00);
-    move_to_idle(d);          // Test-Logic-Reset, then Run-Test/Idle
-    clock_mode_pulse(s);      // Select-DR
-    clock_pulse(s);           // Capture-DR: IDCODE or the bypass bit (0) captured
-    clock_pulse(s);           // Shift-DR
+    move_to_idle(d);      // Test-Logic-Reset, then Run-Test/Idle
+    clock_mode_pulse(s);  // Select-DR
+    clock_pulse(s);       // Capture-DR: IDCODE or the bypass bit (0) captured
+    clock_pulse(s);       // Shift-DR
 
     c.chain_length = 0;
     s.out(kTdiHigh);
@@ -201,8 +205,10 @@ EngineResult get_jtagchain_elements(ChainDriver& d) {
     move_to_next_state(d);  // to Run-Test/Idle
 
     EngineResult r = result::kOk;
-    if (bypass_seen && c.chain_length > 0) r = get_bscanchain_elements(d);
-    else trace_chain(d, "found % 2d chip in daisychain:\n\n");
+    if (bypass_seen && c.chain_length > 0)
+        r = get_bscanchain_elements(d);
+    else
+        trace_chain(d, "found % 2d chip in daisychain:\n\n");
     if (c.chain_length == 0 && r == result::kOk) {
         Signals again = d.signals();
         r = check_power(again) ? result::kChainEmpty : result::kNoPower;
@@ -221,7 +227,7 @@ EngineResult get_bscanchain_elements(ChainDriver& d) {
     // SDO end) first, TMS high on the last bit of the last entry.
     auto instruction_of = [&](int k) {
         return is_code(c.chain_map[static_cast<std::size_t>(k)], kBypassPlaceholderCode) ? Instruction::verify_bscan_id
-                                                                                            : Instruction::initialize;
+                                                                                         : Instruction::initialize;
     };
     c.jtag_flag = 0;
     for (int k = 0; k + 1 < c.chain_length; ++k) shift_instruction(d, instruction_of(k), c.chain_length - k);

@@ -46,17 +46,20 @@ struct ModelNumber {
 };
 
 constexpr std::array<ModelNumber, 21> kModelNumbers{{
-    {1, "4210"},   {2, "4220"},    {3, "4230"},    {4, "4240"},     {5, "4240K"},  {8, "26M08"},
-    {11, "4210X"}, {13, "4230X"},  {14, "4240X"},  {18, "5120"},    {19, "5130"},  {20, "5140"},
-    {21, "5110"},  {33, "6310"},   {34, "6320"},   {35, "6320X"},   {50, "7410"},  {112, "WXS07"},
-    {113, "WXS09"}, {114, "WXS11"}, {0x1000, "5110QN"},
+    {1, "4210"},   {2, "4220"},   {3, "4230"},  {4, "4240"},    {5, "4240K"},   {8, "26M08"},   {11, "4210X"},
+    {13, "4230X"}, {14, "4240X"}, {18, "5120"}, {19, "5130"},   {20, "5140"},   {21, "5110"},   {33, "6310"},
+    {34, "6320"},  {35, "6320X"}, {50, "7410"}, {112, "WXS07"}, {113, "WXS09"}, {114, "WXS11"}, {0x1000, "5110QN"},
 }};
 
 }  // namespace
 
-DeviceTable device_table() { return kTable; }
+DeviceTable device_table() {
+    return kTable;
+}
 
-const DeviceEntry& device_row(int row) { return kTable.at(static_cast<std::size_t>(row)); }
+const DeviceEntry& device_row(int row) {
+    return kTable.at(static_cast<std::size_t>(row));
+}
 
 std::optional<int> find_device_row(std::uint16_t code) {
     for (int row = 0; row < kDeviceTableRows; ++row)
@@ -87,8 +90,9 @@ std::optional<std::string_view> model_number_of_code(std::uint16_t code) {
 std::uint32_t id_value(const DeviceEntry& entry) {
     std::uint32_t value = 0;
     for (char c : entry.id_text) {
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                      : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+        const int digit = std::isdigit(static_cast<unsigned char>(c))
+                              ? c - '0'
+                              : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
         value = value * 16 + static_cast<std::uint32_t>(digit);
     }
     return value;

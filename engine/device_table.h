@@ -10,9 +10,9 @@
 namespace torvex {
 
 struct DeviceEntry {
-    std::uint16_t device_code;      // 8-bit ISP scan code, or 0x1000 and above for rows assigned otherwise
-    std::string_view model_name;    // at most 12 characters
-    std::string_view id_text;       // hexadecimal text of the identification value
+    std::uint16_t device_code;    // 8-bit ISP scan code, or 0x1000 and above for rows assigned otherwise
+    std::string_view model_name;  // at most 12 characters
+    std::string_view id_text;     // hexadecimal text of the identification value
     std::uint16_t id_bits;
     std::uint16_t program_pulse_ms;
     std::uint16_t erase_pulse_ms;
@@ -31,8 +31,8 @@ struct DeviceEntry {
 inline constexpr int kDeviceTableRows = 26;
 
 // Device codes with a meaning of their own.
-inline constexpr std::uint16_t kUnknownDeviceCode = 255;   // row 0: what an all-ones scan code selects
-inline constexpr std::uint16_t kJtagIdDeviceCode = 0x1000; // part with an IEEE 1149.1 identification register
+inline constexpr std::uint16_t kUnknownDeviceCode = 255;    // row 0: what an all-ones scan code selects
+inline constexpr std::uint16_t kJtagIdDeviceCode = 0x1000;  // part with an IEEE 1149.1 identification register
 inline constexpr std::uint16_t kJtagIdDeviceCodeAlt = 0x1001;
 inline constexpr std::uint16_t kBypassPlaceholderCode = 0x1002;  // JTAG device in bypass, ISP code not yet read
 inline constexpr std::uint16_t kTrvDeviceCode = 8;
@@ -50,9 +50,15 @@ std::optional<int> find_device_row(std::uint16_t code);
 enum class DeviceFamily { kmr, trv, wxs };
 
 DeviceFamily family_of_code(std::uint16_t code);
-inline bool is_wxs_code(std::uint16_t code) { return family_of_code(code) == DeviceFamily::wxs; }
-inline bool is_trv_code(std::uint16_t code) { return family_of_code(code) == DeviceFamily::trv; }
-inline bool is_kmr_code(std::uint16_t code) { return family_of_code(code) == DeviceFamily::kmr; }
+inline bool is_wxs_code(std::uint16_t code) {
+    return family_of_code(code) == DeviceFamily::wxs;
+}
+inline bool is_trv_code(std::uint16_t code) {
+    return family_of_code(code) == DeviceFamily::trv;
+}
+inline bool is_kmr_code(std::uint16_t code) {
+    return family_of_code(code) == DeviceFamily::kmr;
+}
 
 // The row whose rows are shifted in one piece, with no odd-column pass (model name "zanKMR6320x", any case).
 bool is_6320x(const DeviceEntry& entry);

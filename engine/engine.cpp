@@ -12,7 +12,9 @@ namespace torvex {
 
 namespace {
 
-bool is_operation(int op, EngineOp named) { return op == static_cast<int>(named); }
+bool is_operation(int op, EngineOp named) {
+    return op == static_cast<int>(named);
+}
 
 }  // namespace
 
@@ -116,7 +118,9 @@ EngineResult Engine::play_stream(EngineOp op, OperationCall& call) {
     return r;
 }
 
-void Engine::select_lpt_port(int n) { torvex::select_lpt_port(context_, n); }
+void Engine::select_lpt_port(int n) {
+    torvex::select_lpt_port(context_, n);
+}
 
 bool Engine::probe_lpt_port(int n) {
     torvex::select_lpt_port(context_, n);
@@ -155,6 +159,8 @@ bool Engine::any_port_has_cable() {
     return found;
 }
 
-EngineResult Engine::get_daisychain_elements(std::int16_t) { return torvex::get_daisychain_elements(chain_); }
+EngineResult Engine::get_daisychain_elements(std::int16_t) {
+    return torvex::get_daisychain_elements(chain_);
+}
 
 }  // namespace torvex

@@ -36,7 +36,7 @@ struct OperationCall {
     Engine& engine;
     int op;
     std::optional<std::string_view> file_name;  // the JEDEC, configuration or stream file
-    std::span<char> ues_text;                     // the caller's UES text (ops 10 to 12); empty otherwise
+    std::span<char> ues_text;                   // the caller's UES text (ops 10 to 12); empty otherwise
     WorkBuffers& buffers;
     // Stream play (ops 14 and 18) sets these when its result is -11, so that the failing-chip text can be
     // built: the last chip index of the stream and the verify result of each chip index.
@@ -75,8 +75,7 @@ public:
     // `file_name`: the file of ops 0, 1, 3, 6, 10, 11, 13, 16, 17 (nullopt: none); `ues_text`: the caller's
     // UES buffer for ops 10 to 12; an empty span means no buffer, and only then are cable and power tested.
     EngineResult dl_win_down(std::uint16_t status_port, std::uint16_t data_port, std::int16_t position, int op,
-                             std::optional<std::string_view> file_name = std::nullopt,
-                             std::span<char> ues_text = {});
+                             std::optional<std::string_view> file_name = std::nullopt, std::span<char> ues_text = {});
 
     // Port routines the shell calls directly.
     void select_lpt_port(int n);

@@ -21,11 +21,11 @@ using ChainMap = std::array<std::int8_t, kMaxChainLength>;
 // in a JTAG chain it decides the TMS sequence of the next state move.
 using TapState = std::int16_t;
 namespace tap {
-inline constexpr TapState kUnknown = -2;   // start of every operation
-inline constexpr TapState kExit1Ir = -1;   // JTAG: instruction shifted, next step goes to Run-Test/Idle
-inline constexpr TapState kIdle = 0;       // JTAG: Run-Test/Idle (the execute state)
-inline constexpr TapState kShiftIr = 1;    // ISP: shift state; JTAG: Shift-IR path
-inline constexpr TapState kShiftDr = 2;    // ISP: execute state; JTAG: Shift-DR path
+inline constexpr TapState kUnknown = -2;  // start of every operation
+inline constexpr TapState kExit1Ir = -1;  // JTAG: instruction shifted, next step goes to Run-Test/Idle
+inline constexpr TapState kIdle = 0;      // JTAG: Run-Test/Idle (the execute state)
+inline constexpr TapState kShiftIr = 1;   // ISP: shift state; JTAG: Shift-IR path
+inline constexpr TapState kShiftDr = 2;   // ISP: execute state; JTAG: Shift-DR path
 }  // namespace tap
 
 // Operation numbers of dl_win_down. 7, 8 and everything above 18 are not operations.
@@ -63,11 +63,11 @@ struct EngineContext {
     std::int16_t jtag_flag = 0;
     TapState tap_state = tap::kUnknown;
 
-    std::int16_t read_protect = 0;              // 1: the last security-fuse test found the fuse set
+    std::int16_t read_protect = 0;                 // 1: the last security-fuse test found the fuse set
     std::int16_t file_security = kNoFileSecurity;  // G field of the last fuse file read
-    std::uint32_t checksum = 0;                 // full 32-bit fuse checksum of the last checksum operation
-    std::int16_t ues_hex = 0;                   // 1: UES texts are hexadecimal digits, 0: ASCII characters
-    std::string failing_chip_text;              // "Chip(s) #1,3 and more", filled by the stream operations
+    std::uint32_t checksum = 0;                    // full 32-bit fuse checksum of the last checksum operation
+    std::int16_t ues_hex = 0;                      // 1: UES texts are hexadecimal digits, 0: ASCII characters
+    std::string failing_chip_text;                 // "Chip(s) #1,3 and more", filled by the stream operations
     std::int16_t stream_loaded = 0;
 
     // What the last fuse file read found.

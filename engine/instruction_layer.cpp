@@ -23,10 +23,10 @@ struct JtagMove {
     TapState to;
 };
 constexpr std::array<JtagMove, 4> kJtagMoves{{
-    {tap::kExit1Ir, 1, 1, tap::kIdle},      // Exit1-IR -> Update-IR -> Run-Test/Idle
-    {tap::kIdle, 2, 2, tap::kShiftIr},      // Run-Test/Idle -> Select-DR -> Select-IR -> Capture-IR -> Shift-IR
-    {tap::kShiftIr, 2, 2, tap::kShiftDr},   // Exit1-IR -> Update-IR -> Select-DR -> Capture-DR -> Shift-DR
-    {tap::kShiftDr, 3, 2, tap::kShiftIr},   // Exit1-DR -> Update-DR -> Select-DR -> Select-IR -> Capture-IR -> Shift-IR
+    {tap::kExit1Ir, 1, 1, tap::kIdle},     // Exit1-IR -> Update-IR -> Run-Test/Idle
+    {tap::kIdle, 2, 2, tap::kShiftIr},     // Run-Test/Idle -> Select-DR -> Select-IR -> Capture-IR -> Shift-IR
+    {tap::kShiftIr, 2, 2, tap::kShiftDr},  // Exit1-IR -> Update-IR -> Select-DR -> Capture-DR -> Shift-DR
+    {tap::kShiftDr, 3, 2, tap::kShiftIr},  // Exit1-DR -> Update-DR -> Select-DR -> Select-IR -> Capture-IR -> Shift-IR
 }};
 
 void tms_high_clocks(Signals& s, int count) {
@@ -38,8 +38,10 @@ void tms_high_clocks(Signals& s, int count) {
 void trace_state(ChainDriver& d) {
     if (!d.trace.on()) return;
     const TapState t = d.context.tap_state;
-    if (t == tap::kShiftIr) d.trace.line("moved to shift state...\n");
-    else if (t == tap::kShiftDr || (d.jtag() && t == tap::kIdle)) d.trace.line("moved to execute state...\n");
+    if (t == tap::kShiftIr)
+        d.trace.line("moved to shift state...\n");
+    else if (t == tap::kShiftDr || (d.jtag() && t == tap::kIdle))
+        d.trace.line("moved to execute state...\n");
 }
 
 void trace_instruction(ChainDriver& d, Instruction instruction, int position) {
@@ -147,8 +149,10 @@ void shift_instruction(ChainDriver& d, Instruction instruction, int position) {
     for (int bit = 0; bit < kInstructionBits; ++bit) {
         const bool one = ((opcode >> bit) & 1) != 0;
         const bool last = bit == kInstructionBits - 1;
-        if (last && d.jtag()) one ? clock_1_mode(s) : clock_0_mode(s);
-        else one ? clock_1(s) : clock_0(s);
+        if (last && d.jtag())
+            one ? clock_1_mode(s) : clock_0_mode(s);
+        else
+            one ? clock_1(s) : clock_0(s);
     }
 }
 
@@ -217,8 +221,10 @@ void execute_cycle(ChainDriver& d, Instruction instruction, PulseKind kind, bool
     move_to_next_state(d);
     Signals s = d.signals();
     pulse(s, current_device(d.context), kind);
-    if (slow_return) slow_next_state(d);
-    else move_to_next_state(d);
+    if (slow_return)
+        slow_next_state(d);
+    else
+        move_to_next_state(d);
 }
 
 void read_data_cycle(ChainDriver& d, Instruction instruction, std::span<std::uint8_t> bits) {
@@ -228,8 +234,10 @@ void read_data_cycle(ChainDriver& d, Instruction instruction, std::span<std::uin
     Signals s = d.signals();
     for (std::size_t i = 0; i < bits.size(); ++i) {
         bits[i] = s.sdo() ? 1 : 0;
-        if (d.jtag() && i + 1 == bits.size()) clock_mode_pulse(s);
-        else clock_pulse(s);
+        if (d.jtag() && i + 1 == bits.size())
+            clock_mode_pulse(s);
+        else
+            clock_pulse(s);
     }
 }
 

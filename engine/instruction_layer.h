@@ -42,25 +42,63 @@ void enter_jtag_mode(ChainDriver& d);
 
 // The instruction routines: each shifts its opcode into the device at the current position, the same
 // five bits through the same shifter.
-inline void address_register_shift(ChainDriver& d) { shift_instruction(d, Instruction::address_register_shift, d.context.current_position); }
-inline void data_register_shift(ChainDriver& d) { shift_instruction(d, Instruction::data_register_shift, d.context.current_position); }
-inline void global_bulk_erase(ChainDriver& d) { shift_instruction(d, Instruction::global_bulk_erase, d.context.current_position); }
-inline void program_even(ChainDriver& d) { shift_instruction(d, Instruction::program_even, d.context.current_position); }
-inline void program_odd(ChainDriver& d) { shift_instruction(d, Instruction::program_odd, d.context.current_position); }
-inline void program_security_fuse(ChainDriver& d) { shift_instruction(d, Instruction::program_security_fuse, d.context.current_position); }
-inline void verify_even_low(ChainDriver& d) { shift_instruction(d, Instruction::verify_even_low, d.context.current_position); }
-inline void verify_even_high(ChainDriver& d) { shift_instruction(d, Instruction::verify_even_high, d.context.current_position); }
-inline void verify_odd_low(ChainDriver& d) { shift_instruction(d, Instruction::verify_odd_low, d.context.current_position); }
-inline void verify_odd_high(ChainDriver& d) { shift_instruction(d, Instruction::verify_odd_high, d.context.current_position); }
-inline void flowthru(ChainDriver& d) { shift_instruction(d, Instruction::flowthru, d.context.current_position); }
-inline void program_electronic_signature(ChainDriver& d) { shift_instruction(d, Instruction::program_electronic_signature, d.context.current_position); }
-inline void erase_all(ChainDriver& d) { shift_instruction(d, Instruction::erase_all, d.context.current_position); }
-inline void verify_electronic_signature(ChainDriver& d) { shift_instruction(d, Instruction::verify_electronic_signature, d.context.current_position); }
-inline void architecture_shift(ChainDriver& d) { shift_instruction(d, Instruction::architecture_shift, d.context.current_position); }
-inline void verify_bscan_id(ChainDriver& d) { shift_instruction(d, Instruction::verify_bscan_id, d.context.current_position); }
-inline void verify_usercode(ChainDriver& d) { shift_instruction(d, Instruction::verify_usercode, d.context.current_position); }
-inline void program_usercode(ChainDriver& d) { shift_instruction(d, Instruction::program_usercode, d.context.current_position); }
-inline void initialize(ChainDriver& d) { shift_instruction(d, Instruction::initialize, d.context.current_position); }
+inline void address_register_shift(ChainDriver& d) {
+    shift_instruction(d, Instruction::address_register_shift, d.context.current_position);
+}
+inline void data_register_shift(ChainDriver& d) {
+    shift_instruction(d, Instruction::data_register_shift, d.context.current_position);
+}
+inline void global_bulk_erase(ChainDriver& d) {
+    shift_instruction(d, Instruction::global_bulk_erase, d.context.current_position);
+}
+inline void program_even(ChainDriver& d) {
+    shift_instruction(d, Instruction::program_even, d.context.current_position);
+}
+inline void program_odd(ChainDriver& d) {
+    shift_instruction(d, Instruction::program_odd, d.context.current_position);
+}
+inline void program_security_fuse(ChainDriver& d) {
+    shift_instruction(d, Instruction::program_security_fuse, d.context.current_position);
+}
+inline void verify_even_low(ChainDriver& d) {
+    shift_instruction(d, Instruction::verify_even_low, d.context.current_position);
+}
+inline void verify_even_high(ChainDriver& d) {
+    shift_instruction(d, Instruction::verify_even_high, d.context.current_position);
+}
+inline void verify_odd_low(ChainDriver& d) {
+    shift_instruction(d, Instruction::verify_odd_low, d.context.current_position);
+}
+inline void verify_odd_high(ChainDriver& d) {
+    shift_instruction(d, Instruction::verify_odd_high, d.context.current_position);
+}
+inline void flowthru(ChainDriver& d) {
+    shift_instruction(d, Instruction::flowthru, d.context.current_position);
+}
+inline void program_electronic_signature(ChainDriver& d) {
+    shift_instruction(d, Instruction::program_electronic_signature, d.context.current_position);
+}
+inline void erase_all(ChainDriver& d) {
+    shift_instruction(d, Instruction::erase_all, d.context.current_position);
+}
+inline void verify_electronic_signature(ChainDriver& d) {
+    shift_instruction(d, Instruction::verify_electronic_signature, d.context.current_position);
+}
+inline void architecture_shift(ChainDriver& d) {
+    shift_instruction(d, Instruction::architecture_shift, d.context.current_position);
+}
+inline void verify_bscan_id(ChainDriver& d) {
+    shift_instruction(d, Instruction::verify_bscan_id, d.context.current_position);
+}
+inline void verify_usercode(ChainDriver& d) {
+    shift_instruction(d, Instruction::verify_usercode, d.context.current_position);
+}
+inline void program_usercode(ChainDriver& d) {
+    shift_instruction(d, Instruction::program_usercode, d.context.current_position);
+}
+inline void initialize(ChainDriver& d) {
+    shift_instruction(d, Instruction::initialize, d.context.current_position);
+}
 
 enum class PulseKind { program, erase, verify };
 

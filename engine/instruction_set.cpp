@@ -40,7 +40,9 @@ constexpr std::array<InstructionInfo, 26> kInstructions{{
 
 }  // namespace
 
-std::span<const InstructionInfo> instruction_set() { return kInstructions; }
+std::span<const InstructionInfo> instruction_set() {
+    return kInstructions;
+}
 
 const InstructionInfo& instruction_info(Instruction instruction) {
     // The table is in enum order.

@@ -41,7 +41,7 @@ enum class Instruction : std::uint8_t {
 
 struct InstructionInfo {
     Instruction instruction;
-    std::uint8_t opcode;      // bit 4 is the leftmost digit of the name's binary form; shifted bit 0 first
+    std::uint8_t opcode;  // bit 4 is the leftmost digit of the name's binary form; shifted bit 0 first
     std::string_view name;
     bool shifted_by_engine;
 };

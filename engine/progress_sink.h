@@ -9,11 +9,11 @@ namespace torvex {
 
 // What the walk does to the rows it passes.
 enum class ArrayWork {
-    program,             // erase done, rows programmed
-    verify,              // rows compared with the fuse map (zanKMR: at the low read level)
-    verify_high_level,   // zanKMR only: the second pass, at the high read level
-    read_back,           // rows read into a fuse map for Read & Save
-    checksum,            // rows read for the fuse checksum
+    program,            // erase done, rows programmed
+    verify,             // rows compared with the fuse map (zanKMR: at the low read level)
+    verify_high_level,  // zanKMR only: the second pass, at the high read level
+    read_back,          // rows read into a fuse map for Read & Save
+    checksum,           // rows read for the fuse checksum
 };
 
 // The word a person reads for `work`: "program", "verify", ...

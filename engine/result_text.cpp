@@ -17,9 +17,9 @@ enum class Fill { none, lpt, row_number, file, file_device, file_device_limit };
 
 struct ResultText {
     EngineResult code;
-    const char* text;          // row 0 (or the only text); a printf format with the fields `fill` names
+    const char* text;  // row 0 (or the only text); a printf format with the fields `fill` names
     Fill fill;
-    const char* row_text;      // nonzero row with a configuration row to quote; nullptr: same as `text`
+    const char* row_text;  // nonzero row with a configuration row to quote; nullptr: same as `text`
     Fill row_fill;
 };
 

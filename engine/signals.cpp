@@ -4,7 +4,7 @@
 namespace torvex {
 
 namespace {
-constexpr int kShortDelaySpin = 10;    // delay_ms(0 or less)
+constexpr int kShortDelaySpin = 10;      // delay_ms(0 or less)
 constexpr int kVerifySettleSpin = 3000;  // after a verify pulse
 }  // namespace
 

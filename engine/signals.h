@@ -14,10 +14,10 @@ namespace torvex {
 // Data register (written).
 inline constexpr std::uint8_t kDataSdi = 0x01;
 inline constexpr std::uint8_t kDataSclk = 0x02;
-inline constexpr std::uint8_t kDataMode = 0x04;         // TMS in a JTAG chain
-inline constexpr std::uint8_t kDataIspen = 0x08;        // low for the whole of every operation
-inline constexpr std::uint8_t kDataReleased = 0x10;     // low during operations
-inline constexpr std::uint8_t kDataCableDrive = 0x40;   // looped back by the cable to status bit 5
+inline constexpr std::uint8_t kDataMode = 0x04;        // TMS in a JTAG chain
+inline constexpr std::uint8_t kDataIspen = 0x08;       // low for the whole of every operation
+inline constexpr std::uint8_t kDataReleased = 0x10;    // low during operations
+inline constexpr std::uint8_t kDataCableDrive = 0x40;  // looped back by the cable to status bit 5
 inline constexpr std::uint8_t kDataReleaseValue = kDataIspen | kDataReleased;  // the board left alone
 
 // Status register (read).
@@ -59,12 +59,24 @@ inline constexpr std::array<std::uint8_t, 2> kClockPulse{0x02, 0x00};
 inline constexpr std::array<std::uint8_t, 4> kClockModePulse{0x04, 0x06, 0x04, 0x00};
 }  // namespace wave
 
-inline void clock_0(Signals& s) { s.out(wave::kClock0); }                  // SDI 0, MODE 0
-inline void clock_1(Signals& s) { s.out(wave::kClock1); }                  // SDI 1, MODE 0; all lines low after
-inline void clock_0_mode(Signals& s) { s.out(wave::kClock0Mode); }         // SDI 0, MODE 1; MODE stays high
-inline void clock_1_mode(Signals& s) { s.out(wave::kClock1Mode); }         // SDI 1, MODE 1; MODE stays high
-inline void clock_pulse(Signals& s) { s.out(wave::kClockPulse); }          // SDI and MODE low
-inline void clock_mode_pulse(Signals& s) { s.out(wave::kClockModePulse); } // MODE 1, SDI 0; all lines low after
+inline void clock_0(Signals& s) {
+    s.out(wave::kClock0);
+}  // SDI 0, MODE 0
+inline void clock_1(Signals& s) {
+    s.out(wave::kClock1);
+}  // SDI 1, MODE 0; all lines low after
+inline void clock_0_mode(Signals& s) {
+    s.out(wave::kClock0Mode);
+}  // SDI 0, MODE 1; MODE stays high
+inline void clock_1_mode(Signals& s) {
+    s.out(wave::kClock1Mode);
+}  // SDI 1, MODE 1; MODE stays high
+inline void clock_pulse(Signals& s) {
+    s.out(wave::kClockPulse);
+}  // SDI and MODE low
+inline void clock_mode_pulse(Signals& s) {
+    s.out(wave::kClockModePulse);
+}  // MODE 1, SDI 0; all lines low after
 
 // Waits at least `ms` milliseconds on the clock. For 0 or less only a short spin that costs no clock time.
 void delay_ms(Clock& clock, std::int32_t ms);

@@ -10,7 +10,10 @@ namespace torvex {
 class Trace {
 public:
     bool on() const { return out_ != nullptr; }
-    void set_stream(std::ostream* out) { out_ = out; depth_ = 0; }
+    void set_stream(std::ostream* out) {
+        out_ = out;
+        depth_ = 0;
+    }
 
     // One line (or lines) at the present depth; `text` carries its own line break.
     void line(std::string_view text);

@@ -96,7 +96,10 @@ private:
 
 struct FileReplacement::State {
     State(std::filesystem::path target_path, std::filesystem::path temporary_path, int descriptor)
-        : target(std::move(target_path)), temporary(std::move(temporary_path)), fd(descriptor), buffer(fd),
+        : target(std::move(target_path)),
+          temporary(std::move(temporary_path)),
+          fd(descriptor),
+          buffer(fd),
           stream(&buffer) {}
 
     // Closes and removes the temporary file if it is still there.
@@ -124,7 +127,9 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
     }
     return *this;
 }
-FileReplacement::~FileReplacement() { abandon(); }
+FileReplacement::~FileReplacement() {
+    abandon();
+}
 
 std::expected<FileReplacement, std::string> FileReplacement::begin(const std::filesystem::path& target) {
     const std::string name = target.filename().string();
@@ -139,9 +144,13 @@ std::expected<FileReplacement, std::string> FileReplacement::begin(const std::fi
     return FileReplacement(std::make_unique<State>(target, std::filesystem::path(pattern), fd));
 }
 
-std::ostream& FileReplacement::out() { return state_->stream; }
+std::ostream& FileReplacement::out() {
+    return state_->stream;
+}
 
-const std::filesystem::path& FileReplacement::target() const { return state_->target; }
+const std::filesystem::path& FileReplacement::target() const {
+    return state_->target;
+}
 
 std::expected<void, std::string> FileReplacement::commit() {
     State& s = *state_;

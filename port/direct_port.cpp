@@ -19,15 +19,21 @@ constexpr unsigned long kRegisters = 3;  // data, status, control
 
 #ifdef TORVEX_HAS_PORT_IO
 
-std::uint8_t DirectPort::read(std::uint16_t address) { return inb(address); }
-void DirectPort::write(std::uint16_t address, std::uint8_t value) { outb(value, address); }
+std::uint8_t DirectPort::read(std::uint16_t address) {
+    return inb(address);
+}
+void DirectPort::write(std::uint16_t address, std::uint8_t value) {
+    outb(value, address);
+}
 
 std::expected<std::unique_ptr<PortIo>, std::string> open_direct_port() {
     for (unsigned long base : kBases) {
         if (ioperm(base, kRegisters, 1) != 0) {
             const int error = errno;
-            return std::unexpected(std::string("direct port I/O: ioperm failed: ") + std::strerror(error) +
-                                   (error == EPERM ? " (direct port access needs root; use --port ppdev as a member of the 'lp' group)" : ""));
+            return std::unexpected(
+                std::string("direct port I/O: ioperm failed: ") + std::strerror(error) +
+                (error == EPERM ? " (direct port access needs root; use --port ppdev as a member of the 'lp' group)"
+                                : ""));
         }
     }
     return std::unique_ptr<PortIo>(new DirectPort());
@@ -35,7 +41,9 @@ std::expected<std::unique_ptr<PortIo>, std::string> open_direct_port() {
 
 #else
 
-std::uint8_t DirectPort::read(std::uint16_t) { return 0; }
+std::uint8_t DirectPort::read(std::uint16_t) {
+    return 0;
+}
 void DirectPort::write(std::uint16_t, std::uint8_t) {}
 
 std::expected<std::unique_ptr<PortIo>, std::string> open_direct_port() {

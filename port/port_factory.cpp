@@ -83,7 +83,8 @@ std::expected<PortChoice, std::string> resolve_port_choice(const std::optional<s
         std::error_code ec;
         if (std::filesystem::is_regular_file(board, ec)) return PortChoice{PortKind::sim, board.string(), false};
     }
-    return std::unexpected(std::string("no port given (--port or TORVEX_PORT) and no demo board found (") + kDemoBoard + ")");
+    return std::unexpected(std::string("no port given (--port or TORVEX_PORT) and no demo board found (") + kDemoBoard +
+                           ")");
 }
 
 std::vector<std::filesystem::path> demo_board_candidates(const std::filesystem::path& executable) {
@@ -102,8 +103,8 @@ std::vector<std::filesystem::path> demo_board_candidates(const std::filesystem::
     return out;
 }
 
-std::expected<std::unique_ptr<PortBackend>, std::string> open_port(const PortChoice& choice,
-                                                                   std::function<void(const std::string&)> diagnostics) {
+std::expected<std::unique_ptr<PortBackend>, std::string> open_port(
+    const PortChoice& choice, std::function<void(const std::string&)> diagnostics) {
     switch (choice.kind) {
         case PortKind::sim: {
             auto board = sim::load_board_file(choice.argument);

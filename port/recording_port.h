@@ -39,7 +39,10 @@ public:
     std::size_t reads() const { return reads_; }
     std::size_t script_left() const { return script_.size(); }
     std::uint64_t time_ms() const { return time_ms_; }
-    void clear_record() { writes_.clear(); reads_ = 0; }
+    void clear_record() {
+        writes_.clear();
+        reads_ = 0;
+    }
 
 private:
     std::vector<PortWrite> writes_;

@@ -12,8 +12,7 @@ std::uint32_t SteadyClock::now_ms() {
 
 void SteadyClock::wait_ms(std::uint32_t ms) {
     const std::uint32_t start = now_ms();
-    while (static_cast<std::uint32_t>(now_ms() - start) < ms) {
-    }
+    while (static_cast<std::uint32_t>(now_ms() - start) < ms) {}
 }
 
 }  // namespace torvex

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-namespace readme {
+namespace torvex::readme {
 
 struct CommandLine {
-  std::string file_name;                 // README.DOC when none is given
-  std::optional<std::string> key_script;  // --keys: run without a terminal
-  bool dump = false;                      // --dump: print the final screen as text
-  std::optional<std::string> printer;    // --printer: LPT1 for this run
-  bool help = false;
+    std::string file_name;                  // README.DOC when none is given
+    std::optional<std::string> key_script;  // --keys: run without a terminal
+    bool dump = false;                      // --dump: print the final screen as text
+    std::optional<std::string> printer;     // --printer: LPT1 for this run
+    bool help = false;
 };
 
 inline constexpr std::string_view kUsage =
@@ -29,4 +29,4 @@ inline constexpr std::string_view kUsage =
 // ignored. "--" ends the options.
 std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string_view> arguments);
 
-}  // namespace readme
+}  // namespace torvex::readme

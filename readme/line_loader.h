@@ -10,7 +10,7 @@
 
 #include "readme/line_table.h"
 
-namespace readme {
+namespace torvex::readme {
 
 inline constexpr std::size_t kMaxLines = 15000;
 inline constexpr std::size_t kMaxLineLength = 255;
@@ -20,17 +20,17 @@ inline constexpr std::size_t kProgressInterval = 51;
 inline constexpr std::size_t kLowMemoryBytes = 1000;
 
 struct LoadHooks {
-  // Before line k = 51, 102, 153, ...; also when the file has ended just before line k.
-  std::function<void(std::size_t k)> progress;
-  // Memory ran low: show the message and wait for one key. Loading then stops.
-  std::function<void()> low_memory;
+    // Before line k = 51, 102, 153, ...; also when the file has ended just before line k.
+    std::function<void(std::size_t k)> progress;
+    // Memory ran low: show the message and wait for one key. Loading then stops.
+    std::function<void()> low_memory;
 };
 
 struct LoadedText {
-  LineTable lines;
-  bool stopped_for_memory = false;
-  // Set when reading failed; lines holds what was read before.
-  std::optional<std::string> read_error;
+    LineTable lines;
+    bool stopped_for_memory = false;
+    // Set when reading failed; lines holds what was read before.
+    std::optional<std::string> read_error;
 };
 
 // Reads lines as a DOS text file is read: a line ends at a line feed (a carriage return just before it
@@ -42,4 +42,4 @@ struct LoadedText {
 LoadedText load_lines(std::istream& in, const LoadHooks& hooks = {},
                       std::optional<std::size_t> memory_bytes = std::nullopt);
 
-}  // namespace readme
+}  // namespace torvex::readme

@@ -17,70 +17,70 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-int run(const readme::CommandLine& line) {
-  readme::ViewerServices services;
-  services.open_printer = [printer = line.printer]()
-      -> std::expected<std::unique_ptr<torvex::dos::PrinterOutput>, std::string> {
-    auto destination = torvex::dos::resolve_printer(1, printer);
-    if (!destination) return std::unexpected(destination.error());
-    return torvex::dos::open_printer(*destination);
-  };
+int run(const torvex::readme::CommandLine& line) {
+    torvex::readme::ViewerServices services;
+    services.open_printer =
+        [printer = line.printer]() -> std::expected<std::unique_ptr<torvex::dos::PrinterOutput>, std::string> {
+        auto destination = torvex::dos::resolve_printer(1, printer);
+        if (!destination) return std::unexpected(destination.error());
+        return torvex::dos::open_printer(*destination);
+    };
 
-  std::unique_ptr<std::istream> file = readme::open_text_file(line.file_name);
-  readme::TextScreen screen;
-  int exit_code = 0;
-  std::string failure;
-  readme::TextScreen final_view;
+    std::unique_ptr<std::istream> file = torvex::readme::open_text_file(line.file_name);
+    torvex::readme::TextScreen screen;
+    int exit_code = 0;
+    std::string failure;
+    torvex::readme::TextScreen final_view;
 
-  if (line.key_script) {
-    auto keys = torvex::dos::load_key_script(*line.key_script);
-    if (!keys) {
-      std::cerr << "readme: " << keys.error() << "\n";
-      return kUsageError;
+    if (line.key_script) {
+        auto keys = torvex::dos::load_key_script(*line.key_script);
+        if (!keys) {
+            std::cerr << "readme: " << keys.error() << "\n";
+            return kUsageError;
+        }
+        torvex::dos::ScriptKeySource source(std::move(*keys));
+        services.keys = &source;
+        torvex::readme::Viewer viewer(screen, services);
+        exit_code = viewer.run(line.file_name, file.get());
+        failure = viewer.failure();
+        final_view = viewer.final_view();
+    } else if (!file) {
+        // Nothing to show: say so on the terminal as it is, without taking it over.
+        torvex::readme::Viewer viewer(screen, services);
+        exit_code = viewer.run(line.file_name, nullptr);
+        failure = viewer.failure();
+    } else {
+        if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+            std::cerr << "readme: needs a terminal; use --keys SCRIPT to run without one\n";
+            return kUsageError;
+        }
+        torvex::readme::CursesTerminal terminal;
+        services.keys = &terminal;
+        services.display = &terminal;
+        torvex::readme::Viewer viewer(screen, services);
+        exit_code = viewer.run(line.file_name, file.get());
+        final_view = viewer.final_view();
     }
-    torvex::dos::ScriptKeySource source(std::move(*keys));
-    services.keys = &source;
-    readme::Viewer viewer(screen, services);
-    exit_code = viewer.run(line.file_name, file.get());
-    failure = viewer.failure();
-    final_view = viewer.final_view();
-  } else if (!file) {
-    // Nothing to show: say so on the terminal as it is, without taking it over.
-    readme::Viewer viewer(screen, services);
-    exit_code = viewer.run(line.file_name, nullptr);
-    failure = viewer.failure();
-  } else {
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-      std::cerr << "readme: needs a terminal; use --keys SCRIPT to run without one\n";
-      return kUsageError;
-    }
-    readme::CursesTerminal terminal;
-    services.keys = &terminal;
-    services.display = &terminal;
-    readme::Viewer viewer(screen, services);
-    exit_code = viewer.run(line.file_name, file.get());
-    final_view = viewer.final_view();
-  }
 
-  if (!failure.empty()) std::cerr << failure << "\n";
-  if (line.dump && exit_code == 0) readme::write_screen_dump(final_view, std::cout);
-  std::cout.flush();
-  return exit_code;
+    if (!failure.empty()) std::cerr << failure << "\n";
+    if (line.dump && exit_code == 0) torvex::readme::write_screen_dump(final_view, std::cout);
+    std::cout.flush();
+    return exit_code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  auto line = readme::parse_command_line(arguments);
-  if (!line) {
-    std::cerr << "readme: " << line.error() << "\n" << readme::kUsage;
-    return kUsageError;
-  }
-  if (line->help) {
-    std::cout << readme::kUsage;
-    return 0;
-  }
-  return run(*line);
+    std::setlocale(LC_ALL, "");
+    std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    auto line = torvex::readme::parse_command_line(arguments);
+    if (!line) {
+        std::cerr << "readme: " << line.error() << "\n" << torvex::readme::kUsage;
+        return kUsageError;
+    }
+    if (line->help) {
+        std::cout << torvex::readme::kUsage;
+        return 0;
+    }
+    return run(*line);
 }

@@ -11,9 +11,9 @@
 #include "readme/line_table.h"
 #include "readme/screen/text_screen.h"
 
-namespace readme {
+namespace torvex::readme {
 
-inline constexpr int kTextRows = 23;          // screen rows 2..24
+inline constexpr int kTextRows = 23;  // screen rows 2..24
 inline constexpr int kTextColumns = kScreenColumns;
 inline constexpr int kMaxColumn = 255;
 inline constexpr std::uint8_t kTextAttribute = make_attribute(colour::kWhite, colour::kBlue);
@@ -27,9 +27,9 @@ inline constexpr std::string_view kKeyHelp = "\x19\x18\x1b\x1a PgUp/Dn  Home/End
 
 // Top line t and first column c, both 1-based.
 struct ViewState {
-  long top = 1;
-  long column = 1;
-  friend bool operator==(const ViewState&, const ViewState&) = default;
+    long top = 1;
+    long column = 1;
+    friend bool operator==(const ViewState&, const ViewState&) = default;
 };
 
 enum class ViewAction { redraw, home, up, page_up, left, right, end, down, page_down, print, quit };
@@ -52,7 +52,6 @@ void draw_frame(TextScreen& screen);
 
 // Draws the 23 text rows and the status bar. A non-empty notice takes the status bar's place (the
 // key help is restored on the next draw without one). Leaves output limited to the text window.
-void draw_view(TextScreen& screen, const LineTable& lines, const ViewState& view,
-               std::string_view notice = {});
+void draw_view(TextScreen& screen, const LineTable& lines, const ViewState& view, std::string_view notice = {});
 
-}  // namespace readme
+}  // namespace torvex::readme

@@ -28,9 +28,13 @@ bool board_can_hold(int row) {
 
 }  // namespace
 
-std::size_t ues_first_fuse(int table_row) { return torvex::ues_first_fuse(device_row(table_row)); }
+std::size_t ues_first_fuse(int table_row) {
+    return torvex::ues_first_fuse(device_row(table_row));
+}
 
-std::size_t ues_length(int table_row) { return ues_field_bits(device_row(table_row)); }
+std::size_t ues_length(int table_row) {
+    return ues_field_bits(device_row(table_row));
+}
 
 std::size_t fuse_image_size(int table_row) {
     const std::size_t ues_end = ues_first_fuse(table_row) + ues_length(table_row);

@@ -21,24 +21,24 @@ enum class CableSense { looped, inverted, absent, stuck_low, stuck_high };
 enum class FloatLevel { low, high, noise };
 
 struct DeviceDescription {
-    int table_row = 0;                 // row of the device table
-    std::vector<std::uint8_t> fuses;   // one byte per fuse, 1 = erased, 0 = programmed; see fuse_image_size
+    int table_row = 0;                // row of the device table
+    std::vector<std::uint8_t> fuses;  // one byte per fuse, 1 = erased, 0 = programmed; see fuse_image_size
     bool security = false;
-    bool non_isp = false;              // not in-system-programmable: answers its ID text as its signature
-    bool no_answer = false;            // dead device: ignores the clock, its SDO floats
+    bool non_isp = false;                   // not in-system-programmable: answers its ID text as its signature
+    bool no_answer = false;                 // dead device: ignores the clock, its SDO floats
     std::vector<std::uint32_t> weak_fuses;  // programmed fuses that read erased at the high read level
     std::vector<std::string> events;        // what earlier runs recorded (short pulses, ...)
 };
 
 struct BoardDescription {
     std::vector<std::string> comments;  // the comment lines at the top of the file, kept when it is saved
-    int lpt = 1;                       // the port the cable is plugged into (1..3)
+    int lpt = 1;                        // the port the cable is plugged into (1..3)
     ChainOperation operation = ChainOperation::isp;
     CableSense cable = CableSense::looped;
     bool power = true;
     std::optional<std::uint64_t> power_lost_after_clock;  // power drops after this many SCLK rising edges
     FloatLevel sdo_float = FloatLevel::high;
-    std::optional<int> sdo_stuck;      // 0 or 1: SDO reads this level whatever the chain does
+    std::optional<int> sdo_stuck;  // 0 or 1: SDO reads this level whatever the chain does
     std::vector<DeviceDescription> devices;
 };
 

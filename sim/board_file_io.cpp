@@ -8,7 +8,8 @@
 
 namespace torvex::sim {
 
-std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> parse_board(std::istream& in, std::string_view file_name) {
+std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> parse_board(std::istream& in,
+                                                                           std::string_view file_name) {
     const std::filesystem::path base = std::filesystem::path(file_name).parent_path();
     const JedecLoader loader = [&base](const std::string& name) {
         const std::filesystem::path path(name);

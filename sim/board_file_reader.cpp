@@ -73,7 +73,7 @@ private:
 };
 
 std::expected<int, BoardFileError> Reader::pick(std::span<const Named> names, std::string_view word,
-                                               std::string_view what) const {
+                                                std::string_view what) const {
     for (const Named& n : names)
         if (n.name == word) return n.value;
     std::string reason = "unknown ";
@@ -105,7 +105,8 @@ std::expected<void, BoardFileError> Reader::fuse_image(DeviceDescription& device
     const auto first = number(rest.substr(0, space), size == 0 ? 0 : size - 1);
     if (!first) return std::unexpected(first.error());
     const std::string_view digits = trim(rest.substr(space));
-    if (*first + 4 * digits.size() >= size + 4) return fail("fuse image runs past the last fuse " + std::to_string(size - 1));
+    if (*first + 4 * digits.size() >= size + 4)
+        return fail("fuse image runs past the last fuse " + std::to_string(size - 1));
     std::size_t n = *first;
     for (char c : digits) {
         const int v = hex_value(c);
@@ -237,7 +238,8 @@ std::expected<BoardDescription, BoardFileError> Reader::run(std::istream& in) {
     bool settings_seen = false;
     while (std::getline(in, text)) {
         ++line_;
-        if (text.size() > kMaxLineLength) return fail("line longer than " + std::to_string(kMaxLineLength) + " characters");
+        if (text.size() > kMaxLineLength)
+            return fail("line longer than " + std::to_string(kMaxLineLength) + " characters");
         const std::string_view body = trim(text);
         if (!body.empty() && body.front() == '#' && !settings_seen) board_.comments.emplace_back(body.substr(1));
         if (body.empty() || body.front() == '#') continue;
@@ -253,7 +255,8 @@ std::expected<BoardDescription, BoardFileError> Reader::run(std::istream& in) {
             const DeviceEntry& entry = device_row(board_.devices[i].table_row);
             if (!is_kmr_code(entry.device_code)) {
                 line_ = device_lines_[i];
-                return fail(std::string(entry.model_name) + " has no IEEE 1149.1 port: it can only sit in an ISP chain");
+                return fail(std::string(entry.model_name) +
+                            " has no IEEE 1149.1 port: it can only sit in an ISP chain");
             }
         }
     }

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::size_t kFusesPerLine = 256;  // 64 hexadecimal digits
 
-const char* operation_name(ChainOperation op) { return op == ChainOperation::jtag ? "jtag" : "isp"; }
+const char* operation_name(ChainOperation op) {
+    return op == ChainOperation::jtag ? "jtag" : "isp";
+}
 
 const char* cable_name(CableSense cable) {
     switch (cable) {

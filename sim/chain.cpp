@@ -39,7 +39,9 @@ const char* action_name(ActionKind action) {
 // A run that keeps pulsing short (a broken program) must not grow without bound.
 constexpr std::size_t kMaxRunEvents = 10000;
 
-bool is_erase(ActionKind action) { return action == ActionKind::bulk_erase || action == ActionKind::erase_all; }
+bool is_erase(ActionKind action) {
+    return action == ActionKind::bulk_erase || action == ActionKind::erase_all;
+}
 
 }  // namespace
 
@@ -127,8 +129,10 @@ void Chain::rising_edge(std::uint8_t mode, std::uint8_t sdi, std::uint64_t now_u
             continue;
         }
         const std::uint8_t out = device_output(d, in);
-        if (jtag_) tap_edge(d, mode, in, now_us);
-        else isp_edge(d, mode, in, now_us);
+        if (jtag_)
+            tap_edge(d, mode, in, now_us);
+        else
+            isp_edge(d, mode, in, now_us);
         in = out;
     }
 }
@@ -158,13 +162,13 @@ void Chain::finish(Device& d, std::uint64_t now_us) {
                       static_cast<unsigned long long>(held_us / 1000), static_cast<unsigned long long>(held_us % 1000),
                       static_cast<unsigned>(needed_ms));
         record({now_us, d.position,
-                           is_erase(d.action) ? BoardEventKind::short_erase_pulse : BoardEventKind::short_program_pulse,
-                           text});
+                is_erase(d.action) ? BoardEventKind::short_erase_pulse : BoardEventKind::short_program_pulse, text});
         return;
     }
     if (d.non_isp) {
         if (!d.reported_ignored) {
-            std::snprintf(text, sizeof text, "%s ignored: the part is not in-system-programmable", action_name(d.action));
+            std::snprintf(text, sizeof text, "%s ignored: the part is not in-system-programmable",
+                          action_name(d.action));
             record({now_us, d.position, BoardEventKind::programming_ignored, text});
             d.reported_ignored = true;
         }
@@ -177,8 +181,14 @@ void Chain::finish(Device& d, std::uint64_t now_us) {
 
 void Chain::set_isp_source(Device& d) {
     switch (d.isp_state) {
-        case IspState::idle: d.out_ring = &d.id; d.source = OutputSource::ring; return;
-        case IspState::shift: d.out_ring = &d.instruction; d.source = OutputSource::ring; return;
+        case IspState::idle:
+            d.out_ring = &d.id;
+            d.source = OutputSource::ring;
+            return;
+        case IspState::shift:
+            d.out_ring = &d.instruction;
+            d.source = OutputSource::ring;
+            return;
         case IspState::execute: break;
     }
     if (d.opcode == opcode::kFlowThru) {
@@ -287,8 +297,10 @@ void Chain::tap_capture_dr(Device& d) {
     switch (d.opcode) {
         case opcode::kVerifyBscanId: load_bits(d.id, d.entry->device_code & 0xFFu); break;
         case opcode::kVerifyJtagId:
-            if (d.user_code_part) load_bits(d.idcode, d.id_value);
-            else d.bypass.set(0, 0);
+            if (d.user_code_part)
+                load_bits(d.idcode, d.id_value);
+            else
+                d.bypass.set(0, 0);
             break;
         case opcode::kAddressShift:
         case opcode::kDataShift:

@@ -23,8 +23,7 @@ public:
     std::uint8_t output(std::uint8_t mode, std::uint8_t sdi, Floating&& floating) const {
         std::uint8_t level = sdi;
         const bool through = mode && !jtag_;
-        for (const Device& d : devices_)
-            level = d.no_answer ? floating() : through ? level : device_output(d, level);
+        for (const Device& d : devices_) level = d.no_answer ? floating() : through ? level : device_output(d, level);
         return level;
     }
 

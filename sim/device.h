@@ -68,17 +68,38 @@ inline constexpr std::uint8_t kInitialize = 0b11111;  // also the IEEE 1149.1 by
 enum class IspState : std::uint8_t { idle, shift, execute };
 
 enum class TapState : std::uint8_t {
-    test_logic_reset, run_test_idle,
-    select_dr, capture_dr, shift_dr, exit1_dr, pause_dr, exit2_dr, update_dr,
-    select_ir, capture_ir, shift_ir, exit1_ir, pause_ir, exit2_ir, update_ir,
+    test_logic_reset,
+    run_test_idle,
+    select_dr,
+    capture_dr,
+    shift_dr,
+    exit1_dr,
+    pause_dr,
+    exit2_dr,
+    update_dr,
+    select_ir,
+    capture_ir,
+    shift_ir,
+    exit1_ir,
+    pause_ir,
+    exit2_ir,
+    update_ir,
 };
 
 // What an instruction makes the device do once it executes.
 enum class ActionKind : std::uint8_t {
-    none,            // selects a register, or does nothing
-    program_even, program_odd, program_security, program_ues,
-    bulk_erase, erase_all,
-    verify_even_low, verify_even_high, verify_odd_low, verify_odd_high, verify_ues,
+    none,  // selects a register, or does nothing
+    program_even,
+    program_odd,
+    program_security,
+    program_ues,
+    bulk_erase,
+    erase_all,
+    verify_even_low,
+    verify_even_high,
+    verify_odd_low,
+    verify_odd_high,
+    verify_ues,
 };
 
 // Where SDO comes from in the present state.
@@ -90,7 +111,7 @@ struct Device {
     int table_row = 0;
     const DeviceEntry* entry = nullptr;
     DeviceFamily family = DeviceFamily::kmr;
-    bool single_half = false;   // rows shifted in one piece, no odd half
+    bool single_half = false;     // rows shifted in one piece, no odd half
     bool user_code_part = false;  // the part with an IEEE 1149.1 identification register and a user code
     bool non_isp = false;
     bool no_answer = false;
@@ -111,10 +132,10 @@ struct Device {
     std::uint8_t opcode = opcode::kNoop;
     ActionKind action = ActionKind::none;
     OutputSource source = OutputSource::high;
-    Ring* selected = nullptr;   // register shifted by MODE-low clocks in execute (or in Shift-DR)
-    Ring* out_ring = nullptr;   // the register whose cell 0 SDO shows (OutputSource::ring)
+    Ring* selected = nullptr;  // register shifted by MODE-low clocks in execute (or in Shift-DR)
+    Ring* out_ring = nullptr;  // the register whose cell 0 SDO shows (OutputSource::ring)
     bool architecture_selected_last = false;
-    bool triggered = false;     // the action has started
+    bool triggered = false;  // the action has started
     std::uint64_t trigger_us = 0;
 
     // The array.

@@ -124,8 +124,7 @@ void kmr_commit(Device& d, ActionKind action) {
             return;
         case ActionKind::program_security: d.security = true; return;
         case ActionKind::bulk_erase:  // the array only; the UES or user code stays
-            std::fill(d.fuses.begin(), d.fuses.begin() + std::min<std::size_t>(d.entry->fuse_count, d.fuses.size()),
-                      1);
+            std::fill(d.fuses.begin(), d.fuses.begin() + std::min<std::size_t>(d.entry->fuse_count, d.fuses.size()), 1);
             d.security = false;
             return;
         case ActionKind::erase_all:

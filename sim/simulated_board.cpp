@@ -27,7 +27,9 @@ constexpr std::size_t kEventsKept = 32;  // per device in the board file
 
 }  // namespace
 
-std::string BoardFileError::text() const { return file + ":" + std::to_string(line) + ": " + reason; }
+std::string BoardFileError::text() const {
+    return file + ":" + std::to_string(line) + ": " + reason;
+}
 
 SimulatedBoard::SimulatedBoard(BoardDescription description) : setup_(std::move(description)) {
     if (setup_.lpt < 1 || setup_.lpt > 3) throw std::invalid_argument("board port must be LPT1..LPT3");
@@ -41,13 +43,21 @@ SimulatedBoard::SimulatedBoard(BoardDescription description) : setup_(std::move(
 
 SimulatedBoard::~SimulatedBoard() = default;
 
-int SimulatedBoard::device_count() const { return chain_->size(); }
+int SimulatedBoard::device_count() const {
+    return chain_->size();
+}
 
-std::string_view SimulatedBoard::device_state(int position) const { return chain_->state_name(position); }
+std::string_view SimulatedBoard::device_state(int position) const {
+    return chain_->state_name(position);
+}
 
-std::uint32_t SimulatedBoard::now_ms() { return static_cast<std::uint32_t>(time_us_ / 1000); }
+std::uint32_t SimulatedBoard::now_ms() {
+    return static_cast<std::uint32_t>(time_us_ / 1000);
+}
 
-void SimulatedBoard::wait_ms(std::uint32_t ms) { time_us_ += static_cast<std::uint64_t>(ms) * 1000; }
+void SimulatedBoard::wait_ms(std::uint32_t ms) {
+    time_us_ += static_cast<std::uint64_t>(ms) * 1000;
+}
 
 void SimulatedBoard::write(std::uint16_t address, std::uint8_t value) {
     time_us_ += kPortAccessCostUs;
@@ -105,10 +115,14 @@ std::uint8_t SimulatedBoard::status_byte() {
     }
     if (powered_) status |= kPowerBit;
     std::uint8_t sdo;
-    if (setup_.sdo_stuck) sdo = static_cast<std::uint8_t>(*setup_.sdo_stuck != 0);
-    else if (!powered_) sdo = floating();
-    else if (data_ & kIspen) sdo = 1;  // released devices drive SDO high
-    else sdo = chain_->output((data_ & kMode) ? 1 : 0, data_ & kSdi, floating);
+    if (setup_.sdo_stuck)
+        sdo = static_cast<std::uint8_t>(*setup_.sdo_stuck != 0);
+    else if (!powered_)
+        sdo = floating();
+    else if (data_ & kIspen)
+        sdo = 1;  // released devices drive SDO high
+    else
+        sdo = chain_->output((data_ & kMode) ? 1 : 0, data_ & kSdi, floating);
     if (sdo) status |= kSdoBit;
     return status;
 }

@@ -32,9 +32,9 @@ enum class BoardEventKind { short_program_pulse, short_erase_pulse, power_lost, 
 
 struct BoardEvent {
     std::uint64_t time_us = 0;
-    int position = 0;          // chain position (1 = first device), 0 for the board itself
+    int position = 0;  // chain position (1 = first device), 0 for the board itself
     BoardEventKind kind{};
-    std::string text;          // e.g. "program pulse 39 ms of 40 ms: nothing programmed"
+    std::string text;  // e.g. "program pulse 39 ms of 40 ms: nothing programmed"
 };
 
 class Chain;
@@ -71,12 +71,12 @@ private:
     std::uint8_t status_byte();
     void drop_power();
 
-    BoardDescription setup_;            // everything but the device state, which the chain holds
+    BoardDescription setup_;  // everything but the device state, which the chain holds
     std::unique_ptr<Chain> chain_;
     std::filesystem::path file_;
     std::uint64_t time_us_ = 0;
     std::uint64_t clocks_ = 0;
-    std::uint8_t data_ = 0;             // last value written to the data register
+    std::uint8_t data_ = 0;  // last value written to the data register
     bool powered_ = true;
     std::uint32_t noise_ = 0x2545F491u;
     std::vector<BoardEvent> events_;

@@ -9,8 +9,8 @@
 namespace torvex::sim {
 
 struct TapRow {
-    TapState on_low;    // next state with TMS 0
-    TapState on_high;   // next state with TMS 1
+    TapState on_low;   // next state with TMS 0
+    TapState on_high;  // next state with TMS 1
     std::string_view name;
 };
 
@@ -36,6 +36,8 @@ inline constexpr std::array<TapRow, 16> kTapTable{{
 }};
 // clang-format on
 
-inline const TapRow& tap_row(TapState state) { return kTapTable[static_cast<std::size_t>(state)]; }
+inline const TapRow& tap_row(TapState state) {
+    return kTapTable[static_cast<std::size_t>(state)];
+}
 
 }  // namespace torvex::sim

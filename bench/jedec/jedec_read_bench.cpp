@@ -33,7 +33,10 @@ std::string make_full_file() {
     std::string text = "\x02\r\nDESIGN NAME:   full.jed\r\n*\r\nQF318088*\r\nG0*\r\nF0*\r\nL00000\r\n";
     for (std::size_t at = 0; at < digits.size(); at += 80) text += digits.substr(at, 80) + "\r\n";
     char tail[32];
-    std::snprintf(tail, sizeof tail, "*\r\nC%04X*\r\n\x03" "0000\r\n", sum & 0xFFFF);
+    std::snprintf(tail, sizeof tail,
+                  "*\r\nC%04X*\r\n\x03"
+                  "0000\r\n",
+                  sum & 0xFFFF);
     return text + tail;
 }
 

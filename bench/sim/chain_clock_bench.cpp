@@ -29,8 +29,8 @@ std::unique_ptr<SimulatedBoard> chain_in_data_shift() {
         put(lines);
     };
     for (int i = 0; i < 7; ++i) clock(0x04);  // idle
-    clock(0x05);                               // shift
-    for (int d = 0; d < kDevices; ++d)         // "data register shift" (00010) into every device
+    clock(0x05);                              // shift
+    for (int d = 0; d < kDevices; ++d)        // "data register shift" (00010) into every device
         for (int b = 0; b < 5; ++b) clock(b == 1 ? 0x01 : 0x00);
     clock(0x05);  // execute
     put(0x00);
@@ -60,9 +60,8 @@ void shift_data(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(ones);
     if (ones == 0) state.SkipWithError("no data came through the chain");
-    state.counters["device_clocks_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBitsPerIteration * kDevices,
-                           benchmark::Counter::kIsRate);
+    state.counters["device_clocks_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kBitsPerIteration * kDevices, benchmark::Counter::kIsRate);
 }
 BENCHMARK(shift_data)->Unit(benchmark::kMillisecond);
 

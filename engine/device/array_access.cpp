@@ -9,8 +9,10 @@ namespace {
 constexpr int kWxsAddressMarks = 2;
 
 void shift_bit(Signals& s, bool one, bool tms_high) {
-    if (tms_high) one ? clock_1_mode(s) : clock_0_mode(s);
-    else one ? clock_1(s) : clock_0(s);
+    if (tms_high)
+        one ? clock_1_mode(s) : clock_0_mode(s);
+    else
+        one ? clock_1(s) : clock_0(s);
 }
 
 void kmr_address(ChainDriver& d, const DeviceEntry& device, std::int32_t address) {
@@ -93,8 +95,8 @@ void select_architecture_for_verify(ChainDriver& d) {
     enter_execute(d, Instruction::verify_even_low);
 }
 
-bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, int bits,
-                       bool architecture, int leading_ones) {
+bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, int bits, bool architecture,
+                       int leading_ones) {
     const DeviceEntry& device = current_device(d.context);
     load_instruction(d, architecture ? Instruction::architecture_shift : Instruction::data_register_shift);
     move_to_next_state(d);
@@ -124,8 +126,8 @@ void open_register_read(ChainDriver& d, bool architecture) {
     move_to_next_state(d);
 }
 
-void read_and_comp(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, std::uint32_t& mismatches,
-                   int bits, bool architecture, int skip) {
+void read_and_comp(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, std::uint32_t& mismatches, int bits,
+                   bool architecture, int skip) {
     const DeviceEntry& device = current_device(d.context);
     open_register_read(d, architecture);
     Signals s = d.signals();

@@ -46,14 +46,14 @@ void select_architecture_for_verify(ChainDriver& d);
 // Shifts `bits` fuses from the cursor into the data (or architecture) register after `leading_ones` ones.
 // Returns the out flag: true when any fuse shifted was 0, a fuse to program. zanKMR parts close the data
 // shift; the other families leave it open for the address bits.
-bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, int bits,
-                       bool architecture, int leading_ones);
+bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, int bits, bool architecture,
+                       int leading_ones);
 
 // After the caller has loaded a verify instruction and moved to execute: the verify pulse, then `bits`
 // bits out of the data (or architecture) register after skipping `skip`, each compared with the fuse at
 // the cursor; one is added to `mismatches` per differing bit.
-void read_and_comp(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, std::uint32_t& mismatches,
-                   int bits, bool architecture, int skip);
+void read_and_comp(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, std::uint32_t& mismatches, int bits,
+                   bool architecture, int skip);
 
 // The verify pulse, the move out of execute, and the register selected for reading: "data register
 // shift" (or "architecture shift") and the move into the data shift. Every read of a register starts so.
@@ -69,8 +69,10 @@ void shift_out_bits(ChainDriver& d, int bits, bool fillers, OnBit&& on_bit) {
         if (fillers)
             for (int f = user_code_fillers_before(device, i); f > 0; --f) clock_pulse(s);
         on_bit(i, s.sdo());
-        if (d.jtag() && i + 1 == bits) clock_mode_pulse(s);
-        else clock_pulse(s);
+        if (d.jtag() && i + 1 == bits)
+            clock_mode_pulse(s);
+        else
+            clock_pulse(s);
     }
 }
 

@@ -12,9 +12,13 @@ namespace torvex {
 
 namespace {
 
-UesForm ues_form(const EngineContext& c) { return c.ues_hex != 0 ? UesForm::hex : UesForm::ascii; }
+UesForm ues_form(const EngineContext& c) {
+    return c.ues_hex != 0 ? UesForm::hex : UesForm::ascii;
+}
 
-std::string file_of(const OperationCall& call) { return call.file_name ? std::string(*call.file_name) : std::string(); }
+std::string file_of(const OperationCall& call) {
+    return call.file_name ? std::string(*call.file_name) : std::string();
+}
 
 bool position_in_chain(const EngineContext& c) {
     return c.current_position >= 1 && c.current_position <= c.chain_length;
@@ -58,7 +62,9 @@ EngineResult program_and_verify_operation(ChainDriver& d, const OperationCall& c
     return program_and_verify(d, call, true);
 }
 
-EngineResult verify_operation(ChainDriver& d, const OperationCall& call) { return program_and_verify(d, call, false); }
+EngineResult verify_operation(ChainDriver& d, const OperationCall& call) {
+    return program_and_verify(d, call, false);
+}
 
 EngineResult checksum_operation(ChainDriver& d, const OperationCall& call) {
     checksum(d, call.engine.progress());

@@ -59,8 +59,7 @@ bool is_isp_device(ChainDriver& d);
 // Operation 12. Reads the UES of the device at `position` into `text` (file order, hexadecimal or
 // ASCII) and its model name into `model`. 0; -4 with the not-in-chain text in `model` when no device is
 // at that position; -13 with the non-ISP text when the device is not in-system-programmable.
-EngineResult read_chip_ues(ChainDriver& d, std::int16_t position, std::string& text, std::string& model,
-                           UesForm form);
+EngineResult read_chip_ues(ChainDriver& d, std::int16_t position, std::string& text, std::string& model, UesForm form);
 
 // What a read-back finds in a device: its fuses in file order (the UES at its file position), whether
 // the array could be read (a secured zanKMR part is not), and whether a U field belongs in its file.

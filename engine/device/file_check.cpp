@@ -8,7 +8,8 @@ namespace torvex {
 EngineResult read_file_and_check(ChainDriver& d, const std::string& file_name, JedecImage& image) {
     Trace::Scope scope(d.trace, "read_file_and_check");
     EngineContext& c = d.context;
-    JedecRead read = read_and_check_jedec_path(file_name, current_device(c), d.jtag() ? ChainKind::jtag : ChainKind::isp);
+    JedecRead read =
+        read_and_check_jedec_path(file_name, current_device(c), d.jtag() ? ChainKind::jtag : ChainKind::isp);
     c.file_security = effective_security_flag(read.image, c.file_security);
     c.pin_count = read.image.pin_count;
     c.ues_present = read.image.ues_present ? 1 : 0;

@@ -100,9 +100,12 @@ void program_wxs(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fu
     RowProgress rows(progress, device, ArrayWork::program, device.rows + device.p1 + 1);
     for (int r = 0; r <= device.rows + device.p1; ++r) {
         bool out;
-        if (r <= device.rows - 2) out = write_data_to_sdi(d, fuses, cursor, device.row_bits, false, kWxsLeadingCells);
-        else if (r <= device.rows) out = write_data_to_sdi(d, fuses, cursor, device.ues_bits / 2, false, 0);
-        else out = write_data_to_sdi(d, fuses, cursor, device.p3, false, 0);
+        if (r <= device.rows - 2)
+            out = write_data_to_sdi(d, fuses, cursor, device.row_bits, false, kWxsLeadingCells);
+        else if (r <= device.rows)
+            out = write_data_to_sdi(d, fuses, cursor, device.ues_bits / 2, false, 0);
+        else
+            out = write_data_to_sdi(d, fuses, cursor, device.p3, false, 0);
         address_generate(d, r);
         if (out) execute_cycle(d, Instruction::program_even, PulseKind::program, false);
         rows.row_done();
@@ -123,15 +126,19 @@ void g_bulk_erase(ChainDriver& d) {
 }
 
 void bulk_erase(ChainDriver& d) {
-    Trace::Scope scope(d.trace, "bulk_erase"); execute_cycle(d, Instruction::erase_all, PulseKind::erase, true); }
+    Trace::Scope scope(d.trace, "bulk_erase");
+    execute_cycle(d, Instruction::erase_all, PulseKind::erase, true);
+}
 
 void program(ChainDriver& d, const FuseBuffer& fuses, bool ues_present, ProgressSink& progress) {
     Trace::Scope scope(d.trace, "program");
     const DeviceEntry& device = current_device(d.context);
     switch (family_of_code(device.device_code)) {
         case DeviceFamily::kmr:
-            if (ues_present) bulk_erase(d);
-            else g_bulk_erase(d);
+            if (ues_present)
+                bulk_erase(d);
+            else
+                g_bulk_erase(d);
             program_kmr(d, device, fuses, ues_present, progress);
             break;
         case DeviceFamily::trv: {

@@ -44,9 +44,12 @@ void read_wxs_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses
     std::uint32_t fuse = 0;
     for (int s = 0; s <= device.rows + device.p1; ++s) {
         select_row_for_verify(d, s);
-        if (s <= device.rows - 2) read_and_store(d, fuses, fuse, device.row_bits, false, kWxsLeadingCells);
-        else if (s <= device.rows) read_and_store(d, fuses, fuse, device.ues_bits / 2, false, 0);
-        else read_and_store(d, fuses, fuse, device.p3, false, 0);
+        if (s <= device.rows - 2)
+            read_and_store(d, fuses, fuse, device.row_bits, false, kWxsLeadingCells);
+        else if (s <= device.rows)
+            read_and_store(d, fuses, fuse, device.ues_bits / 2, false, 0);
+        else
+            read_and_store(d, fuses, fuse, device.p3, false, 0);
         rows.row_done();
     }
 }
@@ -141,7 +144,8 @@ EngineResult write_jedec_file(ChainDriver& d, const std::string& file_name, Prog
     Trace::Scope scope(d.trace, "write_jedec_file");
     const DeviceEntry& device = current_device(d.context);
     const DeviceImage image = read_device_image(d, progress);
-    if (is_wxs_code(device.device_code)) d.context.pin_count = static_cast<std::int16_t>(wxs_pin_count(device.device_code));
+    if (is_wxs_code(device.device_code))
+        d.context.pin_count = static_cast<std::int16_t>(wxs_pin_count(device.device_code));
     std::ostringstream text;
     const JedecWriteSums sums = write_jedec_file(text, {.device = device,
                                                         .fuses = image.fuses,

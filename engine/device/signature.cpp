@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-char hex_digit_char(int value) { return value >= 0 && value < 16 ? kHexDigits[static_cast<std::size_t>(value)] : 'X'; }
+char hex_digit_char(int value) {
+    return value >= 0 && value < 16 ? kHexDigits[static_cast<std::size_t>(value)] : 'X';
+}
 
 int hex_value(char c) {
     const int u = std::toupper(static_cast<unsigned char>(c));
@@ -163,8 +165,7 @@ bool is_isp_device(ChainDriver& d) {
     return !signature_shows_id(read_display_elect_sig(d), device);
 }
 
-EngineResult read_chip_ues(ChainDriver& d, std::int16_t position, std::string& text, std::string& model,
-                           UesForm form) {
+EngineResult read_chip_ues(ChainDriver& d, std::int16_t position, std::string& text, std::string& model, UesForm form) {
     Trace::Scope scope(d.trace, "read_chip_ues");
     EngineContext& c = d.context;
     c.current_position = position;

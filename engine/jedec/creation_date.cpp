@@ -12,7 +12,9 @@ constexpr std::array<std::string_view, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed", 
 constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-int fold(int value, int range) { return ((value % range) + range) % range; }
+int fold(int value, int range) {
+    return ((value % range) + range) % range;
+}
 }  // namespace
 
 std::string format_creation_date(const std::tm& time) {
@@ -20,8 +22,7 @@ std::string format_creation_date(const std::tm& time) {
     std::snprintf(text, sizeof text, "%.3s %.3s %2d %02d:%02d:%02d %d",
                   kWeekdays[static_cast<std::size_t>(fold(time.tm_wday, 7))].data(),
                   kMonths[static_cast<std::size_t>(fold(time.tm_mon, 12))].data(), fold(time.tm_mday - 1, 31) + 1,
-                  fold(time.tm_hour, 24), fold(time.tm_min, 60), fold(time.tm_sec, 61),
-                  time.tm_year + 1900);
+                  fold(time.tm_hour, 24), fold(time.tm_min, 60), fold(time.tm_sec, 61), time.tm_year + 1900);
     return text;
 }
 

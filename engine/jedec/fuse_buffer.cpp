@@ -28,7 +28,9 @@ void FuseBuffer::set(std::uint32_t n, bool value) {
     byte = value ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
 }
 
-void FuseBuffer::fill(std::uint8_t byte) { std::fill(bytes_.begin(), bytes_.end(), byte); }
+void FuseBuffer::fill(std::uint8_t byte) {
+    std::fill(bytes_.begin(), bytes_.end(), byte);
+}
 
 void FuseBuffer::set_ones_from(std::uint32_t first) {
     if (first >= kFuseCapacity) return;

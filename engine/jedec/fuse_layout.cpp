@@ -24,10 +24,10 @@ std::uint32_t kmr_line_length(const DeviceEntry& device) {
 
 int wxs_pin_count(std::uint16_t code) {
     switch (code) {
-    case 112: return 20;
-    case 113: return 24;
-    case 114: return 28;
-    default: return 0;
+        case 112: return 20;
+        case 113: return 24;
+        case 114: return 28;
+        default: return 0;
     }
 }
 

@@ -13,11 +13,15 @@ inline constexpr int kEtx = 0x03;
 inline constexpr int kEnd = -1;  // past the last byte
 
 // White space as the C library knows it: space, tab, line feed, vertical tab, form feed, carriage return.
-constexpr bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool is_space(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // A text character: printable ASCII or white space. STX, ETX, other control codes, bytes above 0x7E and
 // the end of the bytes are not.
-constexpr bool is_text(int c) { return (c >= 0x20 && c <= 0x7E) || is_space(c); }
+constexpr bool is_text(int c) {
+    return (c >= 0x20 && c <= 0x7E) || is_space(c);
+}
 
 constexpr int hex_value(int c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -26,7 +30,9 @@ constexpr int hex_value(int c) {
     return -1;
 }
 
-constexpr int to_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+constexpr int to_upper(int c) {
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
 
 class Cursor {
 public:

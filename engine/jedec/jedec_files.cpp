@@ -20,13 +20,15 @@ EngineResult load_file_bytes(const std::string& path, std::vector<std::uint8_t>&
 
 JedecRead read_jedec_path(const std::string& path, ChainKind chain) {
     std::vector<std::uint8_t> bytes;
-    if (const EngineResult r = load_file_bytes(path, bytes); r != result::kOk) return JedecRead{.result = r, .image = {}};
+    if (const EngineResult r = load_file_bytes(path, bytes); r != result::kOk)
+        return JedecRead{.result = r, .image = {}};
     return get_jedec_file(bytes, chain);
 }
 
 JedecRead read_and_check_jedec_path(const std::string& path, const DeviceEntry& target, ChainKind chain) {
     std::vector<std::uint8_t> bytes;
-    if (const EngineResult r = load_file_bytes(path, bytes); r != result::kOk) return JedecRead{.result = r, .image = {}};
+    if (const EngineResult r = load_file_bytes(path, bytes); r != result::kOk)
+        return JedecRead{.result = r, .image = {}};
     return read_and_check_jedec_file(bytes, target, chain);
 }
 

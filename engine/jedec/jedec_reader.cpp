@@ -86,9 +86,9 @@ private:
     EngineResult field(int letter);
     EngineResult after_value() {
         switch (skip_field(in_)) {
-        case Skip::star: return result::kOk;
-        case Skip::etx: etx_ = true; return result::kOk;
-        case Skip::bad: return result::kNotJedec;
+            case Skip::star: return result::kOk;
+            case Skip::etx: etx_ = true; return result::kOk;
+            case Skip::bad: return result::kNotJedec;
         }
         return result::kNotJedec;
     }
@@ -143,38 +143,33 @@ EngineResult FieldReader::run() {
 
 EngineResult FieldReader::field(int letter) {
     switch (letter) {
-    case 'C':
-        img_.stated_fuse_checksum = static_cast<std::uint32_t>(read_hex(in_).value_or(0));
-        return after_value();
-    case 'F':
-        img_.default_state = clamp16(read_decimal(in_).value_or(0));
-        if (img_.fuse_count != 0 && !l_seen_) fill_default();
-        return after_value();
-    case 'G':
-        img_.security = clamp16(read_decimal(in_).value_or(0));
-        return after_value();
-    case 'L':
-        return l_field();
-    case 'Q': {
-        const int kind = to_upper(in_.peek());
-        if (kind == 'F') {
-            in_.next();
-            const std::int64_t count = read_decimal(in_).value_or(0);
-            if (count < 0) return result::kNotJedec;
-            // A count beyond the buffer would make the checksum run past it.
-            if (count > static_cast<std::int64_t>(kFuseCapacity)) return result::kTooManyFuses;
-            img_.fuse_count = static_cast<std::uint32_t>(count);
-            if (img_.default_state && !l_seen_) fill_default();
-        } else if (kind == 'P') {
-            in_.next();
-            img_.pin_count = clamp16(read_decimal(in_).value_or(0));
+        case 'C':
+            img_.stated_fuse_checksum = static_cast<std::uint32_t>(read_hex(in_).value_or(0));
+            return after_value();
+        case 'F':
+            img_.default_state = clamp16(read_decimal(in_).value_or(0));
+            if (img_.fuse_count != 0 && !l_seen_) fill_default();
+            return after_value();
+        case 'G': img_.security = clamp16(read_decimal(in_).value_or(0)); return after_value();
+        case 'L': return l_field();
+        case 'Q': {
+            const int kind = to_upper(in_.peek());
+            if (kind == 'F') {
+                in_.next();
+                const std::int64_t count = read_decimal(in_).value_or(0);
+                if (count < 0) return result::kNotJedec;
+                // A count beyond the buffer would make the checksum run past it.
+                if (count > static_cast<std::int64_t>(kFuseCapacity)) return result::kTooManyFuses;
+                img_.fuse_count = static_cast<std::uint32_t>(count);
+                if (img_.default_state && !l_seen_) fill_default();
+            } else if (kind == 'P') {
+                in_.next();
+                img_.pin_count = clamp16(read_decimal(in_).value_or(0));
+            }
+            return after_value();
         }
-        return after_value();
-    }
-    case 'U':
-        return u_field();
-    default:
-        return after_value();
+        case 'U': return u_field();
+        default: return after_value();
     }
 }
 
@@ -225,8 +220,10 @@ EngineResult FieldReader::l_field() {
             if (n > kFuseLimit) return result::kTooManyFuses;
             const std::size_t byte = n >> 3;
             const auto mask = static_cast<std::uint8_t>(0x80u >> (n & 7));
-            if (c == '1') fuses[byte] = static_cast<std::uint8_t>(fuses[byte] | mask);
-            else fuses[byte] = static_cast<std::uint8_t>(fuses[byte] & ~mask);
+            if (c == '1')
+                fuses[byte] = static_cast<std::uint8_t>(fuses[byte] | mask);
+            else
+                fuses[byte] = static_cast<std::uint8_t>(fuses[byte] & ~mask);
             if ((defined[byte] & mask) == 0) {
                 defined[byte] = static_cast<std::uint8_t>(defined[byte] | mask);
                 ++count;
@@ -260,12 +257,15 @@ EngineResult FieldReader::u_field() {
     if (form == '0' || form == '1') {
         good = store_ues_fuse(n, form == '1');
         for (int c = in_.next(); good && c != '*'; c = in_.next()) {
-            if (c == '0' || c == '1') good = store_ues_fuse(n, c == '1');
-            else if (!is_space(c)) good = false;
+            if (c == '0' || c == '1')
+                good = store_ues_fuse(n, c == '1');
+            else if (!is_space(c))
+                good = false;
         }
     } else if (to_upper(form) == 'A') {
         for (int c = in_.next(); good && c != '*'; c = in_.next()) {
-            if (!is_text(c)) good = false;
+            if (!is_text(c))
+                good = false;
             else if (c == ' ' || !is_space(c)) {
                 for (int bit = 7; good && bit >= 0; --bit) good = store_ues_fuse(n, ((c >> bit) & 1) != 0);
             }
@@ -289,7 +289,7 @@ EngineResult FieldReader::u_field() {
 }
 
 struct ByteSums {
-    std::uint32_t sum = 0;           // modulo 65536 is all that is kept
+    std::uint32_t sum = 0;  // modulo 65536 is all that is kept
     std::uint32_t bare_line_feeds = 0;
 };
 
@@ -304,8 +304,8 @@ ByteSums byte_sums(std::span<const std::uint8_t> bytes) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i lf_byte = _mm_set1_epi8('\n');
     const __m128i cr_byte = _mm_set1_epi8('\r');
-    __m128i sums = zero;       // two 64-bit byte sums
-    __m128i lf_lanes = zero;   // per-byte counters, emptied before they can wrap
+    __m128i sums = zero;      // two 64-bit byte sums
+    __m128i lf_lanes = zero;  // per-byte counters, emptied before they can wrap
     __m128i pair_lanes = zero;
     __m128i previous_cr = zero;
     auto lane_total = [&](__m128i lanes) {
@@ -419,8 +419,7 @@ EngineResult check_device_fit(const JedecImage& image, const DeviceEntry& target
         return image.pin_count == pins ? result::kOk : result::kFileDeviceMismatch;
     }
     if (file.fuse_count == target.fuse_count) return result::kOk;
-    if (is_trv_code(target.device_code) && target.fuse_count + target.ues_bits == file.fuse_count)
-        return result::kOk;
+    if (is_trv_code(target.device_code) && target.fuse_count + target.ues_bits == file.fuse_count) return result::kOk;
     return result::kFileDeviceMismatch;
 }
 

@@ -28,16 +28,16 @@ inline constexpr int kNoDeviceRow = -2;               // no table row identified
 
 // Everything one read found out about a file.
 struct JedecImage {
-    FuseBuffer fuses;                   // the map; fuses no field gave are 0
-    FuseBuffer defined;                 // bit set where the file gave the fuse a value (same layout)
-    std::uint32_t defined_count = 0;    // distinct fuses the L fields defined; QF after an F or a good U field
-    std::uint32_t fuse_count = 0;       // QF, 0 when absent
-    std::int16_t pin_count = 0;         // QP, 0 when absent
+    FuseBuffer fuses;                          // the map; fuses no field gave are 0
+    FuseBuffer defined;                        // bit set where the file gave the fuse a value (same layout)
+    std::uint32_t defined_count = 0;           // distinct fuses the L fields defined; QF after an F or a good U field
+    std::uint32_t fuse_count = 0;              // QF, 0 when absent
+    std::int16_t pin_count = 0;                // QP, 0 when absent
     std::int16_t security = kNoSecurityField;  // G value
-    std::optional<int> default_state;   // F value, when an F field came
-    bool fuse_data_read = false;        // an L field with a fuse digit, or an F fill, was stored
-    bool ues_present = false;           // a good U field, or a zanTRV map that counts its UES fuses
-    int device_row = kNoDeviceRow;      // table row the file was made for (set by get_jedec_file)
+    std::optional<int> default_state;          // F value, when an F field came
+    bool fuse_data_read = false;               // an L field with a fuse digit, or an F fill, was stored
+    bool ues_present = false;                  // a good U field, or a zanTRV map that counts its UES fuses
+    int device_row = kNoDeviceRow;             // table row the file was made for (set by get_jedec_file)
 
     // Fuse checksum: C as written (a value of 65536 or more is kept to show it), and the sum computed
     // over the first checksum_span fuses (QF, or up to the highest fuse defined when QF is absent).

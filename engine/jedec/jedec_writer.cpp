@@ -103,8 +103,8 @@ void JedecLineWriter::finish() {
     out_ << digits << "\r\n";
 }
 
-std::uint32_t write_fuse_digits(JedecLineWriter& out, const FuseBuffer& fuses, std::uint32_t first,
-                                std::uint32_t count, std::uint32_t piece, std::uint32_t line_length) {
+std::uint32_t write_fuse_digits(JedecLineWriter& out, const FuseBuffer& fuses, std::uint32_t first, std::uint32_t count,
+                                std::uint32_t piece, std::uint32_t line_length) {
     std::uint32_t n = first;
     const std::uint32_t end = first + count;
     while (n < end) {
@@ -153,9 +153,12 @@ JedecWriteSums write_jedec_file(std::ostream& out, const JedecFileContent& conte
     w.line("F0*");
     const bool kmr = is_kmr_code(device.device_code);
     if (content.fuse_data || !kmr) {
-        if (is_wxs_code(device.device_code)) sums.fuse_checksum = write_wxs_array(w, device, content.fuses);
-        else if (is_trv_code(device.device_code)) sums.fuse_checksum = memory_to_file(w, device, content.fuses);
-        else sums.fuse_checksum = write_kmr_array(w, device, content.fuses);
+        if (is_wxs_code(device.device_code))
+            sums.fuse_checksum = write_wxs_array(w, device, content.fuses);
+        else if (is_trv_code(device.device_code))
+            sums.fuse_checksum = memory_to_file(w, device, content.fuses);
+        else
+            sums.fuse_checksum = write_kmr_array(w, device, content.fuses);
         w.line(number_field("C%04lX*", sums.fuse_checksum & 0xFFFFu));
     }
     if (kmr && content.ues_field) write_ues_field(w, device, content.fuses);

@@ -51,8 +51,8 @@ private:
 // Writes fuses [first, first + count) as "0" / "1" digits in pieces of `piece` fuses (one device read
 // each), breaking a line after `line_length` digits and ending every piece with a line end. Returns their
 // fuse checksum (untruncated).
-std::uint32_t write_fuse_digits(JedecLineWriter& out, const FuseBuffer& fuses, std::uint32_t first,
-                                std::uint32_t count, std::uint32_t piece, std::uint32_t line_length);
+std::uint32_t write_fuse_digits(JedecLineWriter& out, const FuseBuffer& fuses, std::uint32_t first, std::uint32_t count,
+                                std::uint32_t piece, std::uint32_t line_length);
 
 // A field holding one number: `format` is a literal with a single unsigned long conversion ("QF%lu*",
 // "C%04lX*", "L%05lu"), never text from a file.
@@ -64,12 +64,12 @@ std::string design_name_text(std::string_view name);
 
 struct JedecFileContent {
     const DeviceEntry& device;
-    const FuseBuffer& fuses;          // file order; the UES at ues_first_fuse(device)
-    std::string_view design_name;     // the output file name as the caller named it
-    std::tm created{};                // CREATION DATE
-    bool fuse_data = true;            // false for a read-protected zanKMR part: no L fields, no C field
-    bool ues_field = true;            // zanKMR parts: write the U field
-    int security = 0;                 // the G field (a Read & Save writes G0)
+    const FuseBuffer& fuses;       // file order; the UES at ues_first_fuse(device)
+    std::string_view design_name;  // the output file name as the caller named it
+    std::tm created{};             // CREATION DATE
+    bool fuse_data = true;         // false for a read-protected zanKMR part: no L fields, no C field
+    bool ues_field = true;         // zanKMR parts: write the U field
+    int security = 0;              // the G field (a Read & Save writes G0)
 };
 
 struct JedecWriteSums {

@@ -32,8 +32,7 @@ UesFileRead read_file_ues(std::span<const std::uint8_t> file, UesForm form) {
     }
     const std::size_t stx = cursor.pos() - 1;
     std::size_t design_end = cursor.pos();
-    while (design_end < file.size() && file[design_end] != '*' && jedec_detail::is_text(file[design_end]))
-        ++design_end;
+    while (design_end < file.size() && file[design_end] != '*' && jedec_detail::is_text(file[design_end])) ++design_end;
     out.leading_text.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(stx));
     out.design_text.assign(file.begin() + static_cast<std::ptrdiff_t>(stx) + 1,
                            file.begin() + static_cast<std::ptrdiff_t>(design_end));
@@ -51,8 +50,10 @@ UesFileRead read_file_ues(std::span<const std::uint8_t> file, UesForm form) {
     }
     out.device_row = *row;
     const DeviceEntry& device = device_row(*row);
-    if (!is_kmr_code(device.device_code)) out.image.ues_present = true;
-    else if (!out.image.ues_present) out.image.fuses.set_ones_from(device.fuse_count);
+    if (!is_kmr_code(device.device_code))
+        out.image.ues_present = true;
+    else if (!out.image.ues_present)
+        out.image.fuses.set_ones_from(device.fuse_count);
     out.image.device_row = *row;
     out.text = ues_text(device, out.image.fuses, form);
     return out;
@@ -76,8 +77,7 @@ EngineResult write_file_ues(std::ostream& out, UesFileRead& read, std::string_vi
     w.line("CREATED BY:    Veltrane Semiconductor UES Editor " + std::string(kProgramVersion));
     w.line("CREATION DATE: " + format_creation_date(created) + "\n");
     w.line("*");
-    if (read.image.pin_count > 0)
-        w.line(number_field("QP%03lu*", static_cast<unsigned long>(read.image.pin_count)));
+    if (read.image.pin_count > 0) w.line(number_field("QP%03lu*", static_cast<unsigned long>(read.image.pin_count)));
     w.line(number_field("QF%lu*", jedec_fuse_count(device)));
     w.line(read.image.security != 0 ? "G1*" : "G0*");
     w.line("F0*");

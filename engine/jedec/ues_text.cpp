@@ -28,8 +28,10 @@ std::string ues_text(const DeviceEntry& device, const FuseBuffer& fuses, UesForm
     std::string text;
     for (std::uint32_t k = 0; k < count; ++k) {
         const unsigned value = read_bits(fuses, first + k * static_cast<std::uint32_t>(width), width);
-        if (form == UesForm::hex) text += "0123456789ABCDEF"[value];
-        else text += (value >= 32 && value <= 126) ? static_cast<char>(value) : '.';
+        if (form == UesForm::hex)
+            text += "0123456789ABCDEF"[value];
+        else
+            text += (value >= 32 && value <= 126) ? static_cast<char>(value) : '.';
     }
     return text;
 }

@@ -11,8 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> args(1);
     for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) args.emplace_back();
-        else args.back().push_back(static_cast<char>(data[i]));
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back().push_back(static_cast<char>(data[i]));
     }
     const auto line = torvex::cli::parse_command_line(args);
     if (line && line->options.port && !torvex::parse_port_spec(*line->options.port)) __builtin_trap();

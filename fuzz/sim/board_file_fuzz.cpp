@@ -12,8 +12,8 @@ using namespace torvex::sim;
 namespace {
 
 bool same(const BoardDescription& a, const BoardDescription& b) {
-    if (a.comments != b.comments || a.lpt != b.lpt || a.operation != b.operation || a.cable != b.cable || a.power != b.power ||
-        a.power_lost_after_clock != b.power_lost_after_clock || a.sdo_float != b.sdo_float ||
+    if (a.comments != b.comments || a.lpt != b.lpt || a.operation != b.operation || a.cable != b.cable ||
+        a.power != b.power || a.power_lost_after_clock != b.power_lost_after_clock || a.sdo_float != b.sdo_float ||
         a.sdo_stuck != b.sdo_stuck || a.devices.size() != b.devices.size())
         return false;
     for (std::size_t i = 0; i < a.devices.size(); ++i) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace quor {
+namespace torvex::quor {
 
 inline constexpr std::uint16_t kControlRegisters[] = {0x37A, 0x27A, 0x3BE};
 
@@ -18,17 +18,17 @@ inline constexpr std::uint16_t kControlRegisters[] = {0x37A, 0x27A, 0x3BE};
 bool is_quor_register(std::uint16_t address);
 
 class AnalyserPort {
- public:
-  virtual ~AnalyserPort() = default;
-  // Writes to any other address than is_quor_register allows are dropped by every backend.
-  virtual void write(std::uint16_t address, std::uint8_t value) = 0;
-  virtual std::uint8_t read(std::uint16_t address) = 0;
+public:
+    virtual ~AnalyserPort() = default;
+    // Writes to any other address than is_quor_register allows are dropped by every backend.
+    virtual void write(std::uint16_t address, std::uint8_t value) = 0;
+    virtual std::uint8_t read(std::uint16_t address) = 0;
 };
 
 class NullAnalyserPort : public AnalyserPort {
- public:
-  void write(std::uint16_t, std::uint8_t) override {}
-  std::uint8_t read(std::uint16_t) override { return 0; }
+public:
+    void write(std::uint16_t, std::uint8_t) override {}
+    std::uint8_t read(std::uint16_t) override { return 0; }
 };
 
 // Where "ppdev" finds port k's device: this prefix followed by k.
@@ -39,4 +39,4 @@ inline constexpr std::string_view kParportDevicePrefix = "/dev/parport";
 std::expected<std::unique_ptr<AnalyserPort>, std::string> make_analyser_port(
     std::string_view backend, std::ostream& warnings, std::string_view device_prefix = kParportDevicePrefix);
 
-}  // namespace quor
+}  // namespace torvex::quor

@@ -6,78 +6,73 @@
 #include "quor/model/screen_geometry.h"
 #include "quor/model/view_keys.h"
 
-namespace quor {
+namespace torvex::quor {
 
 using gfx::Font;
 
 namespace {
 
 void draw_editor_help(Session& s) {
-  auto& g = s.gfx;
-  clear_work_area(s);
-  use_font(g, Font::kTriplex, 2);
-  text_at(g, 150, 30, gfx::kLightRed, "Use the arrow keys to scroll the cursor");
-  text_at(g, 150, 100, gfx::kLightGreen, "USED : SPACE to toggle waveform ON/OFF");
-  text_at(g, 150, 150, gfx::kLightGreen, "TRIG  : SPACE to toggle trigger setting");
-  g.setcolor(gfx::kYellow);
-  g.outtextxy(150, 200, "TYPE : +/- to define channel type");
-  g.outtextxy(150, 250, "LABEL : ENTER to set new label");
-  g.outtextxy(150, 275, "        ENTER again to accept label");
-  g.outtextxy(150, 300, "        ESC to keep unchanged");
-  text_at(g, 150, 400, gfx::kWhite, "ESC - Return to main menu");
+    auto& g = s.gfx;
+    clear_work_area(s);
+    use_font(g, Font::kTriplex, 2);
+    text_at(g, 150, 30, gfx::kLightRed, "Use the arrow keys to scroll the cursor");
+    text_at(g, 150, 100, gfx::kLightGreen, "USED : SPACE to toggle waveform ON/OFF");
+    text_at(g, 150, 150, gfx::kLightGreen, "TRIG  : SPACE to toggle trigger setting");
+    g.setcolor(gfx::kYellow);
+    g.outtextxy(150, 200, "TYPE : +/- to define channel type");
+    g.outtextxy(150, 250, "LABEL : ENTER to set new label");
+    g.outtextxy(150, 275, "        ENTER again to accept label");
+    g.outtextxy(150, 300, "        ESC to keep unchanged");
+    text_at(g, 150, 400, gfx::kWhite, "ESC - Return to main menu");
 }
 
 // The cell's frame: red to show the cursor, grey (the grid's colour) to take it away again.
 void frame_cell(Session& s, const EditorCursor& cur, int colour) {
-  s.gfx.setcolor(colour);
-  s.gfx.rectangle(kListColumnX[cur.column], list_row_top(cur.row), kListColumnX[cur.column + 1], list_row_bottom(cur.row));
+    s.gfx.setcolor(colour);
+    s.gfx.rectangle(kListColumnX[cur.column], list_row_top(cur.row), kListColumnX[cur.column + 1],
+                    list_row_bottom(cur.row));
 }
 
 void enter_label(Session& s, ChannelRecord& ch) {
-  auto& g = s.gfx;
-  clear_work_area(s);
-  use_font(g, Font::kTriplex, 3);
-  text_at(g, 150, 300, gfx::kLightCyan, "Press ENTER to accept, or ESC to abort.");
-  std::string text;
-  for (;;) {
-    // From x 350, or from the end of the prompt when that is nearer, so that no erased character stays.
-    black_bar(g, std::min(350, 150 + g.textwidth("Enter new label : ")), 200, 550, 250);
-    text_at(g, 150, 200, gfx::kLightCyan, "Enter new label : " + text);
-    switch (apply_line_key(text, kLabelEntryMax, s.keys.read())) {
-      case LineEdit::Accepted:
-        ch.label.assign(text.empty() ? std::string(kLabelEntryMax, ' ') : text);
-        return;
-      case LineEdit::Aborted: return;
-      case LineEdit::Editing: break;
+    auto& g = s.gfx;
+    clear_work_area(s);
+    use_font(g, Font::kTriplex, 3);
+    text_at(g, 150, 300, gfx::kLightCyan, "Press ENTER to accept, or ESC to abort.");
+    std::string text;
+    for (;;) {
+        // From x 350, or from the end of the prompt when that is nearer, so that no erased character stays.
+        black_bar(g, std::min(350, 150 + g.textwidth("Enter new label : ")), 200, 550, 250);
+        text_at(g, 150, 200, gfx::kLightCyan, "Enter new label : " + text);
+        switch (apply_line_key(text, kLabelEntryMax, s.keys.read())) {
+            case LineEdit::Accepted: ch.label.assign(text.empty() ? std::string(kLabelEntryMax, ' ') : text); return;
+            case LineEdit::Aborted: return;
+            case LineEdit::Editing: break;
+        }
     }
-  }
 }
 
 }  // namespace
 
 void edit_channels(Session& s) {
-  draw_editor_help(s);
-  EditorCursor cur;
-  for (;;) {
-    frame_cell(s, cur, gfx::kLightRed);
-    const EditorCursor before = cur;
-    const EditorCommand cmd = apply_editor_key(cur, s.state.channels, s.keys.read());
-    frame_cell(s, before, gfx::kLightGray);
-    switch (cmd) {
-      case EditorCommand::Leave:
-        draw_channel_list(s, before.row);
-        return;
-      case EditorCommand::EnterLabel:
-        enter_label(s, s.state.channels[static_cast<std::size_t>(cur.row - 1)]);
-        draw_editor_help(s);
-        [[fallthrough]];
-      case EditorCommand::RowChanged:
-        draw_channel_list(s, cur.row);
-        break;
-      case EditorCommand::MoveCursor:
-      case EditorCommand::Nothing: break;
+    draw_editor_help(s);
+    EditorCursor cur;
+    for (;;) {
+        frame_cell(s, cur, gfx::kLightRed);
+        const EditorCursor before = cur;
+        const EditorCommand cmd = apply_editor_key(cur, s.state.channels, s.keys.read());
+        frame_cell(s, before, gfx::kLightGray);
+        switch (cmd) {
+            case EditorCommand::Leave: draw_channel_list(s, before.row); return;
+            case EditorCommand::EnterLabel:
+                enter_label(s, s.state.channels[static_cast<std::size_t>(cur.row - 1)]);
+                draw_editor_help(s);
+                [[fallthrough]];
+            case EditorCommand::RowChanged: draw_channel_list(s, cur.row); break;
+            case EditorCommand::MoveCursor:
+            case EditorCommand::Nothing: break;
+        }
     }
-  }
 }
 
-}  // namespace quor
+}  // namespace torvex::quor

@@ -5,133 +5,137 @@
 #include <fstream>
 
 #include "dos/key_script.h"
-#include "quor/app/screens.h"
 #include "quor/app/screen_output.h"
+#include "quor/app/screens.h"
 #include "quor/io/atomic_file.h"
 #include "quor/model/file_formats.h"
 #include "quor/model/vcd.h"
 
-namespace quor {
+namespace torvex::quor {
 namespace {
 
 // Keys of a person at the window, or of a script (also the empty script of --headless alone).
 class KeySupply {
- public:
-  KeySupply(const RunOptions& options, Display* display) {
-    if (options.keys || options.headless) {
-      script_.emplace(options.keys.value_or(std::vector<torvex::dos::DosKey>{}));
-      source_ = &*script_;
-    } else {
-      source_ = &display->keys();
+public:
+    KeySupply(const RunOptions& options, Display* display) {
+        if (options.keys || options.headless) {
+            script_.emplace(options.keys.value_or(std::vector<torvex::dos::DosKey>{}));
+            source_ = &*script_;
+        } else {
+            source_ = &display->keys();
+        }
     }
-  }
-  torvex::dos::KeySource& source() { return *source_; }
-  bool scripted() const { return script_.has_value(); }
+    torvex::dos::KeySource& source() { return *source_; }
+    bool scripted() const { return script_.has_value(); }
 
- private:
-  std::optional<torvex::dos::ScriptKeySource> script_;
-  torvex::dos::KeySource* source_ = nullptr;
+private:
+    std::optional<torvex::dos::ScriptKeySource> script_;
+    torvex::dos::KeySource* source_ = nullptr;
 };
 
 }  // namespace
 
 int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err) {
-  auto port = make_analyser_port(options.port_backend, err);
-  if (!port) {
-    err << "quor: " << port.error() << "\n";
-    return 1;
-  }
-  gfx::Graphics graphics;
-  std::unique_ptr<Display> display;
-  if (!options.headless) {
-    auto opened = open_display(graphics);
-    if (!opened) {
-      out << "Graphics error:" << opened.error() << "\n" << "Program aborted...\n";
-      return 1;
+    auto port = make_analyser_port(options.port_backend, err);
+    if (!port) {
+        err << "quor: " << port.error() << "\n";
+        return 1;
     }
-    display = std::move(*opened);
-  }
-  KeySupply supply(options, display.get());
-  Keyboard keyboard(supply.source(), !supply.scripted());
-  Session session(graphics, keyboard, **port);
-  session.directory = options.directory;
-  if (display) keyboard.before_read = [&] { display->show(graphics); };
+    gfx::Graphics graphics;
+    std::unique_ptr<Display> display;
+    if (!options.headless) {
+        auto opened = open_display(graphics);
+        if (!opened) {
+            out << "Graphics error:" << opened.error() << "\n"
+                << "Program aborted...\n";
+            return 1;
+        }
+        display = std::move(*opened);
+    }
+    KeySupply supply(options, display.get());
+    Keyboard keyboard(supply.source(), !supply.scripted());
+    Session session(graphics, keyboard, **port);
+    session.directory = options.directory;
+    if (display) keyboard.before_read = [&] { display->show(graphics); };
 
-  bool shot_taken = options.screenshot.empty();
-  int status = 0;
-  const auto take_screenshot = [&] {
-    if (shot_taken) return;
-    shot_taken = true;
-    if (auto saved = write_screenshot(graphics, options.screenshot); !saved) {
-      err << "quor: " << saved.error() << "\n";
-      status = 1;
-    }
-  };
-  keyboard.on_end = take_screenshot;
-  session.on_quit = take_screenshot;
+    bool shot_taken = options.screenshot.empty();
+    int status = 0;
+    const auto take_screenshot = [&] {
+        if (shot_taken) return;
+        shot_taken = true;
+        if (auto saved = write_screenshot(graphics, options.screenshot); !saved) {
+            err << "quor: " << saved.error() << "\n";
+            status = 1;
+        }
+    };
+    keyboard.on_end = take_screenshot;
+    session.on_quit = take_screenshot;
 
-  start_session(session);
-  if (!options.data_file.empty()) {
-    const auto loaded = read_file(session.file(data_file_name(options.data_file)),
-                                  [&](std::istream& in) { return read_data_file(in, session.state); });
-    if (!loaded) {
-      err << "quor: " << loaded.error().what << "\n";
-      return 1;
+    start_session(session);
+    if (!options.data_file.empty()) {
+        const auto loaded = read_file(session.file(data_file_name(options.data_file)),
+                                      [&](std::istream& in) { return read_data_file(in, session.state); });
+        if (!loaded) {
+            err << "quor: " << loaded.error().what << "\n";
+            return 1;
+        }
+        draw_channel_list(session, 0);
     }
-    draw_channel_list(session, 0);
-  }
-  run_main_menu(session);
-  out << "QUOR Terminated Normally.\n";
-  return status;
+    run_main_menu(session);
+    out << "QUOR Terminated Normally.\n";
+    return status;
 }
 
 int export_vcd(const std::string& data_file, const std::string& vcd_file, std::ostream& out, std::ostream& err) {
-  AnalyserState state;
-  const auto loaded = read_file(data_file_name(data_file), [&](std::istream& in) { return read_data_file(in, state); });
-  if (!loaded) {
-    err << "quor: " << loaded.error().what << "\n";
-    return 1;
-  }
-  const auto written = write_file_atomically(vcd_file, [&](std::ostream& o) { return write_vcd(o, state); });
-  if (!written) {
-    err << "quor: " << written.error().what << "\n";
-    return 1;
-  }
-  out << "wrote " << vcd_file << ": 32 signals, " << kSampleCount << " samples\n";
-  return 0;
+    AnalyserState state;
+    const auto loaded =
+        read_file(data_file_name(data_file), [&](std::istream& in) { return read_data_file(in, state); });
+    if (!loaded) {
+        err << "quor: " << loaded.error().what << "\n";
+        return 1;
+    }
+    const auto written = write_file_atomically(vcd_file, [&](std::ostream& o) { return write_vcd(o, state); });
+    if (!written) {
+        err << "quor: " << written.error().what << "\n";
+        return 1;
+    }
+    out << "wrote " << vcd_file << ": 32 signals, " << kSampleCount << " samples\n";
+    return 0;
 }
 
 int import_vcd(const std::string& vcd_file, const std::string& data_file, std::ostream& out, std::ostream& err) {
-  std::optional<VcdImport> imported;
-  std::string problem;
-  const auto read = read_file(vcd_file, [&](std::istream& in) {
-    auto r = read_vcd(in);
-    if (!r) {
-      problem = r.error();
-      return false;
+    std::optional<VcdImport> imported;
+    std::string problem;
+    const auto read = read_file(vcd_file, [&](std::istream& in) {
+        auto r = read_vcd(in);
+        if (!r) {
+            problem = r.error();
+            return false;
+        }
+        imported = std::move(*r);
+        return true;
+    });
+    if (!read) {
+        err << "quor: " << vcd_file << ": " << (problem.empty() ? read.error().what : problem) << "\n";
+        return 1;
     }
-    imported = std::move(*r);
-    return true;
-  });
-  if (!read) {
-    err << "quor: " << vcd_file << ": " << (problem.empty() ? read.error().what : problem) << "\n";
-    return 1;
-  }
-  const std::string target = data_file_name(data_file);
-  const auto written = write_file_atomically(target, [&](std::ostream& o) { return write_data_file(o, imported->state); });
-  if (!written) {
-    err << "quor: " << written.error().what << "\n";
-    return 1;
-  }
-  out << "wrote " << target << ": " << imported->signals << " signals";
-  if (!imported->dropped.empty()) {
-    out << "; dropped";
-    for (std::size_t k = 0; k < imported->dropped.size(); ++k) out << (k ? ", " : " ") << imported->dropped[k];
-  }
-  if (imported->dropped_samples > 0) out << "; " << imported->dropped_samples << " samples outside the memory dropped";
-  if (imported->skipped_tokens > 0) out << "; " << imported->skipped_tokens << " unknown words skipped";
-  out << "\n";
-  return 0;
+    const std::string target = data_file_name(data_file);
+    const auto written =
+        write_file_atomically(target, [&](std::ostream& o) { return write_data_file(o, imported->state); });
+    if (!written) {
+        err << "quor: " << written.error().what << "\n";
+        return 1;
+    }
+    out << "wrote " << target << ": " << imported->signals << " signals";
+    if (!imported->dropped.empty()) {
+        out << "; dropped";
+        for (std::size_t k = 0; k < imported->dropped.size(); ++k) out << (k ? ", " : " ") << imported->dropped[k];
+    }
+    if (imported->dropped_samples > 0)
+        out << "; " << imported->dropped_samples << " samples outside the memory dropped";
+    if (imported->skipped_tokens > 0) out << "; " << imported->skipped_tokens << " unknown words skipped";
+    out << "\n";
+    return 0;
 }
 
-}  // namespace quor
+}  // namespace torvex::quor

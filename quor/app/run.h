@@ -8,15 +8,15 @@
 
 #include "dos/key_codes.h"
 
-namespace quor {
+namespace torvex::quor {
 
 struct RunOptions {
-  bool headless = false;
-  std::optional<std::vector<torvex::dos::DosKey>> keys;  // a key script; the program quits when it runs out
-  std::string screenshot;                                // PNG of the screen as the script left it
-  std::string port_backend;                              // "none" (default) or "ppdev"
-  std::string data_file;                                 // loaded at start (".LA" added when missing)
-  std::string directory = ".";                           // where QUOR.CFG and the files go
+    bool headless = false;
+    std::optional<std::vector<torvex::dos::DosKey>> keys;  // a key script; the program quits when it runs out
+    std::string screenshot;                                // PNG of the screen as the script left it
+    std::string port_backend;                              // "none" (default) or "ppdev"
+    std::string data_file;                                 // loaded at start (".LA" added when missing)
+    std::string directory = ".";                           // where QUOR.CFG and the files go
 };
 
 // Exit codes: 0 after quit, 1 when graphics (or the start-up file) fail.
@@ -25,4 +25,4 @@ int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err);
 int export_vcd(const std::string& data_file, const std::string& vcd_file, std::ostream& out, std::ostream& err);
 int import_vcd(const std::string& vcd_file, const std::string& data_file, std::ostream& out, std::ostream& err);
 
-}  // namespace quor
+}  // namespace torvex::quor

@@ -9,13 +9,13 @@
 #include "dos/key_source.h"
 #include "quor/gfx/graphics.h"
 
-namespace quor {
+namespace torvex::quor {
 
 class Display {
- public:
-  virtual ~Display() = default;
-  virtual torvex::dos::KeySource& keys() = 0;
-  virtual void show(const gfx::Graphics& graphics) = 0;
+public:
+    virtual ~Display() = default;
+    virtual torvex::dos::KeySource& keys() = 0;
+    virtual void show(const gfx::Graphics& graphics) = 0;
 };
 
 // The error text is the one shown after "Graphics error:".
@@ -23,4 +23,4 @@ std::expected<std::unique_ptr<Display>, std::string> open_display(const gfx::Gra
 std::expected<void, std::string> write_screenshot(const gfx::Graphics& graphics, const std::string& path);
 bool write_pcx_picture(std::ostream& out, const gfx::Graphics& graphics);
 
-}  // namespace quor
+}  // namespace torvex::quor

@@ -6,7 +6,7 @@
 #include "quor/app/session.h"
 #include "quor/model/view_keys.h"
 
-namespace quor {
+namespace torvex::quor {
 
 // Shared pieces.
 void clear_work_area(Session& s);
@@ -19,14 +19,14 @@ std::string data_file_name(const std::string& name);
 void load_data_file(Session& s);
 void save_data_file(Session& s);
 void write_text_page_to_file(Session& s, const std::string& name);
-bool print_text_page(Session& s);               // true when a failed job showed the I/O error screen
-void save_page_dialog(Session& s);              // the ".CAP" dialog
+bool print_text_page(Session& s);   // true when a failed job showed the I/O error screen
+void save_page_dialog(Session& s);  // the ".CAP" dialog
 bool write_screen_pcx(Session& s, const std::string& name);
 void read_settings_file(Session& s);
 void write_settings_file(Session& s);
 
 // Screens.
-void draw_channel_list(Session& s, int row);    // 0 draws the whole list
+void draw_channel_list(Session& s, int row);  // 0 draws the whole list
 void show_timing_diagram(Session& s);
 void draw_timing_diagram(Session& s, const TimingCursors& cursors);  // sample numbers, status line, waveforms
 void show_listing(Session& s);
@@ -38,4 +38,4 @@ void draw_settings_panel(Session& s);
 void start_session(Session& s);
 int run_main_menu(Session& s);
 
-}  // namespace quor
+}  // namespace torvex::quor

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace quor::gfx::font_data {
+namespace torvex::quor::gfx::font_data {
 
 // Code page 437, eight rows per character, bit 7 the leftmost pixel.
 extern const std::uint8_t kBitmap8x8[256][8];
@@ -12,17 +12,17 @@ extern const std::uint8_t kBitmap8x8[256][8];
 // reaching up to y = -12. A point of x == kPenUp lifts the pen before the next point.
 inline constexpr std::int8_t kPenUp = -128;
 struct StrokePoint {
-  std::int8_t x, y;
+    std::int8_t x, y;
 };
 // left and right are the bearings around the glyph's origin; the advance is right - left.
 struct StrokeGlyph {
-  std::int8_t left, right;
-  std::uint16_t first_point, point_count;
+    std::int8_t left, right;
+    std::uint16_t first_point, point_count;
 };
 // Glyphs for the printable ASCII characters 32..126.
 struct StrokeFont {
-  const StrokeGlyph* glyphs;
-  const StrokePoint* points;
+    const StrokeGlyph* glyphs;
+    const StrokePoint* points;
 };
 inline constexpr int kStrokeBaseline = 9;
 inline constexpr int kStrokeCapTop = -12;
@@ -30,4 +30,4 @@ inline constexpr int kStrokeCapTop = -12;
 extern const StrokeFont kSimplex;  // the "small" font
 extern const StrokeFont kTriplex;
 
-}  // namespace quor::gfx::font_data
+}  // namespace torvex::quor::gfx::font_data

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace quor::gfx {
+namespace torvex::quor::gfx {
 
 namespace {
 
@@ -22,130 +22,134 @@ constexpr std::uint16_t kLinePatterns[] = {
 
 Graphics::Graphics() = default;
 
-void Graphics::setbkcolor(int colour) { palette_.registers[0] = kDefaultPalette.registers[colour & 15]; }
+void Graphics::setbkcolor(int colour) {
+    palette_.registers[0] = kDefaultPalette.registers[colour & 15];
+}
 
 void Graphics::setlinestyle(LineStyle style, std::uint16_t pattern, int thickness) {
-  line_style_ = style;
-  line_pattern_ = style == LineStyle::kUser ? pattern : kLinePatterns[static_cast<int>(style)];
-  line_thickness_ = thickness >= 3 ? 3 : 1;
+    line_style_ = style;
+    line_pattern_ = style == LineStyle::kUser ? pattern : kLinePatterns[static_cast<int>(style)];
+    line_thickness_ = thickness >= 3 ? 3 : 1;
 }
 
 bool Graphics::line_pattern_bit() {
-  const bool on = (line_pattern_ >> (15 - pattern_step_)) & 1;
-  pattern_step_ = (pattern_step_ + 1) & 15;
-  return on;
+    const bool on = (line_pattern_ >> (15 - pattern_step_)) & 1;
+    pattern_step_ = (pattern_step_ + 1) & 15;
+    return on;
 }
 
 void Graphics::plot_line_pixel(int x, int y) {
-  if (write_mode_ == WriteMode::kXor) {
-    framebuffer_.xor_pixel(x, y, colour_);
-  } else {
-    framebuffer_.set_pixel(x, y, colour_);
-  }
+    if (write_mode_ == WriteMode::kXor) {
+        framebuffer_.xor_pixel(x, y, colour_);
+    } else {
+        framebuffer_.set_pixel(x, y, colour_);
+    }
 }
 
 void Graphics::draw_thin_line(int x1, int y1, int x2, int y2) {
-  if (y1 == y2 && line_pattern_ == 0xFFFF) {
-    if (write_mode_ == WriteMode::kXor) {
-      framebuffer_.xor_span(y1, x1, x2, colour_);
-    } else {
-      framebuffer_.fill_span(y1, x1, x2, colour_);
+    if (y1 == y2 && line_pattern_ == 0xFFFF) {
+        if (write_mode_ == WriteMode::kXor) {
+            framebuffer_.xor_span(y1, x1, x2, colour_);
+        } else {
+            framebuffer_.fill_span(y1, x1, x2, colour_);
+        }
+        return;
     }
-    return;
-  }
-  pattern_step_ = 0;
-  for_each_line_pixel(x1, y1, x2, y2, [this](int x, int y) {
-    if (line_pattern_bit()) plot_line_pixel(x, y);
-  });
+    pattern_step_ = 0;
+    for_each_line_pixel(x1, y1, x2, y2, [this](int x, int y) {
+        if (line_pattern_bit()) plot_line_pixel(x, y);
+    });
 }
 
 void Graphics::draw_line(int x1, int y1, int x2, int y2) {
-  if (line_thickness_ == 1) {
-    draw_thin_line(x1, y1, x2, y2);
-    return;
-  }
-  // A thick line is three thin ones side by side, stacked across its main direction.
-  const bool mostly_horizontal = std::abs(x2 - x1) >= std::abs(y2 - y1);
-  for (int offset = -1; offset <= 1; ++offset) {
-    if (mostly_horizontal) {
-      draw_thin_line(x1, y1 + offset, x2, y2 + offset);
-    } else {
-      draw_thin_line(x1 + offset, y1, x2 + offset, y2);
+    if (line_thickness_ == 1) {
+        draw_thin_line(x1, y1, x2, y2);
+        return;
     }
-  }
+    // A thick line is three thin ones side by side, stacked across its main direction.
+    const bool mostly_horizontal = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    for (int offset = -1; offset <= 1; ++offset) {
+        if (mostly_horizontal) {
+            draw_thin_line(x1, y1 + offset, x2, y2 + offset);
+        } else {
+            draw_thin_line(x1 + offset, y1, x2 + offset, y2);
+        }
+    }
 }
 
-void Graphics::line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2); }
+void Graphics::line(int x1, int y1, int x2, int y2) {
+    draw_line(x1, y1, x2, y2);
+}
 
 void Graphics::lineto(int x, int y) {
-  draw_line(cp_x_, cp_y_, x, y);
-  moveto(x, y);
+    draw_line(cp_x_, cp_y_, x, y);
+    moveto(x, y);
 }
 
 void Graphics::rectangle(int left, int top, int right, int bottom) {
-  if (left > right) std::swap(left, right);
-  if (top > bottom) std::swap(top, bottom);
-  // Each pixel of the outline is drawn once, so an XOR rectangle drawn twice leaves no trace.
-  draw_line(left, top, right, top);
-  if (bottom == top) return;
-  draw_line(left, bottom, right, bottom);
-  if (bottom - top < 2) return;
-  draw_line(left, top + 1, left, bottom - 1);
-  if (right != left) draw_line(right, top + 1, right, bottom - 1);
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    // Each pixel of the outline is drawn once, so an XOR rectangle drawn twice leaves no trace.
+    draw_line(left, top, right, top);
+    if (bottom == top) return;
+    draw_line(left, bottom, right, bottom);
+    if (bottom - top < 2) return;
+    draw_line(left, top + 1, left, bottom - 1);
+    if (right != left) draw_line(right, top + 1, right, bottom - 1);
 }
 
 void Graphics::bar(int left, int top, int right, int bottom) {
-  if (top > bottom) std::swap(top, bottom);
-  const int colour = fill_style_ == FillStyle::kSolid ? fill_colour_ : 0;
-  for (int y = std::max(top, 0); y <= std::min(bottom, kScreenHeight - 1); ++y) {
-    framebuffer_.fill_span(y, left, right, colour);
-  }
+    if (top > bottom) std::swap(top, bottom);
+    const int colour = fill_style_ == FillStyle::kSolid ? fill_colour_ : 0;
+    for (int y = std::max(top, 0); y <= std::min(bottom, kScreenHeight - 1); ++y) {
+        framebuffer_.fill_span(y, left, right, colour);
+    }
 }
 
 void Graphics::cleardevice() {
-  framebuffer_.clear(0);
-  moveto(0, 0);
+    framebuffer_.clear(0);
+    moveto(0, 0);
 }
 
 Image Graphics::getimage(int left, int top, int right, int bottom) const {
-  if (left > right) std::swap(left, right);
-  if (top > bottom) std::swap(top, bottom);
-  Image image;
-  image.width = right - left + 1;
-  image.height = bottom - top + 1;
-  image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-  std::size_t at = 0;
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) image.pixels[at++] = static_cast<std::uint8_t>(framebuffer_.pixel(x, y));
-  }
-  return image;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    Image image;
+    image.width = right - left + 1;
+    image.height = bottom - top + 1;
+    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    std::size_t at = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) image.pixels[at++] = static_cast<std::uint8_t>(framebuffer_.pixel(x, y));
+    }
+    return image;
 }
 
 void Graphics::putimage(int left, int top, const Image& image, PutMode mode) {
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const int sx = left + x, sy = top + y;
-      if (!Framebuffer::contains(sx, sy)) continue;
-      const int source = image.at(x, y), screen = framebuffer_.pixel(sx, sy);
-      int result = source;
-      switch (mode) {
-        case PutMode::kCopy: result = source; break;
-        case PutMode::kXor: result = screen ^ source; break;
-        case PutMode::kOr: result = screen | source; break;
-        case PutMode::kAnd: result = screen & source; break;
-        case PutMode::kNot: result = ~source & 15; break;
-      }
-      framebuffer_.set_pixel(sx, sy, result);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const int sx = left + x, sy = top + y;
+            if (!Framebuffer::contains(sx, sy)) continue;
+            const int source = image.at(x, y), screen = framebuffer_.pixel(sx, sy);
+            int result = source;
+            switch (mode) {
+                case PutMode::kCopy: result = source; break;
+                case PutMode::kXor: result = screen ^ source; break;
+                case PutMode::kOr: result = screen | source; break;
+                case PutMode::kAnd: result = screen & source; break;
+                case PutMode::kNot: result = ~source & 15; break;
+            }
+            framebuffer_.set_pixel(sx, sy, result);
+        }
     }
-  }
 }
 
 void Graphics::setpalette(int colour, int register_value) {
-  palette_.registers[static_cast<std::size_t>(colour & 15)] = static_cast<std::uint8_t>(register_value & 63);
+    palette_.registers[static_cast<std::size_t>(colour & 15)] = static_cast<std::uint8_t>(register_value & 63);
 }
 
 void Graphics::setallpalette(const Palette& palette) {
-  for (int k = 0; k < kColourCount; ++k) setpalette(k, palette.registers[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < kColourCount; ++k) setpalette(k, palette.registers[static_cast<std::size_t>(k)]);
 }
 
-}  // namespace quor::gfx
+}  // namespace torvex::quor::gfx

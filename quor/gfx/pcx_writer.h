@@ -13,7 +13,7 @@
 #include "quor/gfx/framebuffer.h"
 #include "quor/gfx/palette.h"
 
-namespace quor::gfx {
+namespace torvex::quor::gfx {
 
 inline constexpr std::size_t kPcxHeaderSize = 128;
 inline constexpr std::size_t kPcxLineBytes = kPlaneCount * kBytesPerPlaneLine;  // 320
@@ -27,7 +27,6 @@ std::array<std::uint8_t, kPcxHeaderSize> pcx_header(const Palette& palette);
 void encode_pcx_line(std::span<const std::uint8_t> line, std::vector<std::uint8_t>& out);
 
 // Writes the header and all 480 lines. A stream that fails gives an error.
-std::expected<void, std::string> write_pcx(const Framebuffer& framebuffer, const Palette& palette,
-                                           std::ostream& out);
+std::expected<void, std::string> write_pcx(const Framebuffer& framebuffer, const Palette& palette, std::ostream& out);
 
-}  // namespace quor::gfx
+}  // namespace torvex::quor::gfx

@@ -8,9 +8,8 @@
 #include "quor/gfx/framebuffer.h"
 #include "quor/gfx/palette.h"
 
-namespace quor::gfx {
+namespace torvex::quor::gfx {
 
-std::expected<void, std::string> write_png(const Framebuffer& framebuffer, const Palette& palette,
-                                           std::ostream& out);
+std::expected<void, std::string> write_png(const Framebuffer& framebuffer, const Palette& palette, std::ostream& out);
 
-}  // namespace quor::gfx
+}  // namespace torvex::quor::gfx

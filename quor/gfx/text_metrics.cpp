@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quor::gfx {
+namespace torvex::quor::gfx {
 
 namespace {
 
@@ -21,46 +21,50 @@ constexpr int kStrokeCapHeight = font_data::kStrokeBaseline - font_data::kStroke
 
 }  // namespace
 
-int clamp_text_size(int size) { return std::clamp(size, 1, 10); }
+int clamp_text_size(int size) {
+    return std::clamp(size, 1, 10);
+}
 
 const font_data::StrokeFont* stroke_font(Font font) {
-  switch (font) {
-    case Font::kSmall: return &font_data::kSimplex;
-    case Font::kTriplex: return &font_data::kTriplex;
-    case Font::kDefault: break;
-  }
-  return nullptr;
+    switch (font) {
+        case Font::kSmall: return &font_data::kSimplex;
+        case Font::kTriplex: return &font_data::kTriplex;
+        case Font::kDefault: break;
+    }
+    return nullptr;
 }
 
 StrokeScale stroke_scale(Font font, int size) {
-  const auto index = static_cast<std::size_t>(clamp_text_size(size) - 1);
-  return font == Font::kTriplex ? kTriplexScales[index] : kSmallScales[index];
+    const auto index = static_cast<std::size_t>(clamp_text_size(size) - 1);
+    return font == Font::kTriplex ? kTriplexScales[index] : kSmallScales[index];
 }
 
 const font_data::StrokeGlyph& stroke_glyph(const font_data::StrokeFont& font, unsigned char c) {
-  return font.glyphs[(c >= 32 && c <= 126) ? c - 32 : 0];
+    return font.glyphs[(c >= 32 && c <= 126) ? c - 32 : 0];
 }
 
 int stroke_advance(const font_data::StrokeFont& font, unsigned char c) {
-  const auto& glyph = stroke_glyph(font, c);
-  return glyph.right - glyph.left;
+    const auto& glyph = stroke_glyph(font, c);
+    return glyph.right - glyph.left;
 }
 
 int text_offset(Font font, int size, std::string_view text, std::size_t k) {
-  size = clamp_text_size(size);
-  k = std::min(k, text.size());
-  const font_data::StrokeFont* strokes = stroke_font(font);
-  if (!strokes) return static_cast<int>(k) * 8 * size;
-  long units = 0;
-  for (std::size_t i = 0; i < k; ++i) units += stroke_advance(*strokes, static_cast<unsigned char>(text[i]));
-  return static_cast<int>(std::lround(static_cast<double>(units) * stroke_scale(font, size).x));
+    size = clamp_text_size(size);
+    k = std::min(k, text.size());
+    const font_data::StrokeFont* strokes = stroke_font(font);
+    if (!strokes) return static_cast<int>(k) * 8 * size;
+    long units = 0;
+    for (std::size_t i = 0; i < k; ++i) units += stroke_advance(*strokes, static_cast<unsigned char>(text[i]));
+    return static_cast<int>(std::lround(static_cast<double>(units) * stroke_scale(font, size).x));
 }
 
-int text_length(Font font, int size, std::string_view text) { return text_offset(font, size, text, text.size()); }
+int text_length(Font font, int size, std::string_view text) {
+    return text_offset(font, size, text, text.size());
+}
 
 int text_thickness(Font font, int size) {
-  if (!stroke_font(font)) return 8 * clamp_text_size(size);
-  return static_cast<int>(std::lround(kStrokeCapHeight * stroke_scale(font, size).y));
+    if (!stroke_font(font)) return 8 * clamp_text_size(size);
+    return static_cast<int>(std::lround(kStrokeCapHeight * stroke_scale(font, size).y));
 }
 
-}  // namespace quor::gfx
+}  // namespace torvex::quor::gfx

@@ -6,10 +6,10 @@
 #include "quor/gfx/font_data.h"
 #include "quor/gfx/graphics.h"
 
-namespace quor::gfx {
+namespace torvex::quor::gfx {
 
 struct StrokeScale {
-  double x, y;  // pixels per font unit
+    double x, y;  // pixels per font unit
 };
 
 // The stroke font of a stroked Font (nullptr for the 8x8 font).
@@ -27,4 +27,4 @@ int text_offset(Font font, int size, std::string_view text, std::size_t k);
 int text_length(Font font, int size, std::string_view text);
 int text_thickness(Font font, int size);
 
-}  // namespace quor::gfx
+}  // namespace torvex::quor::gfx

@@ -9,10 +9,10 @@
 #include <ostream>
 #include <string>
 
-namespace quor {
+namespace torvex::quor {
 
 struct IoError {
-  std::string what;
+    std::string what;
 };
 
 using StreamWriter = std::function<bool(std::ostream&)>;
@@ -22,4 +22,4 @@ std::expected<void, IoError> write_file_atomically(const std::filesystem::path& 
 // Fails when the file cannot be opened or the reader reports a stream failure.
 std::expected<void, IoError> read_file(const std::filesystem::path& source, const StreamReader& read);
 
-}  // namespace quor
+}  // namespace torvex::quor

@@ -11,7 +11,7 @@
 
 #include "quor/model/analyser_data.h"
 
-namespace quor {
+namespace torvex::quor {
 
 inline constexpr std::size_t kConfigFileSize = 6;
 inline constexpr std::size_t kDataFileSize = 131557;
@@ -36,4 +36,4 @@ std::size_t decode_data_file(std::span<const std::uint8_t> bytes, AnalyserState&
 bool read_data_file(std::istream& in, AnalyserState& state);
 bool write_data_file(std::ostream& out, const AnalyserState& state);
 
-}  // namespace quor
+}  // namespace torvex::quor

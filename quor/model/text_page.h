@@ -9,7 +9,7 @@
 
 #include "quor/model/analyser_data.h"
 
-namespace quor {
+namespace torvex::quor {
 
 inline constexpr int kTextPageLines = 70;
 inline constexpr std::size_t kTextPageWidth = 80;
@@ -26,4 +26,4 @@ TextPage build_listing_page(const AnalyserState& state, const std::tm& now);
 // All 70 lines, each ended by CR LF as the printer and DOS text files expect.
 bool write_text_page(std::ostream& out, const TextPage& page);
 
-}  // namespace quor
+}  // namespace torvex::quor

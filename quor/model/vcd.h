@@ -12,18 +12,18 @@
 
 #include "quor/model/analyser_data.h"
 
-namespace quor {
+namespace torvex::quor {
 
 bool write_vcd(std::ostream& out, const AnalyserState& state);
 
 struct VcdImport {
-  AnalyserState state;                    // samples, records of the imported channels, clock select
-  int signals = 0;                        // one-bit signals taken (channels 1..signals)
-  std::vector<std::string> dropped;       // signals left out: wider than one bit or past the 32nd
-  std::int64_t dropped_samples = 0;       // samples outside the 32 768 the memory holds
-  std::int64_t skipped_tokens = 0;        // text in the value changes that is no value change (skipped)
+    AnalyserState state;               // samples, records of the imported channels, clock select
+    int signals = 0;                   // one-bit signals taken (channels 1..signals)
+    std::vector<std::string> dropped;  // signals left out: wider than one bit or past the 32nd
+    std::int64_t dropped_samples = 0;  // samples outside the 32 768 the memory holds
+    std::int64_t skipped_tokens = 0;   // text in the value changes that is no value change (skipped)
 };
 
 std::expected<VcdImport, std::string> read_vcd(std::istream& in);
 
-}  // namespace quor
+}  // namespace torvex::quor

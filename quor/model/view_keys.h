@@ -8,7 +8,7 @@
 #include "dos/key_codes.h"
 #include "quor/model/analyser_data.h"
 
-namespace quor {
+namespace torvex::quor {
 
 using torvex::dos::DosKey;
 
@@ -21,9 +21,9 @@ int zoom_in(int samples_per_screen);   // Z
 int zoom_out(int samples_per_screen);  // X
 
 struct TimingCursors {
-  std::int32_t cursor1 = kTriggerSample;
-  std::int32_t cursor2 = kTriggerSample;
-  bool on = false;
+    std::int32_t cursor1 = kTriggerSample;
+    std::int32_t cursor2 = kTriggerSample;
+    bool on = false;
 };
 
 enum class TimingCommand { Nothing, Redraw, Leave, KeyList, GrabPicture, PrintPage, SavePage };
@@ -33,8 +33,8 @@ enum class ListingCommand { Nothing, Redraw, Leave, GrabPicture, PrintPage, Save
 ListingCommand apply_listing_key(AnalyserSettings& settings, DosKey key);
 
 struct EditorCursor {
-  int row = 1;     // 1..32
-  int column = 1;  // 1 USED, 2 TRIG, 3 TYPE, 4 LABEL
+    int row = 1;     // 1..32
+    int column = 1;  // 1 USED, 2 TRIG, 3 TYPE, 4 LABEL
 };
 enum class EditorCommand { Nothing, MoveCursor, RowChanged, EnterLabel, Leave };
 EditorCommand apply_editor_key(EditorCursor& cursor, ChannelRecords& channels, DosKey key);
@@ -44,4 +44,4 @@ EditorCommand apply_editor_key(EditorCursor& cursor, ChannelRecords& channels, D
 enum class LineEdit { Editing, Accepted, Aborted };
 LineEdit apply_line_key(std::string& text, std::size_t max_length, DosKey key);
 
-}  // namespace quor
+}  // namespace torvex::quor

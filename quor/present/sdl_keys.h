@@ -8,7 +8,7 @@
 
 #include "dos/key_codes.h"
 
-namespace quor::present {
+namespace torvex::quor::present {
 
 // The DOS key of a pressed key that has no character of its own (F1..F10, arrows, Home, End, PgUp,
 // PgDn, Del, ESC, ENTER, BACKSPACE, TAB); nullopt for the rest, whose characters arrive as text.
@@ -17,4 +17,4 @@ std::optional<torvex::dos::DosKey> dos_key_for_keycode(SDL_Keycode keycode);
 // The DOS key of a text-input event: a single printable ASCII character (32..126); nullopt otherwise.
 std::optional<torvex::dos::DosKey> dos_key_for_text(std::string_view utf8);
 
-}  // namespace quor::present
+}  // namespace torvex::quor::present

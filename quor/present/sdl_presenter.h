@@ -14,39 +14,39 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
-namespace quor::present {
+namespace torvex::quor::present {
 
 class SdlPresenter final : public torvex::dos::KeySource {
- public:
-  // Opens a window that shows `screen` (which must outlive the presenter), `scale` times its size, or
-  // the largest whole factor that fits the display when scale is 0. Without a display (none that SDL
-  // can reach, or only SDL's memory-only drivers and SDL_VIDEODRIVER does not ask for them) the error
-  // says so, for the "Graphics error:" report.
-  static std::expected<std::unique_ptr<SdlPresenter>, std::string> open(const gfx::Graphics& screen,
-                                                                       const char* title, int scale = 0);
-  ~SdlPresenter() override;
-  SdlPresenter(const SdlPresenter&) = delete;
-  SdlPresenter& operator=(const SdlPresenter&) = delete;
+public:
+    // Opens a window that shows `screen` (which must outlive the presenter), `scale` times its size, or
+    // the largest whole factor that fits the display when scale is 0. Without a display (none that SDL
+    // can reach, or only SDL's memory-only drivers and SDL_VIDEODRIVER does not ask for them) the error
+    // says so, for the "Graphics error:" report.
+    static std::expected<std::unique_ptr<SdlPresenter>, std::string> open(const gfx::Graphics& screen,
+                                                                          const char* title, int scale = 0);
+    ~SdlPresenter() override;
+    SdlPresenter(const SdlPresenter&) = delete;
+    SdlPresenter& operator=(const SdlPresenter&) = delete;
 
-  int scale() const { return scale_; }
-  // Shows the framebuffer as it is now.
-  void present();
-  // Shows the framebuffer, then waits for a key; nullopt once the window has been closed.
-  std::optional<torvex::dos::DosKey> read_key() override;
-  bool key_waiting() override;
+    int scale() const { return scale_; }
+    // Shows the framebuffer as it is now.
+    void present();
+    // Shows the framebuffer, then waits for a key; nullopt once the window has been closed.
+    std::optional<torvex::dos::DosKey> read_key() override;
+    bool key_waiting() override;
 
- private:
-  explicit SdlPresenter(const gfx::Graphics& screen) : screen_(screen) {}
-  // Takes the waiting events; waits up to timeout_ms for one when nothing is queued.
-  void pump_events(int timeout_ms);
+private:
+    explicit SdlPresenter(const gfx::Graphics& screen) : screen_(screen) {}
+    // Takes the waiting events; waits up to timeout_ms for one when nothing is queued.
+    void pump_events(int timeout_ms);
 
-  const gfx::Graphics& screen_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int scale_ = 1;
-  bool closed_ = false;
-  std::deque<torvex::dos::DosKey> keys_;
+    const gfx::Graphics& screen_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int scale_ = 1;
+    bool closed_ = false;
+    std::deque<torvex::dos::DosKey> keys_;
 };
 
-}  // namespace quor::present
+}  // namespace torvex::quor::present

@@ -5,9 +5,9 @@
 
 #include "dos/key_codes.h"
 
-namespace readme {
+namespace torvex::readme {
 
 // nullopt for what has no DOS key (a resize, mouse events, keys the PC keyboard lacks).
 std::optional<torvex::dos::DosKey> dos_key_from_curses(int key);
 
-}  // namespace readme
+}  // namespace torvex::readme

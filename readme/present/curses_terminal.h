@@ -9,31 +9,31 @@
 #include "readme/screen/text_screen.h"
 #include "readme/viewer.h"
 
-namespace readme {
+namespace torvex::readme {
 
 class CursesTerminal final : public Display, public torvex::dos::KeySource {
- public:
-  // Takes over the terminal; the destructor gives it back as it was.
-  CursesTerminal();
-  ~CursesTerminal() override;
-  CursesTerminal(const CursesTerminal&) = delete;
-  CursesTerminal& operator=(const CursesTerminal&) = delete;
+public:
+    // Takes over the terminal; the destructor gives it back as it was.
+    CursesTerminal();
+    ~CursesTerminal() override;
+    CursesTerminal(const CursesTerminal&) = delete;
+    CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-  void show(const TextScreen& screen) override;
-  std::optional<torvex::dos::DosKey> read_key() override;
-  bool key_waiting() override;
+    void show(const TextScreen& screen) override;
+    std::optional<torvex::dos::DosKey> read_key() override;
+    bool key_waiting() override;
 
- private:
-  void draw();
-  void draw_too_small(int columns, int rows);
-  int attributes_for(std::uint8_t attribute);
+private:
+    void draw();
+    void draw_too_small(int columns, int rows);
+    int attributes_for(std::uint8_t attribute);
 
-  TextScreen shown_;
-  bool utf8_ = false;
-  bool colours_ = false;
-  bool bright_colours_ = false;
-  std::map<std::uint8_t, short> pairs_;
-  short next_pair_ = 1;
+    TextScreen shown_;
+    bool utf8_ = false;
+    bool colours_ = false;
+    bool bright_colours_ = false;
+    std::map<std::uint8_t, short> pairs_;
+    short next_pair_ = 1;
 };
 
-}  // namespace readme
+}  // namespace torvex::readme

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-namespace readme {
+namespace torvex::readme {
 
 // The character the PC shows for the byte; 0 (an empty cell) shows as a blank.
 char32_t cp437_to_unicode(std::uint8_t byte);
 
 void append_utf8(std::string& out, char32_t code_point);
 
-}  // namespace readme
+}  // namespace torvex::readme

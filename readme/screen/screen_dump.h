@@ -5,8 +5,8 @@
 
 #include "readme/screen/text_screen.h"
 
-namespace readme {
+namespace torvex::readme {
 
 void write_screen_dump(const TextScreen& screen, std::ostream& out);
 
-}  // namespace readme
+}  // namespace torvex::readme

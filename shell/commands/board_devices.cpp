@@ -23,7 +23,8 @@ std::string board_device_name(ShellSession& session, int position) {
 }
 
 void show_count_mismatch(ShellSession& session) {
-    session.show_message("\r\nError:\tNumber of board devices (" + std::to_string(session.engine().context().chain_length) +
+    session.show_message("\r\nError:\tNumber of board devices (" +
+                         std::to_string(session.engine().context().chain_length) +
                          ") does not match \r\n\tnumber of configuration setup devices (" +
                          std::to_string(session.setup().row_count()) + ").\r\n");
 }

@@ -72,7 +72,8 @@ int check_row(ShellSession& session, int index) {
             if (!device_matches(session, row)) passed = false;
             break;
     }
-    session.show_message(passed ? "\tCheck configuration setup: passed.\r\n" : "\tCheck configuration setup: failed.\r\n");
+    session.show_message(passed ? "\tCheck configuration setup: passed.\r\n"
+                                : "\tCheck configuration setup: failed.\r\n");
     return passed ? 1 : 0;
 }
 

@@ -36,14 +36,13 @@ std::optional<bool> check_rows(ShellSession& session) {
         const ConfigRow& row = *setup.row_at(k);
         bool passed = false;
         if (session.devices().valid_index(row.device)) {
-            session.show_message("\r\nIndex: " + std::to_string(k) + ",\tDevice: " + session.devices().name(row.device) +
-                                 "\r\n");
+            session.show_message("\r\nIndex: " + std::to_string(k) +
+                                 ",\tDevice: " + session.devices().name(row.device) + "\r\n");
             passed = check_row(session, k) == 1;
         } else {
             session.show_message("\r\nIndex: " + std::to_string(k) + ",\tDevice is not selected.\r\n");
         }
-        if (!session.suppress_status)
-            session.set_row_status(k, passed ? 0 : 1, OperationCode::program_and_verify);
+        if (!session.suppress_status) session.set_row_status(k, passed ? 0 : 1, OperationCode::program_and_verify);
         all_passed = all_passed && passed;
     }
     session.ui().progress("row", setup.row_count(), setup.row_count());

@@ -9,8 +9,8 @@ namespace torvex::shell {
 enum class SaveOutcome {
     nothing_open,  // no setup: nothing done
     saved,
-    failed,        // the file could not be written; the setup stays modified
-    cancelled,     // Save As's dialog was cancelled
+    failed,     // the file could not be written; the setup stays modified
+    cancelled,  // Save As's dialog was cancelled
 };
 
 // Asks "Save current configuration setup?" when an open setup is modified. True when the caller may go

@@ -19,9 +19,8 @@ struct RunState {
 bool confirm_read_and_save_target(ShellSession& session, int k) {
     const std::string file = session.setup().row_at(k)->file;
     if (!file_exists(file)) return true;
-    const BoxAnswer answer =
-        session.ui().message_box(file + "\r\nThis file already exists\r\nOverwrite existing file?",
-                                 "Overwrite existing file", BoxIcon::warning, BoxButtons::yes_no);
+    const BoxAnswer answer = session.ui().message_box(file + "\r\nThis file already exists\r\nOverwrite existing file?",
+                                                      "Overwrite existing file", BoxIcon::warning, BoxButtons::yes_no);
     if (answer == BoxAnswer::yes) return true;
     const FileDialogSpec spec{"New File Name", "JED (*.jed)|*.jed", "", false, true};
     const std::optional<std::string> chosen = session.ui().save_file_dialog(spec);
@@ -118,8 +117,8 @@ void run_rows(ShellSession& session, RunState& state) {
     for (int k = 1; k <= setup.row_count(); ++k) {
         session.ui().progress("row", k - 1, setup.row_count());
         engine.context().current_position = static_cast<std::int16_t>(k);
-        session.show_message("\r\nIndex: " + std::to_string(k) + ",\tDevice: " +
-                             std::string(setup.device_name_of(*setup.row_at(k))) + "\r\n");
+        session.show_message("\r\nIndex: " + std::to_string(k) +
+                             ",\tDevice: " + std::string(setup.device_name_of(*setup.row_at(k))) + "\r\n");
         const int checked = check_row(session, k);
         state.last_result = checked;
         if (checked != 1) {

@@ -44,11 +44,13 @@ void ShellSession::show_result(EngineResult code, int row) {
 
 EngineResult ShellSession::engine_call(int position, EngineOp op, std::optional<std::string_view> file) {
     const EngineContext& c = engine_.context();
-    return engine_.dl_win_down(c.status_port, c.data_port, static_cast<std::int16_t>(position),
-                               static_cast<int>(op), file);
+    return engine_.dl_win_down(c.status_port, c.data_port, static_cast<std::int16_t>(position), static_cast<int>(op),
+                               file);
 }
 
-void ShellSession::open_grid(std::string_view title) { ui_.grid_opened(title); }
+void ShellSession::open_grid(std::string_view title) {
+    ui_.grid_opened(title);
+}
 
 void ShellSession::close_grid() {
     if (!setup_.exists) return;
@@ -59,11 +61,9 @@ void ShellSession::close_grid() {
 std::string status_text(int result_flag, int operation, std::uint32_t checksum, bool all_rows) {
     switch (operation) {
         case static_cast<int>(OperationCode::program_and_verify):
-        case static_cast<int>(OperationCode::verify):
-            return std::string(result_flag == 0 ? kStatusPass : kStatusFail);
+        case static_cast<int>(OperationCode::verify): return std::string(result_flag == 0 ? kStatusPass : kStatusFail);
         case static_cast<int>(OperationCode::read_and_save):
-        case static_cast<int>(OperationCode::erase):
-            return std::string(result_flag == 0 ? kStatusDone : kStatusFail);
+        case static_cast<int>(OperationCode::erase): return std::string(result_flag == 0 ? kStatusDone : kStatusFail);
         case static_cast<int>(OperationCode::checksum): {
             if (all_rows) return std::string(kStatusNotApplicable);
             char text[8];

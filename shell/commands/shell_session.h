@@ -75,9 +75,9 @@ public:
     std::filesystem::path working_file() const { return working_directory_.file("tmp.dld"); }
     WorkingDirectory& working_directory() { return working_directory_; }
 
-    bool check_passed = false;    // the last Check Configuration Setup was successful
-    bool suppress_status = false; // Check leaves the rows' results to its caller
-    bool stream_stale = true;     // the chain-wide stream must be rebuilt before it is used
+    bool check_passed = false;                     // the last Check Configuration Setup was successful
+    bool suppress_status = false;                  // Check leaves the rows' results to its caller
+    bool stream_stale = true;                      // the chain-wide stream must be rebuilt before it is used
     std::filesystem::path log_path{kLogFileName};  // relative: the current directory
 
 private:

@@ -16,7 +16,9 @@ std::filesystem::path program_directory() {
     return exe.parent_path();
 }
 
-std::filesystem::path device_list_path() { return program_directory() / kDeviceListFileName; }
+std::filesystem::path device_list_path() {
+    return program_directory() / kDeviceListFileName;
+}
 
 std::optional<DeviceList> load_device_list(UserInterface& ui, const std::filesystem::path& path) {
     std::error_code ec;

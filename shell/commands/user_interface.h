@@ -28,8 +28,7 @@ public:
     // Appends `text` to the messages window as it is (it carries its own CR LF and tabs); a text that
     // starts with ">:" is shown without those two characters.
     virtual void show_message(std::string_view text) = 0;
-    virtual BoxAnswer message_box(std::string_view text, std::string_view title, BoxIcon icon,
-                                  BoxButtons buttons) = 0;
+    virtual BoxAnswer message_box(std::string_view text, std::string_view title, BoxIcon icon, BoxButtons buttons) = 0;
     // The chosen path, or nullopt when the dialog was cancelled.
     virtual std::optional<std::string> open_file_dialog(const FileDialogSpec& spec) = 0;
     virtual std::optional<std::string> save_file_dialog(const FileDialogSpec& spec) = 0;

@@ -10,14 +10,16 @@
 
 namespace torvex::shell {
 
-WorkingDirectory::~WorkingDirectory() { remove(); }
+WorkingDirectory::~WorkingDirectory() {
+    remove();
+}
 
 bool WorkingDirectory::create() {
     if (!path_.empty()) return true;
     std::error_code ec;
     std::filesystem::path base;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime &&
-                                                              std::filesystem::is_directory(runtime, ec))
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime && *runtime && std::filesystem::is_directory(runtime, ec))
         base = runtime;
     else
         base = std::filesystem::temp_directory_path(ec);

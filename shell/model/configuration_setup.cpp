@@ -86,8 +86,7 @@ std::optional<ConfigRowInfo> ConfigurationSetup::row(int row_number) const {
     if (!r) return std::nullopt;
     ConfigRowInfo info;
     info.file_name = r->file;
-    if (devices_->valid_index(r->device))
-        info.device_code = device_code_of_name(devices_->name(r->device)).value_or(0);
+    if (devices_->valid_index(r->device)) info.device_code = device_code_of_name(devices_->name(r->device)).value_or(0);
     return info;
 }
 

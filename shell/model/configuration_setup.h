@@ -29,9 +29,9 @@ inline constexpr std::string_view kStatusDone = "DONE";
 inline constexpr std::string_view kNoDeviceName = "(none)";
 
 struct ConfigRow {
-    std::int16_t index = 0;   // 1-based; row k describes chain position k
-    std::int16_t device = -1; // DeviceList index; -1 = none
-    std::string file;         // fuse file name as entered; empty = none
+    std::int16_t index = 0;    // 1-based; row k describes chain position k
+    std::int16_t device = -1;  // DeviceList index; -1 = none
+    std::string file;          // fuse file name as entered; empty = none
     OperationCode operation = OperationCode::program_and_verify;
     std::string status{kStatusNotApplicable};
 };
@@ -81,7 +81,6 @@ public:
     bool exists = false;
     bool check_enabled = false;
     bool run_enabled = false;
-
 
 private:
     const DeviceList* devices_;

@@ -43,8 +43,7 @@ int find_device_name(const DeviceList& list, std::string_view text) {
         if (wanted == entry) return i;
         for (std::string_view prefix : accepted_prefixes(entry)) {
             if (prefix.empty()) continue;
-            if (wanted.size() == prefix.size() + entry.size() && wanted.starts_with(prefix) &&
-                wanted.ends_with(entry))
+            if (wanted.size() == prefix.size() + entry.size() && wanted.starts_with(prefix) && wanted.ends_with(entry))
                 return i;
         }
     }

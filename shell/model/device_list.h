@@ -13,8 +13,8 @@ namespace torvex::shell {
 
 // The only names a device list may hold (bare model numbers, upper case).
 inline constexpr std::array<std::string_view, 21> kKnownDeviceNames{
-    "4210", "4210X", "4220", "4230", "4230X", "4240", "4240K", "4240X", "5110", "5110QN", "5120",
-    "5130", "5140", "6310", "6320", "6320X", "7410", "26M08", "WXS07", "WXS09", "WXS11"};
+    "4210", "4210X", "4220", "4230", "4230X", "4240", "4240K", "4240X", "5110",  "5110QN", "5120",
+    "5130", "5140",  "6310", "6320", "6320X", "7410", "26M08", "WXS07", "WXS09", "WXS11"};
 
 bool is_known_device_name(std::string_view name);
 

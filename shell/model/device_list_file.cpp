@@ -9,9 +9,13 @@ namespace torvex::shell {
 
 namespace {
 
-bool is_separator(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_separator(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
-char flip_high_bit(char c) { return static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u); }
+char flip_high_bit(char c) {
+    return static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
+}
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 // white space stored with 128 added (mod 256).
 #pragma once
 
-#include <optional>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>

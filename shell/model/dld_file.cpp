@@ -9,7 +9,9 @@ namespace torvex::shell {
 
 namespace {
 
-bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank_char(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Up to three white-space separated fields; missing ones are empty.
 std::array<std::string_view, 3> split_fields(std::string_view line) {

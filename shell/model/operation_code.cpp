@@ -26,8 +26,8 @@ constexpr std::array<TokenEntry, 9> kTokens{{
     {"JNOP", OperationCode::no_operation, true},
 }};
 
-constexpr std::array<std::string_view, kOperationCodeCount> kGridTexts{
-    "Program & Verify", "Verify", "Checksum", "Read & Save", "Erase", "No Operation"};
+constexpr std::array<std::string_view, kOperationCodeCount> kGridTexts{"Program & Verify", "Verify", "Checksum",
+                                                                       "Read & Save",      "Erase",  "No Operation"};
 
 std::size_t slot(OperationCode code) {
     const auto n = static_cast<std::size_t>(code);
@@ -36,11 +36,17 @@ std::size_t slot(OperationCode code) {
 
 }  // namespace
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char ascii_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-std::string_view file_token(OperationCode code) { return kTokens[slot(code)].token; }
+std::string_view file_token(OperationCode code) {
+    return kTokens[slot(code)].token;
+}
 
-std::string_view grid_text(OperationCode code) { return kGridTexts[slot(code)]; }
+std::string_view grid_text(OperationCode code) {
+    return kGridTexts[slot(code)];
+}
 
 int parse_operation_token(std::string_view token, bool& j_flag) {
     for (const TokenEntry& entry : kTokens) {

@@ -71,7 +71,8 @@ TEST_F(Cli, UsageErrorsExitTwo) {
 TEST_F(Cli, HelpListsTheCommandsAndVersionPrintsOne) {
     const Run help = run({"--help"});
     EXPECT_EQ(help.status, kExitOk);
-    for (const auto& command : command_table()) EXPECT_NE(help.out.find("  " + std::string(command.name)), std::string::npos);
+    for (const auto& command : command_table())
+        EXPECT_NE(help.out.find("  " + std::string(command.name)), std::string::npos);
     EXPECT_NE(help.out.find("--port SPEC"), std::string::npos);
     const Run version = run({"--version"});
     EXPECT_EQ(version.status, kExitOk);
@@ -91,19 +92,22 @@ TEST_F(Cli, PortsWithoutBoardPowerPrintsTheEngineLines) {
     const Run r = run({"--port", board("no-power.board"), "ports"});
     EXPECT_EQ(r.status, kExitFailed);
     EXPECT_NE(r.out.find("cable detected, power off"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n\tThe zanTETHER Cable is detected on LPT1,\n\tbut the power is not ON.\n\n"), std::string::npos)
+    EXPECT_NE(r.out.find("\n\tThe zanTETHER Cable is detected on LPT1,\n\tbut the power is not ON.\n\n"),
+              std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("selected port: none"), std::string::npos) << r.out;
 }
 
 TEST_F(Cli, CableOnAnotherPortIsFound) {
-    const std::string lpt3 = file("lpt3.board", "port LPT3\noperation isp\ncable looped\npower on\n\ndevice zanKMR4220\n");
+    const std::string lpt3 =
+        file("lpt3.board", "port LPT3\noperation isp\ncable looped\npower on\n\ndevice zanKMR4220\n");
     const Run ports = run({"--port", "sim:" + lpt3, "ports"});
     EXPECT_NE(ports.out.find("LPT1 (data 0x378, status 0x379): no cable\n"), std::string::npos) << ports.out;
     EXPECT_NE(ports.out.find("selected port: LPT3\n"), std::string::npos) << ports.out;
     const Run scan = run({"--port", "sim:" + lpt3, "scan"});
     EXPECT_EQ(scan.status, kExitOk) << scan.err;
-    EXPECT_NE(scan.out.find("chain on LPT3: 1 device, ISP\n 1  zanKMR4220    0x0002  ISP\n"), std::string::npos) << scan.out;
+    EXPECT_NE(scan.out.find("chain on LPT3: 1 device, ISP\n 1  zanKMR4220    0x0002  ISP\n"), std::string::npos)
+        << scan.out;
 }
 
 TEST_F(Cli, ScanPrintsTheDemoChain) {
@@ -130,8 +134,9 @@ TEST_F(Cli, ScanPrintsAJtagChain) {
 TEST_F(Cli, ScanFailureGivesTheResultText) {
     const Run no_power = run({"--port", board("no-power.board"), "scan"});
     EXPECT_EQ(no_power.status, kExitFailed);
-    EXPECT_EQ(no_power.out, "\n\tThe zanTETHER Cable is detected on LPT1,\n\tbut the power is not ON.\n\n"
-                            "\n\tThe board power is off.\n");
+    EXPECT_EQ(no_power.out,
+              "\n\tThe zanTETHER Cable is detected on LPT1,\n\tbut the power is not ON.\n\n"
+              "\n\tThe board power is off.\n");
     const std::string unplugged = file("unplugged.board", "port LPT2\ncable absent\npower on\n\ndevice zanKMR4210\n");
     const Run no_cable = run({"--port", "sim:" + unplugged, "scan"});
     EXPECT_EQ(no_cable.status, kExitFailed);

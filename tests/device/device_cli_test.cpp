@@ -111,7 +111,8 @@ TEST_F(DeviceCliTest, NoUsablePortIsSaidOnce) {
         const char* board_lines;
         const char* text;
     } cases[] = {
-        {"power off\n", "\n\tThe zanTETHER Cable is detected on LPT1,\n\tbut the power is not ON.\n\n\n\tThe board power is off.\n"},
+        {"power off\n",
+         "\n\tThe zanTETHER Cable is detected on LPT1,\n\tbut the power is not ON.\n\n\n\tThe board power is off.\n"},
         {"cable absent\n", "\n\tDownload cable is not detected on LPT1.\n"},
     };
     for (const Case& c : cases) {
@@ -140,7 +141,7 @@ TEST_F(DeviceCliTest, MalformedCommandsAreRefusedWithTheUsage) {
         {"program", "--pos", "1"},            // no file
         {"checksum", "--pos", "1", "x.jed"},  // a file it does not take
         {"frob", "--pos", "1"},
-        {"erase"},                            // no position
+        {"erase"},  // no position
         {"erase", "--pos", "0"},
         {"erase", "--pos", "61"},
         {"erase", "--pos", "2x"},

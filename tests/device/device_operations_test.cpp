@@ -15,7 +15,7 @@ struct FamilyCase {
     std::vector<int> chain;  // table rows, position 1 first
     bool jtag;
     int position;
-    bool ues_in_file;        // a zanKMR file with a U field (zanTRV and zanWXS maps always hold theirs)
+    bool ues_in_file;  // a zanKMR file with a U field (zanTRV and zanWXS maps always hold theirs)
 };
 
 // Rows: 1 zanKMR4210, 3 zanKMR4220, 10 zanKMR6320, 11 zanKMR7410, 12 zanKMR5110, 13 zanKMR5120,
@@ -44,7 +44,9 @@ const DeviceEntry& device_of(const FamilyCase& c) {
     return device_row(c.chain[static_cast<std::size_t>(c.position - 1)]);
 }
 
-bool kmr(const FamilyCase& c) { return is_kmr_code(device_of(c).device_code); }
+bool kmr(const FamilyCase& c) {
+    return is_kmr_code(device_of(c).device_code);
+}
 
 // Bits of the UES the chip reports: the 32-bit user code, else the row's UES bits.
 std::uint32_t ues_bits_of(const DeviceEntry& device) {
@@ -147,8 +149,7 @@ TEST_P(FamilyTest, ProgramVerifyReadBackChecksumAndChipUes) {
     std::string text;
     ASSERT_EQ(rig.chip_ues(c().position, true, text), result::kOk);
     const bool ues_programmed = !kmr(c()) || c().ues_in_file;
-    EXPECT_EQ(text, ues_programmed ? expected_ues_hex(device(), fuses)
-                                   : std::string(ues_bits_of(device()) / 4, 'F'));
+    EXPECT_EQ(text, ues_programmed ? expected_ues_hex(device(), fuses) : std::string(ues_bits_of(device()) / 4, 'F'));
     EXPECT_EQ(rig.outputs->chip_model, device().model_name);
 }
 
@@ -166,7 +167,7 @@ TEST_P(FamilyTest, OneFlippedFuseFailsVerify) {
     }
 }
 
-using KmrTest = FamilyTest;    // zanTRV and zanWXS parts are always in-system-programmable and read at one level
+using KmrTest = FamilyTest;  // zanTRV and zanWXS parts are always in-system-programmable and read at one level
 using OtherTest = FamilyTest;
 
 TEST_P(KmrTest, NonIspVariantIsRefusedBeforeItsFileIsOpened) {

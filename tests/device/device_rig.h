@@ -23,11 +23,16 @@ inline constexpr std::uint16_t kData = 0x378;
 inline constexpr std::uint16_t kStatus = 0x379;
 
 // Writes a fuse file of `device` holding `fuses` through the engine's writer.
-inline void write_fuse_file(const std::string& path, const DeviceEntry& device, const FuseBuffer& fuses,
-                            bool ues_field, int security) {
+inline void write_fuse_file(const std::string& path, const DeviceEntry& device, const FuseBuffer& fuses, bool ues_field,
+                            int security) {
     std::ofstream out(path, std::ios::binary);
-    write_jedec_file(out, {.device = device, .fuses = fuses, .design_name = path, .created = std::tm{},
-                           .fuse_data = true, .ues_field = ues_field, .security = security});
+    write_jedec_file(out, {.device = device,
+                           .fuses = fuses,
+                           .design_name = path,
+                           .created = std::tm{},
+                           .fuse_data = true,
+                           .ues_field = ues_field,
+                           .security = security});
 }
 
 struct Rig {

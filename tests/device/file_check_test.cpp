@@ -10,10 +10,10 @@ namespace {
 
 struct FitCase {
     const char* name;
-    int file_row;        // the device the file is written for
-    int board_row;       // the device at position 1
+    int file_row;   // the device the file is written for
+    int board_row;  // the device at position 1
     bool jtag;
-    int security;        // G value written; -1: no G field at all
+    int security;  // G value written; -1: no G field at all
     EngineResult result;
     std::int16_t file_device_row;
     std::int16_t pin_count;

@@ -11,16 +11,16 @@
 namespace torvex::test {
 
 struct CheckedJedec {
-    bool framed = false;                         // STX and ETX found, four hex digits after ETX
-    std::uint32_t transmission_computed = 0;     // bytes from STX to ETX inclusive, low 16 bits
+    bool framed = false;                      // STX and ETX found, four hex digits after ETX
+    std::uint32_t transmission_computed = 0;  // bytes from STX to ETX inclusive, low 16 bits
     std::uint32_t transmission_stated = 0;
     std::uint32_t qf = 0;
     std::optional<int> g;
-    std::vector<int> fuses;                      // qf entries; -1 where no L field gave the fuse
+    std::vector<int> fuses;  // qf entries; -1 where no L field gave the fuse
     bool has_l = false;
     std::optional<std::uint32_t> c_stated;
-    std::uint32_t c_computed = 0;                // over the qf fuses, low 16 bits
-    std::string ues_bits;                        // the digits of a binary U field
+    std::uint32_t c_computed = 0;  // over the qf fuses, low 16 bits
+    std::string ues_bits;          // the digits of a binary U field
 };
 
 inline CheckedJedec check_jedec(const std::string& text) {

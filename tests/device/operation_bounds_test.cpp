@@ -27,11 +27,11 @@ TEST_P(OutsideTheChainTest, IsRefusedAsNoDevice) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, OutsideTheChainTest,
-    ::testing::Values(OutsideCase{EngineOp::program_and_verify, 4}, OutsideCase{EngineOp::verify, 0},
-                      OutsideCase{EngineOp::read_and_save, 4}, OutsideCase{EngineOp::check_file, 60},
-                      OutsideCase{EngineOp::checksum, 4}, OutsideCase{EngineOp::erase, -1}));
+INSTANTIATE_TEST_SUITE_P(Positions, OutsideTheChainTest,
+                         ::testing::Values(OutsideCase{EngineOp::program_and_verify, 4},
+                                           OutsideCase{EngineOp::verify, 0}, OutsideCase{EngineOp::read_and_save, 4},
+                                           OutsideCase{EngineOp::check_file, 60}, OutsideCase{EngineOp::checksum, 4},
+                                           OutsideCase{EngineOp::erase, -1}));
 
 // 61 devices answer: the scan gives -15, and so do the operations that scan first.
 TEST(ScanningOperations, ReturnTheFailedScansResult) {
@@ -47,9 +47,9 @@ TEST(ScanningOperations, ReturnTheFailedScansResult) {
 
 TEST(ChipUes, PositionOutsideTheChainNamesIt) {
     Rig rig(board_of_rows({1, 3, 12}, false));
-    for (const auto& [position, text] : {std::pair{5, "Chip Number  5 Is Not In The Chain!"},
-                                         std::pair{0, "Chip Number  0 Is Not In The Chain!"},
-                                         std::pair{42, "Chip Number 42 Is Not In The Chain!"}}) {
+    for (const auto& [position, text] :
+         {std::pair{5, "Chip Number  5 Is Not In The Chain!"}, std::pair{0, "Chip Number  0 Is Not In The Chain!"},
+          std::pair{42, "Chip Number 42 Is Not In The Chain!"}}) {
         std::string ues = "stale";
         EXPECT_EQ(rig.chip_ues(position, true, ues), result::kNotKmrPart);
         EXPECT_EQ(ues, "");
@@ -71,7 +71,8 @@ TEST(ReadAndSave, WriteFailureIsReportedAndAGoodFileReplaced) {
     ASSERT_EQ(rig.run(EngineOp::read_and_save, 1, file), result::kOk);
     const std::string text = read_whole(file);
     EXPECT_EQ(text.rfind("\x02", 0), 0u);  // starts with STX: nothing of the old file is left
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")), std::filesystem::directory_iterator()),
+              1);
 }
 
 }  // namespace

@@ -61,19 +61,37 @@ struct ProgressCase {
 // Rows: 1 zanKMR4210 (96 rows), 17 zanTRV26M08 (44 array rows, then its architecture and UES rows),
 // 19 zanWXS09 (12 rows and 3 architecture rows, walked 0..15), 21 zanKMR5110QN (102 rows).
 const ProgressCase kCases[] = {
-    {"kmr_program", {1}, false, 1, EngineOp::program_and_verify,
+    {"kmr_program",
+     {1},
+     false,
+     1,
+     EngineOp::program_and_verify,
      {{ArrayWork::program, 96}, {ArrayWork::verify, 96}, {ArrayWork::verify_high_level, 96}}},
     {"kmr_verify", {1}, false, 1, EngineOp::verify, {{ArrayWork::verify, 96}, {ArrayWork::verify_high_level, 96}}},
     {"kmr_checksum", {1}, false, 1, EngineOp::checksum, {{ArrayWork::checksum, 96}}},
     {"kmr_read_back", {1}, false, 1, EngineOp::read_and_save, {{ArrayWork::read_back, 96}}},
-    {"user_code_part_in_jtag_chain", {1, 21}, true, 2, EngineOp::program_and_verify,
+    {"user_code_part_in_jtag_chain",
+     {1, 21},
+     true,
+     2,
+     EngineOp::program_and_verify,
      {{ArrayWork::program, 102}, {ArrayWork::verify, 102}, {ArrayWork::verify_high_level, 102}}},
-    {"trv_program", {1, 17}, false, 2, EngineOp::program_and_verify, {{ArrayWork::program, 46}, {ArrayWork::verify, 46}}},
+    {"trv_program",
+     {1, 17},
+     false,
+     2,
+     EngineOp::program_and_verify,
+     {{ArrayWork::program, 46}, {ArrayWork::verify, 46}}},
     // Verify alone does not check the UES, so its row is not walked.
     {"trv_verify", {17}, false, 1, EngineOp::verify, {{ArrayWork::verify, 45}}},
     {"trv_checksum", {17}, false, 1, EngineOp::checksum, {{ArrayWork::checksum, 46}}},
     {"trv_read_back", {17}, false, 1, EngineOp::read_and_save, {{ArrayWork::read_back, 46}}},
-    {"wxs_program", {19, 1}, false, 1, EngineOp::program_and_verify, {{ArrayWork::program, 16}, {ArrayWork::verify, 16}}},
+    {"wxs_program",
+     {19, 1},
+     false,
+     1,
+     EngineOp::program_and_verify,
+     {{ArrayWork::program, 16}, {ArrayWork::verify, 16}}},
     {"wxs_verify", {19}, false, 1, EngineOp::verify, {{ArrayWork::verify, 16}}},
     {"wxs_checksum", {19}, false, 1, EngineOp::checksum, {{ArrayWork::checksum, 16}}},
     {"wxs_read_back", {19}, false, 1, EngineOp::read_and_save, {{ArrayWork::read_back, 16}}},
@@ -82,7 +100,9 @@ const ProgressCase kCases[] = {
     {"erase", {1}, false, 1, EngineOp::erase, {}},
 };
 
-void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProgressTest : public ::testing::TestWithParam<ProgressCase> {
 protected:
@@ -127,7 +147,7 @@ TEST_P(ProgressTest, ReportsEveryRowInOrderWhileItIsWalked) {
         ASSERT_FALSE(left.empty());
         EXPECT_GT(left.front(), 0u);  // erased when the walk starts
         for (std::size_t i = 1; i < left.size(); ++i) EXPECT_LE(left[i], left[i - 1]) << "report " << i;
-        EXPECT_EQ(left.back(), 0u);   // the whole map is on the board by the walk's last report
+        EXPECT_EQ(left.back(), 0u);  // the whole map is on the board by the walk's last report
     }
 }
 

@@ -47,13 +47,13 @@ TEST_P(AddressTest, ShiftsTheFamilysAddressField) {
 
 // zanWXS: two ones, four address bits least significant first, two zeros; above the rows only the two
 // bits of the architecture row. zanTRV: six address bits. Each closes with the move out of the shift.
-INSTANTIATE_TEST_SUITE_P(
-    InsideTheDataShift, AddressTest,
-    ::testing::Values(AddressCase{kRowWxs07, 5, "11101000H"}, AddressCase{kRowWxs07, 0, "11000000H"},
-                      AddressCase{kRowWxs07, -1, "11000000H"}, AddressCase{kRowWxs07, 12, "11001100H"},
-                      AddressCase{kRowWxs07, 13, "10H"}, AddressCase{kRowWxs07, 15, "11H"},
-                      AddressCase{kRowTrv, 44, "001101H"}, AddressCase{kRowTrv, 61, "101111H"},
-                      AddressCase{kRowTrv, -1, "000000H"}));
+INSTANTIATE_TEST_SUITE_P(InsideTheDataShift, AddressTest,
+                         ::testing::Values(AddressCase{kRowWxs07, 5, "11101000H"},
+                                           AddressCase{kRowWxs07, 0, "11000000H"},
+                                           AddressCase{kRowWxs07, -1, "11000000H"},
+                                           AddressCase{kRowWxs07, 12, "11001100H"}, AddressCase{kRowWxs07, 13, "10H"},
+                                           AddressCase{kRowWxs07, 15, "11H"}, AddressCase{kRowTrv, 44, "001101H"},
+                                           AddressCase{kRowTrv, 61, "101111H"}, AddressCase{kRowTrv, -1, "000000H"}));
 
 std::string kmr_pattern(int rows, int address) {
     std::string bits(static_cast<std::size_t>(rows), '0');
@@ -72,7 +72,11 @@ TEST(KmrAddress, OneHotThroughTheAddressRegister) {
         address_generate(jtag.engine.chain(), address);
         std::string pattern = kmr_pattern(96, address);
         pattern.back() = pattern.back() == '1' ? 'H' : 'L';  // TMS high on the last bit: Exit1-DR
-        EXPECT_EQ(jtag.edges(), "1000L" "LL00" + pattern + "LLL00") << address;
+        EXPECT_EQ(jtag.edges(),
+                  "1000L"
+                  "LL00" +
+                      pattern + "LLL00")
+            << address;
     }
 }
 
@@ -82,10 +86,14 @@ TEST(UserCode, FillerCellsAroundEachByte) {
     FuseBuffer fuses;
     fuses.fill(0x00);
     const std::uint32_t first = device_row(kRowUserCode).fuse_count;  // 8160
-    const std::string code = "10110011" "01011010" "11110000" "00001111";
+    const std::string code =
+        "10110011"
+        "01011010"
+        "11110000"
+        "00001111";
     for (std::uint32_t b = 0; b < 32; ++b) fuses.set(first + b, code[b] == '1');
-    const std::string cells = "0" + code.substr(0, 8) + "00" + code.substr(8, 8) + "00" + code.substr(16, 8) + "00" +
-                              code.substr(24, 8);
+    const std::string cells =
+        "0" + code.substr(0, 8) + "00" + code.substr(8, 8) + "00" + code.substr(16, 8) + "00" + code.substr(24, 8);
 
     for (const bool jtag : {false, true}) {
         Wire w(kRowUserCode, jtag);
@@ -94,7 +102,10 @@ TEST(UserCode, FillerCellsAroundEachByte) {
         EXPECT_TRUE(write_data_to_sdi(w.engine.chain(), fuses, cursor, 32, false, 0));
         EXPECT_EQ(cursor, first + 32);
         // "data register shift" is 00010, shifted 0, 1, 0, 0, 0.
-        const std::string expected = jtag ? "0100L" "LL00" + cells + "H" + "LLL00" : "01000H" + cells + "H";
+        const std::string expected = jtag ? "0100L"
+                                            "LL00" +
+                                                cells + "H" + "LLL00"
+                                          : "01000H" + cells + "H";
         EXPECT_EQ(w.edges(), expected) << (jtag ? "JTAG" : "ISP");
     }
 }
@@ -108,20 +119,26 @@ TEST(RowData, LeadingOnesThenFusesAndTheOutFlag) {
     fuses.set(13, false);
     EXPECT_TRUE(write_data_to_sdi(w.engine.chain(), fuses, cursor, 11, false, 5));
     // zanWXS leaves the data shift open for the address: no move after the fuses.
-    EXPECT_EQ(w.edges(), "01000H" "11111" "11111111111" "01000H" "11111" "11011111111");
+    EXPECT_EQ(w.edges(),
+              "01000H"
+              "11111"
+              "11111111111"
+              "01000H"
+              "11111"
+              "11011111111");
 }
 
 TEST(FuseOrder, TrvArrayByColumnsAndArchitecturePairsSwapped) {
     const DeviceEntry& trv = device_row(kRowTrv);
     const DeviceEntry& kmr = device_row(kRow4210);
     EXPECT_EQ(map_fuse_index(trv, 0), 0u);
-    EXPECT_EQ(map_fuse_index(trv, 1), 44u);            // row 0, column 1
-    EXPECT_EQ(map_fuse_index(trv, 132), 1u);           // row 1, column 0
+    EXPECT_EQ(map_fuse_index(trv, 1), 44u);   // row 0, column 1
+    EXPECT_EQ(map_fuse_index(trv, 132), 1u);  // row 1, column 0
     EXPECT_EQ(map_fuse_index(trv, 5807), 131u * 44 + 43);
     EXPECT_EQ(map_fuse_index(trv, 5808), 5809u);
     EXPECT_EQ(map_fuse_index(trv, 5809), 5808u);
     EXPECT_EQ(map_fuse_index(trv, 5827), 5826u);
-    EXPECT_EQ(map_fuse_index(trv, 5828), 5828u);       // the UES row as it is
+    EXPECT_EQ(map_fuse_index(trv, 5828), 5828u);  // the UES row as it is
     EXPECT_EQ(map_fuse_index(kmr, 1234), 1234u);
 }
 

@@ -43,11 +43,10 @@ TEST_P(FileUesTest, WrittenTextReadsBackInBothForms) {
 }
 
 // A file without a U field reads as all ones; text past what is written keeps those ones.
-INSTANTIATE_TEST_SUITE_P(
-    Forms, FileUesTest,
-    ::testing::Values(UesCase{true, "0123456789ABCDEF0123", "0123456789ABCDEF0123", ".#Eg.....#"},
-                      UesCase{false, "ABC", "414243FFFFFFFFFFFFFF", "ABC......."},
-                      UesCase{true, "12G4", "12F4FFFFFFFFFFFFFFFF", ".........."}));
+INSTANTIATE_TEST_SUITE_P(Forms, FileUesTest,
+                         ::testing::Values(UesCase{true, "0123456789ABCDEF0123", "0123456789ABCDEF0123", ".#Eg.....#"},
+                                           UesCase{false, "ABC", "414243FFFFFFFFFFFFFF", "ABC......."},
+                                           UesCase{true, "12G4", "12F4FFFFFFFFFFFFFFFF", ".........."}));
 
 TEST(FileUes, CorruptFileIsNotRewritten) {
     TempDir dir;

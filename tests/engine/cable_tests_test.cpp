@@ -30,8 +30,8 @@ TEST(SelectLptPort, TableAndNone) {
         std::int16_t number;
         std::uint16_t data, status;
     };
-    for (const Case c : {Case{1, 1, 0x378, 0x379}, Case{2, 2, 0x278, 0x279}, Case{3, 3, 0x3BC, 0x3BD},
-                         Case{4, 0, 0, 1}, Case{0, 0, 0, 1}, Case{-1, 0, 0, 1}}) {
+    for (const Case c : {Case{1, 1, 0x378, 0x379}, Case{2, 2, 0x278, 0x279}, Case{3, 3, 0x3BC, 0x3BD}, Case{4, 0, 0, 1},
+                         Case{0, 0, 0, 1}, Case{-1, 0, 0, 1}}) {
         EngineContext context;
         context.lpt_number = 2;
         const LptPort p = select_lpt_port(context, c.n);
@@ -58,9 +58,9 @@ TEST(CheckCable, OnlyAChangeOfTheSenseBitCounts) {
         std::uint8_t driven, released;
         bool cable;
     };
-    for (const Case c : {Case{"looped", 0x20, 0x00, true}, Case{"inverted", 0x00, 0x20, true},
-                         Case{"stuck high", 0x20, 0x20, false}, Case{"stuck low", 0x00, 0x00, false},
-                         Case{"other bits change", 0xDF, 0x00 | 0x08, false}}) {
+    for (const Case c :
+         {Case{"looped", 0x20, 0x00, true}, Case{"inverted", 0x00, 0x20, true}, Case{"stuck high", 0x20, 0x20, false},
+          Case{"stuck low", 0x00, 0x00, false}, Case{"other bits change", 0xDF, 0x00 | 0x08, false}}) {
         RecordingPort port;
         port.script({c.driven, c.released});
         Signals s(port, port, kData, kStatus);
@@ -73,8 +73,8 @@ TEST(CheckPower, TwoSamplesFiveMillisecondsApartBothHigh) {
         std::uint8_t first, second;
         bool power;
     };
-    for (const Case c : {Case{0x08, 0x08, true}, Case{0x08, 0x00, false}, Case{0x00, 0x08, false}, Case{0x00, 0x00, false},
-                         Case{0xF7, 0xF7, false}}) {
+    for (const Case c : {Case{0x08, 0x08, true}, Case{0x08, 0x00, false}, Case{0x00, 0x08, false},
+                         Case{0x00, 0x00, false}, Case{0xF7, 0xF7, false}}) {
         RecordingPort port;
         port.script({c.first, c.second});
         Signals s(port, port, kData, kStatus);
@@ -112,7 +112,8 @@ struct Ports {
     std::uint8_t operator()(std::uint16_t address, std::uint8_t last) const {
         const LptPort p = lpt_port(cable_on);
         if (address != p.status_port) return 0x7F;
-        return static_cast<std::uint8_t>(((last & kDataCableDrive) ? kStatusCableSense : 0) | (power ? kStatusPower : 0));
+        return static_cast<std::uint8_t>(((last & kDataCableDrive) ? kStatusCableSense : 0) |
+                                         (power ? kStatusPower : 0));
     }
 };
 
@@ -133,7 +134,7 @@ TEST(ProbeLptPort, CableWithoutPowerIsReported) {
     EXPECT_FALSE(engine.probe_lpt_port(2));
     EXPECT_EQ(port.values_at(0x278), (std::vector<std::uint8_t>{0x05, 0x00, 0x40, 0x00, 0x00}));
     EXPECT_EQ(messages.texts, (std::vector<std::string>{"\r\n\tThe zanTETHER Cable is detected on ", "LPT2",
-                                                         ",\r\n\tbut the power is not ON.\r\n\r\n"}));
+                                                        ",\r\n\tbut the power is not ON.\r\n\r\n"}));
 }
 
 TEST(FindCablePort, SelectsTheFirstPortWithCableAndPower) {
@@ -162,8 +163,8 @@ TEST(FindCablePort, SelectsTheFirstPortWithCableAndPower) {
     Engine engine(port, port);
     engine.find_cable_port();
     const std::vector<PortWrite> expected{
-        {0x378, 0x05, 0}, {0x378, 0x00, 0}, {0x378, 0x40, 0}, {0x378, 0x00, 0},
-        {0x278, 0x05, 0}, {0x278, 0x00, 0}, {0x278, 0x40, 0}, {0x278, 0x00, 0}, {0x278, 0x00, 0},
+        {0x378, 0x05, 0}, {0x378, 0x00, 0}, {0x378, 0x40, 0}, {0x378, 0x00, 0}, {0x278, 0x05, 0},
+        {0x278, 0x00, 0}, {0x278, 0x40, 0}, {0x278, 0x00, 0}, {0x278, 0x00, 0},
     };
     EXPECT_EQ(port.writes(), expected);
     EXPECT_EQ(port.time_ms(), 10u);

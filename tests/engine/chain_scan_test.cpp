@@ -74,46 +74,85 @@ std::vector<ScanCase> scan_cases() {
     // Positions 1..3 hold codes 1, 21, 3: read out from the SDO end as 3, 21, 1.
     cases.push_back({"three_isp_devices", board_of({1, 12, 5}), 0, {5, 12, 1}, 0, kCallerPosition});
     cases.push_back({"all_three_families", board_of({1, 12, 17, 18, 25}), 0, {25, 18, 17, 12, 1}, 0, kCallerPosition});
-    cases.push_back({"sixty_devices", board_of(std::vector<int>(60, 3)), 0, std::vector<int>(60, 3), 0, kCallerPosition});
-    cases.push_back({"sixty_one_devices", board_of(std::vector<int>(61, 3)), result::kTooManyChips, {}, 0, kCallerPosition});
+    cases.push_back(
+        {"sixty_devices", board_of(std::vector<int>(60, 3)), 0, std::vector<int>(60, 3), 0, kCallerPosition});
+    cases.push_back(
+        {"sixty_one_devices", board_of(std::vector<int>(61, 3)), result::kTooManyChips, {}, 0, kCallerPosition});
     // Code 1 read with bit 3 set: 9, which no row carries.
     cases.push_back({"code_with_no_row", board_of({1}), result::kUnrecognizedDevice, {}, 0, kCallerPosition, 10});
     cases.push_back({"no_cable",
                      with(board_of({1}), [](BoardDescription& b) { b.cable = sim::CableSense::absent; }),
-                     result::kNoCable, {}, 0, kCallerPosition});
+                     result::kNoCable,
+                     {},
+                     0,
+                     kCallerPosition});
     cases.push_back({"cable_sense_stuck",
                      with(board_of({1}), [](BoardDescription& b) { b.cable = sim::CableSense::stuck_high; }),
-                     result::kNoCable, {}, 0, kCallerPosition});
-    cases.push_back({"no_power", with(board_of({1}), [](BoardDescription& b) { b.power = false; }),
-                     result::kNoPower, {}, 0, kCallerPosition});
+                     result::kNoCable,
+                     {},
+                     0,
+                     kCallerPosition});
+    cases.push_back({"no_power",
+                     with(board_of({1}), [](BoardDescription& b) { b.power = false; }),
+                     result::kNoPower,
+                     {},
+                     0,
+                     kCallerPosition});
     // A changing status byte around the first SDO read makes the code 255 and the JTAG scan runs (the ISP
     // scan alone would find one zanKMR4210). On this ISP part it reads the zeros of the 8-bit ID register
     // as eight devices in bypass: eight zanKMR6K placeholders, which no setup matches. The ISP-code walk
     // meets the end mark at entry 1, which makes position 1 current.
-    cases.push_back({"noise_on_the_first_code", board_of({1}), 0, std::vector<int>(8, 24), 1, 1,
-                     std::nullopt, 7});
+    cases.push_back({"noise_on_the_first_code", board_of({1}), 0, std::vector<int>(8, 24), 1, 1, std::nullopt, 7});
     cases.push_back({"jtag_id_register", board_of({21}, ChainOperation::jtag), 0, {21}, 1, 1});
     // IDCODE 1A7C5111 read with bit 1 set (the ISP scan's 8 edges and the JTAG idle and Shift-DR walk
     // come first: bit b of the first IDCODE is sampled at edge 26 + b).
-    cases.push_back({"jtag_id_with_no_row", board_of({21}, ChainOperation::jtag), result::kUnrecognizedDevice, {}, 1,
-                     kCallerPosition, 27});
+    cases.push_back({"jtag_id_with_no_row",
+                     board_of({21}, ChainOperation::jtag),
+                     result::kUnrecognizedDevice,
+                     {},
+                     1,
+                     kCallerPosition,
+                     27});
     // The same with bit 31 set: an identification value is unsigned, its top bit an ordinary bit.
-    cases.push_back({"jtag_id_with_the_top_bit_set", board_of({21}, ChainOperation::jtag), result::kUnrecognizedDevice, {},
-                     1, kCallerPosition, 26 + 31});
+    cases.push_back({"jtag_id_with_the_top_bit_set",
+                     board_of({21}, ChainOperation::jtag),
+                     result::kUnrecognizedDevice,
+                     {},
+                     1,
+                     kCallerPosition,
+                     26 + 31});
     cases.push_back({"jtag_bypass_device_is_a_6320", board_of({10}, ChainOperation::jtag), 0, {10}, 1, 1});
-    cases.push_back({"mixed_jtag_chain", board_of({1, 21, 13}, ChainOperation::jtag), 0, {13, 21, 1}, 1, kCallerPosition});
-    cases.push_back({"two_id_registers_around_bypass", board_of({21, 7, 21}, ChainOperation::jtag), 0, {21, 7, 21}, 1,
+    cases.push_back(
+        {"mixed_jtag_chain", board_of({1, 21, 13}, ChainOperation::jtag), 0, {13, 21, 1}, 1, kCallerPosition});
+    cases.push_back({"two_id_registers_around_bypass",
+                     board_of({21, 7, 21}, ChainOperation::jtag),
+                     0,
+                     {21, 7, 21},
+                     1,
                      kCallerPosition});
-    cases.push_back({"empty_jtag_chain", board_of({}, ChainOperation::jtag), result::kChainEmpty, {}, 1, kCallerPosition});
-    cases.push_back({"sixty_one_jtag_devices", board_of(std::vector<int>(61, 1), ChainOperation::jtag),
-                     result::kTooManyChips, {}, 1, kCallerPosition});
-    cases.push_back({"sixty_one_jtag_id_registers", board_of(std::vector<int>(61, 21), ChainOperation::jtag),
-                     result::kTooManyChips, {}, 1, kCallerPosition});
+    cases.push_back(
+        {"empty_jtag_chain", board_of({}, ChainOperation::jtag), result::kChainEmpty, {}, 1, kCallerPosition});
+    cases.push_back({"sixty_one_jtag_devices",
+                     board_of(std::vector<int>(61, 1), ChainOperation::jtag),
+                     result::kTooManyChips,
+                     {},
+                     1,
+                     kCallerPosition});
+    cases.push_back({"sixty_one_jtag_id_registers",
+                     board_of(std::vector<int>(61, 21), ChainOperation::jtag),
+                     result::kTooManyChips,
+                     {},
+                     1,
+                     kCallerPosition});
     // An empty chain whose power goes after the JTAG length check (its last clock is edge 89): the power
     // test that follows tells a dead board from an empty chain.
-    cases.push_back({"empty_jtag_chain_loses_power",
-                     with(board_of({}, ChainOperation::jtag), [](BoardDescription& b) { b.power_lost_after_clock = 90; }),
-                     result::kNoPower, {}, 1, kCallerPosition});
+    cases.push_back(
+        {"empty_jtag_chain_loses_power",
+         with(board_of({}, ChainOperation::jtag), [](BoardDescription& b) { b.power_lost_after_clock = 90; }),
+         result::kNoPower,
+         {},
+         1,
+         kCallerPosition});
     return cases;
 }
 
@@ -133,7 +172,8 @@ TEST_P(Scan, ResultChainAndFlags) {
     const EngineResult r = engine.get_daisychain_elements();
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(context.chain_length, static_cast<std::int16_t>(c.chain_map.size()));
-    for (std::size_t k = 0; k < c.chain_map.size(); ++k) EXPECT_EQ(context.chain_map[k], c.chain_map[k]) << "entry " << k;
+    for (std::size_t k = 0; k < c.chain_map.size(); ++k)
+        EXPECT_EQ(context.chain_map[k], c.chain_map[k]) << "entry " << k;
     EXPECT_EQ(context.jtag_flag, c.jtag_flag);
     EXPECT_EQ(context.current_position, c.position);
 }
@@ -187,7 +227,8 @@ TEST(Scan, MixedChainWithoutEndMarkFailsWithinTheChain) {
     EXPECT_EQ(engine.get_daisychain_elements(), result::kUnrecognizedDevice);
     EXPECT_EQ(engine.context().chain_length, 0);
     EXPECT_EQ(engine.context().jtag_flag, 0);
-    for (std::size_t k = 2; k < engine.context().chain_map.size(); ++k) EXPECT_EQ(engine.context().chain_map[k], -1) << k;
+    for (std::size_t k = 2; k < engine.context().chain_map.size(); ++k)
+        EXPECT_EQ(engine.context().chain_map[k], -1) << k;
 }
 
 // Counts the status reads and flips SDO on the one whose index is given.

@@ -30,8 +30,9 @@ RecordingPort::Responder board(Board b) {
 
 TEST(DlWinDown, OperationsThatAreNotOperationsAfterThePortTests) {
     for (int op : {7, 8, 19, 100, -1}) {
-        for (auto [b, expected] : {std::pair{Board::good, result::kUnknownOperation}, std::pair{Board::no_cable, result::kNoCable},
-                                   std::pair{Board::no_power, result::kNoPower}}) {
+        for (auto [b, expected] :
+             {std::pair{Board::good, result::kUnknownOperation}, std::pair{Board::no_cable, result::kNoCable},
+              std::pair{Board::no_power, result::kNoPower}}) {
             RecordingPort port;
             port.set_responder(board(b));
             Engine engine(port, port);
@@ -225,7 +226,8 @@ TEST(FailingChipText, FiveListedThenAndMore) {
         std::vector<int> asked;
         const auto text = failing_chip_text(c.last_index, [&](int i) {
             asked.push_back(i);
-            return std::find(c.failing.begin(), c.failing.end(), i) != c.failing.end() ? result::kVerifyFailed : result::kOk;
+            return std::find(c.failing.begin(), c.failing.end(), i) != c.failing.end() ? result::kVerifyFailed
+                                                                                       : result::kOk;
         });
         EXPECT_EQ(text, c.text);
         ASSERT_FALSE(asked.empty());

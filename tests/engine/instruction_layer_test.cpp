@@ -56,7 +56,8 @@ TEST(FamilyTests, FollowTheCurrentPosition) {
 TEST(MoveToIdle, SevenModeClocksWithTwoMillisecondSteps) {
     Rig isp(1, 1, false, 2);
     move_to_idle(isp.driver);
-    const Bytes seven{0x00, 0x04, 0x06, 0x04, 0x06, 0x04, 0x06, 0x04, 0x06, 0x04, 0x06, 0x04, 0x06, 0x04, 0x06, 0x04, 0x00};
+    const Bytes seven{0x00, 0x04, 0x06, 0x04, 0x06, 0x04, 0x06, 0x04, 0x06,
+                      0x04, 0x06, 0x04, 0x06, 0x04, 0x06, 0x04, 0x00};
     EXPECT_EQ(isp.data(), seven);
     const auto& w = isp.port.writes();
     EXPECT_EQ(w[0].time_ms, 0u);
@@ -102,7 +103,9 @@ TEST(MoveToNextState, JtagSequenceByTapState) {
         {tap::kExit1Ir, {0x00, 0x04, 0x06, 0x04, 0x00, 0x02, 0x00}, tap::kIdle},
         {tap::kIdle, {0x00, 0x04, 0x06, 0x04, 0x04, 0x06, 0x04, 0x00, 0x02, 0x00, 0x02, 0x00}, tap::kShiftIr},
         {tap::kShiftIr, {0x00, 0x04, 0x06, 0x04, 0x04, 0x06, 0x04, 0x00, 0x02, 0x00, 0x02, 0x00}, tap::kShiftDr},
-        {tap::kShiftDr, {0x00, 0x04, 0x06, 0x04, 0x04, 0x06, 0x04, 0x04, 0x06, 0x04, 0x00, 0x02, 0x00, 0x02, 0x00}, tap::kShiftIr},
+        {tap::kShiftDr,
+         {0x00, 0x04, 0x06, 0x04, 0x04, 0x06, 0x04, 0x04, 0x06, 0x04, 0x00, 0x02, 0x00, 0x02, 0x00},
+         tap::kShiftIr},
         {tap::kUnknown, {0x00, 0x00, 0x02, 0x00}, tap::kUnknown},
     };
     for (const Case& c : cases) {
@@ -139,8 +142,8 @@ TEST(SlowNextState, WaitsAroundTheRisingEdge) {
 TEST(ShiftInstruction, LeastSignificantBitFirstTmsOnTheFifth) {
     Rig isp(1, 1, false);
     shift_instruction(isp.driver, Instruction::flowthru, 1);  // 01110
-    EXPECT_EQ(isp.data(), (Bytes{0x00, 0x02, 0x00, 0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01, 0x00,
-                                 0x00, 0x02, 0x00}));
+    EXPECT_EQ(isp.data(), (Bytes{0x00, 0x02, 0x00, 0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01,
+                                 0x00, 0x00, 0x02, 0x00}));
     Rig jtag(1, 1, true);
     shift_instruction(jtag.driver, Instruction::flowthru, 1);
     EXPECT_EQ(jtag.edges(), "0111L");
@@ -171,11 +174,26 @@ TEST(LoadInstruction, FlowthruPaddingByPosition) {
     const Case cases[] = {
         {"one device, ISP", 1, 1, false, "11100"},
         {"one device, JTAG", 1, 1, true, "1110L"},
-        {"last position, JTAG", 3, 3, true, "11100" "01110" "0111L"},
-        {"middle position, JTAG", 3, 2, true, "01110" "11100" "0111L"},
-        {"first position, JTAG", 3, 1, true, "01110" "01110" "1110L"},
-        {"last position, ISP", 3, 3, false, "11100" "01110" "01110"},
-        {"first position, ISP", 3, 1, false, "01110" "01110" "11100"},
+        {"last position, JTAG", 3, 3, true,
+         "11100"
+         "01110"
+         "0111L"},
+        {"middle position, JTAG", 3, 2, true,
+         "01110"
+         "11100"
+         "0111L"},
+        {"first position, JTAG", 3, 1, true,
+         "01110"
+         "01110"
+         "1110L"},
+        {"last position, ISP", 3, 3, false,
+         "11100"
+         "01110"
+         "01110"},
+        {"first position, ISP", 3, 1, false,
+         "01110"
+         "01110"
+         "11100"},
     };
     for (const Case& c : cases) {
         Rig rig(c.length, c.position, c.jtag);
@@ -186,8 +204,8 @@ TEST(LoadInstruction, FlowthruPaddingByPosition) {
     // A JTAG chain of one device, write by write: no padding, the fifth bit with TMS high, MODE left high.
     Rig one(1, 1, true);
     load_instruction(one.driver, Instruction::program_even);
-    EXPECT_EQ(one.data(), (Bytes{0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01, 0x00, 0x00, 0x02, 0x00,
-                                 0x04, 0x06, 0x04}));
+    EXPECT_EQ(one.data(), (Bytes{0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01, 0x00, 0x01, 0x03, 0x01, 0x00, 0x00, 0x02,
+                                 0x00, 0x04, 0x06, 0x04}));
 }
 
 TEST(PadBefore, ClearsTheFlagUntilPadAfterGivesItBack) {
@@ -197,19 +215,25 @@ TEST(PadBefore, ClearsTheFlagUntilPadAfterGivesItBack) {
     EXPECT_EQ(rig.edges(), "01110");
     pad_after(rig.driver);
     EXPECT_EQ(rig.context.jtag_flag, 1);
-    EXPECT_EQ(rig.edges(), "01110" "0111L");
+    EXPECT_EQ(rig.edges(),
+              "01110"
+              "0111L");
 
     Rig first(3, 1, true);
     pad_before(first.driver);
     EXPECT_EQ(first.context.jtag_flag, 1) << "position 1: the instruction itself is the chain's last";
     pad_after(first.driver);
-    EXPECT_EQ(first.edges(), "01110" "01110");
+    EXPECT_EQ(first.edges(),
+              "01110"
+              "01110");
 }
 
 TEST(EnterJtagMode, BscanIdThreeTimesThenRunTestIdle) {
     Rig rig(2, 1, true, tap::kIdle);
     enter_jtag_mode(rig.driver);
-    const std::string bscan_chain = "10101" "1010H";  // verify bscan id into both devices
+    const std::string bscan_chain =
+        "10101"
+        "1010H";  // verify bscan id into both devices
     EXPECT_EQ(rig.edges(), "LL00" + bscan_chain + "LLL00" + bscan_chain + "LLL00" + bscan_chain + "L0");
     EXPECT_EQ(rig.context.tap_state, tap::kIdle);
     EXPECT_EQ(rig.context.jtag_flag, 1);
@@ -218,7 +242,11 @@ TEST(EnterJtagMode, BscanIdThreeTimesThenRunTestIdle) {
 TEST(Cycles, ExecuteWithPulseIsp) {
     Rig rig(1, 1, false, tap::kShiftIr);
     execute_cycle(rig.driver, Instruction::program_even, PulseKind::program, true);
-    EXPECT_EQ(rig.edges(), "11100" "H" "0" "H");
+    EXPECT_EQ(rig.edges(),
+              "11100"
+              "H"
+              "0"
+              "H");
     EXPECT_EQ(rig.port.time_ms(), 40u + 1u) << "the part's 40 ms pulse and the slow step";
     EXPECT_EQ(rig.context.tap_state, tap::kShiftIr);
 }
@@ -227,7 +255,12 @@ TEST(Cycles, ExecuteWithPulseJtag) {
     Rig rig(2, 2, true, tap::kShiftIr);
     execute_cycle(rig.driver, Instruction::program_even, PulseKind::program, true);
     // Instruction, Exit1-IR -> Update-IR -> Run-Test/Idle, the pulse in Run-Test/Idle, on to Shift-IR.
-    EXPECT_EQ(rig.edges(), "11100" "0111L" "L0" "0" "HL00");
+    EXPECT_EQ(rig.edges(),
+              "11100"
+              "0111L"
+              "L0"
+              "0"
+              "HL00");
     EXPECT_EQ(rig.context.tap_state, tap::kShiftIr);
     EXPECT_EQ(rig.port.time_ms(), 40u + 2u);
 }
@@ -240,7 +273,14 @@ TEST(Cycles, ReadDataSamplesBeforeEachClock) {
     EXPECT_EQ(bits, (std::vector<std::uint8_t>{1, 0, 1, 1}));
     // verify even low = 01010; to Run-Test/Idle, verify pulse, to Shift-IR; data register shift = 00010;
     // to Shift-DR; four bits, the last leaving Shift-DR.
-    EXPECT_EQ(rig.edges(), "0101L" "L0" "0" "LL00" "0100L" "LL00" "000L");
+    EXPECT_EQ(rig.edges(),
+              "0101L"
+              "L0"
+              "0"
+              "LL00"
+              "0100L"
+              "LL00"
+              "000L");
     EXPECT_EQ(rig.context.tap_state, tap::kShiftDr);
     EXPECT_EQ(rig.port.script_left(), 0u);
 }
@@ -252,7 +292,11 @@ TEST(LoadDataCycle, DataShiftBetweenTwoStateSteps) {
         clock_1(s);
         clock_0(s);
     });
-    EXPECT_EQ(rig.edges(), "01000" "H" "10" "H");
+    EXPECT_EQ(rig.edges(),
+              "01000"
+              "H"
+              "10"
+              "H");
     EXPECT_EQ(rig.context.tap_state, tap::kShiftIr);
 }
 

@@ -103,8 +103,8 @@ TEST(ShowEngineResult, NoCableLooksForTheCableFirst) {
     engine.select_lpt_port(1);
     show_engine_result(engine, result::kNoCable, 0, nullptr);
     EXPECT_EQ(messages.texts, (std::vector<std::string>{"\r\n\tThe zanTETHER Cable is detected on ", "LPT2",
-                                                         ",\r\n\tbut the power is not ON.\r\n\r\n",
-                                                         "\r\n\tDownload cable is not detected on LPT1.\r\n"}));
+                                                        ",\r\n\tbut the power is not ON.\r\n\r\n",
+                                                        "\r\n\tDownload cable is not detected on LPT1.\r\n"}));
     EXPECT_EQ(engine.context().lpt_number, 0) << "no port has cable and power";
     EXPECT_FALSE(port.values_at(0x3BC).empty()) << "all three ports were probed";
 }
@@ -131,7 +131,8 @@ TEST(ShowEngineResult, WritesTheTextOnceAndNothingForSilentCodes) {
     EXPECT_TRUE(messages.texts.empty());
     const Rows rows;
     show_engine_result(engine, -17, 3, &rows);
-    EXPECT_EQ(messages.texts, (std::vector<std::string>{"\r\n\tFile board\\u3.jed is not a recognizable JEDEC file.\r\n"}));
+    EXPECT_EQ(messages.texts,
+              (std::vector<std::string>{"\r\n\tFile board\\u3.jed is not a recognizable JEDEC file.\r\n"}));
     EXPECT_TRUE(port.writes().empty()) << "only -5 touches the port";
 }
 

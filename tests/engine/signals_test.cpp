@@ -30,15 +30,15 @@ TEST_P(Primitive, WritesItsSequenceAtOnce) {
     EXPECT_EQ(port.writes().back().value & kDataSclk, 0) << "every primitive leaves SCLK low";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllPrimitives, Primitive,
-    ::testing::Values(PrimitiveCase{"clock_0", clock_0, {0x00, 0x02, 0x00}},
-                      PrimitiveCase{"clock_1", clock_1, {0x01, 0x03, 0x01, 0x00}},
-                      PrimitiveCase{"clock_0_mode", clock_0_mode, {0x04, 0x06, 0x04}},
-                      PrimitiveCase{"clock_1_mode", clock_1_mode, {0x05, 0x07, 0x05, 0x04}},
-                      PrimitiveCase{"clock_pulse", clock_pulse, {0x02, 0x00}},
-                      PrimitiveCase{"clock_mode_pulse", clock_mode_pulse, {0x04, 0x06, 0x04, 0x00}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AllPrimitives, Primitive,
+                         ::testing::Values(PrimitiveCase{"clock_0", clock_0, {0x00, 0x02, 0x00}},
+                                           PrimitiveCase{"clock_1", clock_1, {0x01, 0x03, 0x01, 0x00}},
+                                           PrimitiveCase{"clock_0_mode", clock_0_mode, {0x04, 0x06, 0x04}},
+                                           PrimitiveCase{"clock_1_mode", clock_1_mode, {0x05, 0x07, 0x05, 0x04}},
+                                           PrimitiveCase{"clock_pulse", clock_pulse, {0x02, 0x00}},
+                                           PrimitiveCase{
+                                               "clock_mode_pulse", clock_mode_pulse, {0x04, 0x06, 0x04, 0x00}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DelayMs, WaitsOnTheClockOnlyForPositiveTimes) {
     struct Case {

@@ -1,8 +1,8 @@
 // Test support: a limit on how large files may grow, standing in for a full disk (root included).
 #pragma once
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace torvex::test {
 

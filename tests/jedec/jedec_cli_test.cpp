@@ -2,10 +2,10 @@
 // family, and the UES read and rewrite from the command line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "cli/jedec_commands.h"
 #include "engine/jedec/jedec_files.h"
@@ -22,7 +22,8 @@ struct Outcome {
 
 Outcome run(int (*command)(CliContext&, std::span<const std::string>), std::vector<std::string> args) {
     std::ostringstream out, err;
-    CliContext context{.options = {}, .out = out, .err = err, .out_is_terminal = false, .executable = {}, .port_environment = {}};
+    CliContext context{
+        .options = {}, .out = out, .err = err, .out_is_terminal = false, .executable = {}, .port_environment = {}};
     const int status = command(context, args);
     return {status, out.str(), err.str()};
 }
@@ -39,7 +40,8 @@ TEST(JedecInfo, RealFilesShowTheirSumsAndWhetherTheyMatch) {
     const Outcome atf = run(run_jedec, {"info", (dir / "atf1502as_prjbureau_template_noC.jed").string()});
     EXPECT_EQ(atf.status, kExitFailed);
     EXPECT_TRUE(has_line(atf.out, "C: absent")) << atf.out;
-    EXPECT_TRUE(has_line(atf.out, "fuse checksum computed: 7086 over 16808 fuses, no C field (taken as 0, differs)")) << atf.out;
+    EXPECT_TRUE(has_line(atf.out, "fuse checksum computed: 7086 over 16808 fuses, no C field (taken as 0, differs)"))
+        << atf.out;
     EXPECT_NE(atf.out.find("transmission checksum: 0000, computed 097C, differs"), std::string::npos) << atf.out;
     EXPECT_NE(atf.out.find("result: -9 File(s) given invalid"), std::string::npos) << atf.out;
 
@@ -47,7 +49,8 @@ TEST(JedecInfo, RealFilesShowTheirSumsAndWhetherTheyMatch) {
     EXPECT_EQ(xc.status, kExitOk);
     EXPECT_TRUE(has_line(xc.out, "C: DB75")) << xc.out;
     EXPECT_TRUE(has_line(xc.out, "fuse checksum computed: DB75 over 46656 fuses, matches C")) << xc.out;
-    EXPECT_TRUE(has_line(xc.out, "transmission checksum: 2036, computed CBC3, differs (2036 with CR LF line ends, which matches)"))
+    EXPECT_TRUE(has_line(
+        xc.out, "transmission checksum: 2036, computed CBC3, differs (2036 with CR LF line ends, which matches)"))
         << xc.out;
     EXPECT_TRUE(has_line(xc.out, "result: 0 Operation is done. No error.")) << xc.out;
 }
@@ -61,7 +64,11 @@ TEST_F(CliFiles, NewWritesAFileInfoAcceptsForEveryFamily) {
         const char* g;
     } cases[] = {
         {{"--device", "zanKMR4210"}, "1 zanKMR4210", "1 zanKMR4210", "absent", "0"},
-        {{"--device", "4210", "--ues", "0123456789ABCDEF0123", "--security"}, "1 zanKMR4210", "1 zanKMR4210", "present", "1"},
+        {{"--device", "4210", "--ues", "0123456789ABCDEF0123", "--security"},
+         "1 zanKMR4210",
+         "1 zanKMR4210",
+         "present",
+         "1"},
         {{"--device", "5110QN", "--ues", "CAFEF00D"}, "12 zanKMR5110", "21 zanKMR5110QN", "present", "0"},
         {{"--device", "zankmr6320x", "--seed", "9"}, "25 zanKMR6320X", "25 zanKMR6320X", "absent", "0"},
         {{"--device", "26M08"}, "17 zanTRV26M08", "17 zanTRV26M08", "present", "0"},
@@ -98,7 +105,8 @@ TEST_F(CliFiles, UesReadAndWrite) {
     const Outcome ascii = run(run_ues, {"read", path("u.jed"), "--ascii"});
     EXPECT_EQ(ascii.status, kExitOk);
     EXPECT_EQ(ascii.out, "ABC.......\n");
-    EXPECT_EQ(run(run_ues, {"write", path("u.jed"), "Hello"}).status, kExitOk);  // hexadecimal: "H", "l", "o" store 1111; digit 6 keeps its 3
+    EXPECT_EQ(run(run_ues, {"write", path("u.jed"), "Hello"}).status,
+              kExitOk);  // hexadecimal: "H", "l", "o" store 1111; digit 6 keeps its 3
     EXPECT_EQ(run(run_ues, {"read", path("u.jed")}).out, "FEFFF3FFFFFFFFFFFFFF\n");
     EXPECT_EQ(run(run_ues, {"write", "--ascii", path("u.jed"), "Hi"}).status, kExitOk);
     EXPECT_EQ(run(run_ues, {"read", path("u.jed"), "--ascii"}).out, "Hi........\n");
@@ -114,8 +122,12 @@ TEST_F(CliFiles, FailuresAndUsage) {
     EXPECT_EQ(run(run_jedec, {"info", path("missing.jed")}).status, kExitFailed);
     EXPECT_EQ(run(run_ues, {"read", path("missing.jed")}).status, kExitFailed);
     const std::vector<std::vector<std::string>> usage{
-        {}, {"info"}, {"new", "--device", "4210"}, {"new", "--device", "nosuch", "-o", path("x.jed")},
-        {"new", "--device", "ASICx", "-o", path("x.jed")}, {"new", "--device", "4210", "--seed", "x1", "-o", path("x.jed")},
+        {},
+        {"info"},
+        {"new", "--device", "4210"},
+        {"new", "--device", "nosuch", "-o", path("x.jed")},
+        {"new", "--device", "ASICx", "-o", path("x.jed")},
+        {"new", "--device", "4210", "--seed", "x1", "-o", path("x.jed")},
         {"new", "--device", "5110QN", "--ues", "123456789", "-o", path("x.jed")},
         {"new", "--device", "4210", "--ues", "12G4", "-o", path("x.jed")},
     };

@@ -27,10 +27,10 @@ std::string random_digits(std::size_t count, unsigned seed) {
 struct FileParts {
     std::string before_stx = "Made by hand\r\n";
     std::string design = "design text for the tests\r\n";
-    std::string header;          // fields after the design text, before the L fields
-    std::string digits;          // the whole map from fuse 0
-    std::size_t line = 80;       // digits per L field
-    std::string trailer;         // fields after the L fields (U ...)
+    std::string header;                  // fields after the design text, before the L fields
+    std::string digits;                  // the whole map from fuse 0
+    std::size_t line = 80;               // digits per L field
+    std::string trailer;                 // fields after the L fields (U ...)
     std::optional<std::string> c_field;  // nullopt: the right one
     bool with_c = true;
     bool with_etx = true;
@@ -49,7 +49,10 @@ std::string make_file(const FileParts& p) {
         std::snprintf(c, sizeof c, "C%04X*\r\n", digit_checksum(p.digits) & 0xFFFF);
         text += p.c_field.value_or(c);
     }
-    if (p.with_etx) text += "\x03" "0000";
+    if (p.with_etx)
+        text +=
+            "\x03"
+            "0000";
     return text;
 }
 
@@ -72,7 +75,9 @@ JedecRead read(const std::string& text, ChainKind chain = ChainKind::isp) {
 }
 
 // The grammar alone, for maps no table row has.
-JedecRead fields(const std::string& text) { return read_jedec_file(bytes_of(text)); }
+JedecRead fields(const std::string& text) {
+    return read_jedec_file(bytes_of(text));
+}
 
 TEST(JedecReader, ReadsAWellFormedFileAndNamesItsDevice) {
     const FileParts parts = kmr4210_parts();
@@ -101,15 +106,18 @@ TEST(JedecReader, EdgeCasesOfTheGrammar) {
         {"checksum wrong", [](FileParts& p) { p.c_field = "C0000*\r\n"; }, result::kFileDeviceMismatch},
         // The right low 16 bits, but not below 65536.
         {"checksum of five digits", [](FileParts& p) { set_c_field(p, "C1%04X*\r\n"); }, result::kFileDeviceMismatch},
-        {"two C fields, the last one counts", [](FileParts& p) { set_c_field(p, "C0000*\r\nC%04X*\r\n"); }, result::kOk},
+        {"two C fields, the last one counts", [](FileParts& p) { set_c_field(p, "C0000*\r\nC%04X*\r\n"); },
+         result::kOk},
         {"no ETX", [](FileParts& p) { p.with_etx = false; }, result::kNotJedec},
         {"start fuse at the buffer limit", [](FileParts& p) { p.trailer = "L318088 0*\r\n"; }, result::kNotJedec},
         {"negative start fuse", [](FileParts& p) { p.trailer = "L-5 0*\r\n"; }, result::kNotJedec},
-        {"digits past the buffer limit", [](FileParts& p) { p.trailer = "L318080 000000001*\r\n"; }, result::kTooManyFuses},
+        {"digits past the buffer limit", [](FileParts& p) { p.trailer = "L318080 000000001*\r\n"; },
+         result::kTooManyFuses},
         {"digits up to the last fuse", [](FileParts& p) { p.trailer = "L318080 00000000*\r\n"; }, result::kOk},
         {"QF beyond the buffer", [](FileParts& p) { p.header = "QF318089*\r\nF0*\r\n"; }, result::kTooManyFuses},
         {"stray character in an L field", [](FileParts& p) { p.trailer = "L00010 01x1*\r\n"; }, result::kNotJedec},
-        {"byte above 0x7E in a note", [](FileParts& p) { p.trailer = "N a note with \x80 in it*\r\n"; }, result::kNotJedec},
+        {"byte above 0x7E in a note", [](FileParts& p) { p.trailer = "N a note with \x80 in it*\r\n"; },
+         result::kNotJedec},
         {"neither L nor F",
          [](FileParts& p) {
              p.header = "QF15360*\r\n";
@@ -117,8 +125,10 @@ TEST(JedecReader, EdgeCasesOfTheGrammar) {
              p.with_c = false;
          },
          result::kNotJedec},
-        {"U before any L", [](FileParts& p) { p.header = "QF15360*\r\nUH1234*\r\nF0*\r\n"; }, result::kFileDeviceMismatch},
-        {"U hexadecimal with a non-digit", [](FileParts& p) { p.trailer = "UH12G4*\r\n"; }, result::kFileDeviceMismatch},
+        {"U before any L", [](FileParts& p) { p.header = "QF15360*\r\nUH1234*\r\nF0*\r\n"; },
+         result::kFileDeviceMismatch},
+        {"U hexadecimal with a non-digit", [](FileParts& p) { p.trailer = "UH12G4*\r\n"; },
+         result::kFileDeviceMismatch},
         {"U not ended by a star", [](FileParts& p) { p.trailer = "U0101"; }, result::kFileDeviceMismatch},
         {"U past the buffer limit",  // 12 UES fuses from 318080 run past 318087
          [](FileParts& p) {
@@ -354,8 +364,8 @@ TEST(FuseChecksum, WeighsEachFuseByItsNumberModEight) {
     FuseBuffer fuses;
     for (std::uint32_t n : {0u, 7u, 8u, 13u, 318087u}) fuses.set(n, true);
     EXPECT_EQ(fuse_checksum(fuses, 0, kFuseCapacity), 1u + 128 + 1 + 32 + 128);
-    EXPECT_EQ(fuse_checksum(fuses, 0, 13), 1u + 128 + 1);   // fuse 13 is past the range
-    EXPECT_EQ(fuse_checksum(fuses, 7, 7), 128u + 1 + 32);   // partial bytes at both ends
+    EXPECT_EQ(fuse_checksum(fuses, 0, 13), 1u + 128 + 1);  // fuse 13 is past the range
+    EXPECT_EQ(fuse_checksum(fuses, 7, 7), 128u + 1 + 32);  // partial bytes at both ends
     EXPECT_THROW(fuse_checksum(fuses, 1, kFuseCapacity), std::out_of_range);
     EXPECT_THROW(fuses.set(kFuseCapacity, true), std::out_of_range);
 }

@@ -15,7 +15,9 @@
 
 namespace torvex::test {
 
-inline std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+inline std::vector<std::uint8_t> bytes_of(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 // What a written file holds, found without the engine's reader: fields split at "*", fuse digits of the
 // L and U fields, the sums recomputed from the bytes.
@@ -29,9 +31,9 @@ struct CheckedFile {
     std::string u_digits;                 // the U field's binary digits
     std::uint32_t fuse_sum = 0;           // JEDEC checksum over the first QF fuses of `fuses`
     bool has_stx_and_etx = false;
-    std::uint32_t transmission_sum = 0;   // bytes from STX to ETX inclusive
+    std::uint32_t transmission_sum = 0;  // bytes from STX to ETX inclusive
     std::optional<std::uint32_t> stated_transmission;
-    std::vector<std::string> lines;       // the transmission split at CR LF
+    std::vector<std::string> lines;  // the transmission split at CR LF
     bool only_crlf_line_ends = true;
 };
 
@@ -70,23 +72,23 @@ inline CheckedFile check_file(const std::string& text) {
         for (char ch : field.substr(1))
             if (ch == '0' || ch == '1') digits += ch;
         switch (field[0]) {
-        case 'Q':
-            if (field[1] == 'F') out.qf = static_cast<std::uint32_t>(std::stoul(field.substr(2)));
-            if (field[1] == 'P') out.qp = std::stoi(field.substr(2));
-            break;
-        case 'G': out.g = std::stoi(field.substr(1)); break;
-        case 'C': out.c = static_cast<std::uint32_t>(std::stoul(field.substr(1), nullptr, 16)); break;
-        case 'U': out.u_digits = digits; break;
-        case 'L': {
-            std::size_t used = 0;
-            const auto start = static_cast<std::uint32_t>(std::stoul(field.substr(1), &used));
-            out.l_starts.push_back(start);
-            std::uint32_t n = start;
-            for (char ch : field.substr(1 + used))
-                if (ch == '0' || ch == '1') out.fuses[n++] = ch == '1';
-            break;
-        }
-        default: break;
+            case 'Q':
+                if (field[1] == 'F') out.qf = static_cast<std::uint32_t>(std::stoul(field.substr(2)));
+                if (field[1] == 'P') out.qp = std::stoi(field.substr(2));
+                break;
+            case 'G': out.g = std::stoi(field.substr(1)); break;
+            case 'C': out.c = static_cast<std::uint32_t>(std::stoul(field.substr(1), nullptr, 16)); break;
+            case 'U': out.u_digits = digits; break;
+            case 'L': {
+                std::size_t used = 0;
+                const auto start = static_cast<std::uint32_t>(std::stoul(field.substr(1), &used));
+                out.l_starts.push_back(start);
+                std::uint32_t n = start;
+                for (char ch : field.substr(1 + used))
+                    if (ch == '0' || ch == '1') out.fuses[n++] = ch == '1';
+                break;
+            }
+            default: break;
         }
     }
     for (const auto& [n, value] : out.fuses)

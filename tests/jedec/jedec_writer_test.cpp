@@ -54,7 +54,8 @@ TEST_P(WriterLayout, WritesAFileBothChecksumsAndTheReaderAgree) {
     const Layout& c = GetParam();
     const DeviceEntry& device = device_row(c.row);
     const FuseBuffer fuses = map_with_ues(device, 40 + static_cast<unsigned>(c.row));
-    const std::string text = write({.device = device, .fuses = fuses, .design_name = "board.jed", .created = fixed_time()});
+    const std::string text =
+        write({.device = device, .fuses = fuses, .design_name = "board.jed", .created = fixed_time()});
 
     const test::CheckedFile f = test::check_file(text);
     ASSERT_TRUE(f.has_stx_and_etx);
@@ -62,7 +63,8 @@ TEST_P(WriterLayout, WritesAFileBothChecksumsAndTheReaderAgree) {
     ASSERT_TRUE(f.stated_transmission.has_value());
     EXPECT_EQ(*f.stated_transmission, f.transmission_sum & 0xFFFF);
     EXPECT_EQ(f.qf, c.qf);
-    EXPECT_EQ(f.qp, is_wxs_code(device.device_code) ? std::optional<int>(wxs_pin_count(device.device_code)) : std::nullopt);
+    EXPECT_EQ(f.qp,
+              is_wxs_code(device.device_code) ? std::optional<int>(wxs_pin_count(device.device_code)) : std::nullopt);
     EXPECT_EQ(f.g, 0);
     EXPECT_EQ(f.l_starts, c.l_starts);
     ASSERT_TRUE(f.c.has_value());
@@ -86,12 +88,12 @@ TEST_P(WriterLayout, WritesAFileBothChecksumsAndTheReaderAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Families, WriterLayout,
-    ::testing::Values(Layout{1, ChainKind::isp, 15360, {0}, 40, 80},        // zanKMR4210: 80-bit rows, lines of 40
-                      Layout{3, ChainKind::isp, 24480, {0}, 60, 120},       // zanKMR4220
-                      Layout{10, ChainKind::isp, 121680, {0}, 80, 160},     // zanKMR6320: 338-bit rows
-                      Layout{12, ChainKind::isp, 8160, {0}, 40, 40},        // zanKMR5110
-                      Layout{21, ChainKind::jtag, 8160, {0}, 40, 32},       // zanKMR5110QN: the 32-bit user code
-                      Layout{25, ChainKind::isp, 158720, {0}, 80, 160},     // zanKMR6320X: whole rows
+    ::testing::Values(Layout{1, ChainKind::isp, 15360, {0}, 40, 80},     // zanKMR4210: 80-bit rows, lines of 40
+                      Layout{3, ChainKind::isp, 24480, {0}, 60, 120},    // zanKMR4220
+                      Layout{10, ChainKind::isp, 121680, {0}, 80, 160},  // zanKMR6320: 338-bit rows
+                      Layout{12, ChainKind::isp, 8160, {0}, 40, 40},     // zanKMR5110
+                      Layout{21, ChainKind::jtag, 8160, {0}, 40, 32},    // zanKMR5110QN: the 32-bit user code
+                      Layout{25, ChainKind::isp, 158720, {0}, 80, 160},  // zanKMR6320X: whole rows
                       Layout{17, ChainKind::isp, 5892, {0, 5808, 5828}, 44, 0},
                       Layout{18, ChainKind::isp, 219, {0, 121, 153, 175, 197}, 11, 0},
                       Layout{19, ChainKind::isp, 219, {0, 121, 153, 175, 197}, 11, 0},
@@ -100,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JedecWriter, HeaderLinesAndTheKmr4210Rows) {
     const DeviceEntry& device = device_row(1);
     const FuseBuffer fuses = random_fuse_map(device, 3);
-    const std::string text = write({.device = device, .fuses = fuses, .design_name = "out.jed", .created = fixed_time()});
+    const std::string text =
+        write({.device = device, .fuses = fuses, .design_name = "out.jed", .created = fixed_time()});
     const test::CheckedFile f = test::check_file(text);
     const std::vector<std::string> head(f.lines.begin(), f.lines.begin() + 11);
     const std::vector<std::string> expected{
@@ -139,8 +142,8 @@ TEST(JedecWriter, DesignNameIsDataAndCannotEndTheDesignText) {
 TEST(JedecWriter, ReadProtectedKmrPartHasNoFuseDataNoChecksumButItsUes) {
     const DeviceEntry& device = device_row(1);
     const FuseBuffer fuses = random_fuse_map(device, 5);
-    const std::string text = write(
-        {.device = device, .fuses = fuses, .design_name = "p.jed", .created = fixed_time(), .fuse_data = false});
+    const std::string text =
+        write({.device = device, .fuses = fuses, .design_name = "p.jed", .created = fixed_time(), .fuse_data = false});
     const test::CheckedFile f = test::check_file(text);
     EXPECT_TRUE(f.l_starts.empty());
     EXPECT_FALSE(f.c.has_value());
@@ -152,8 +155,12 @@ TEST(JedecWriter, ReadProtectedKmrPartHasNoFuseDataNoChecksumButItsUes) {
 TEST(JedecWriter, SecurityAndNoUesField) {
     const DeviceEntry& device = device_row(1);
     const FuseBuffer fuses = random_fuse_map(device, 6);
-    const std::string text = write({.device = device, .fuses = fuses, .design_name = "s.jed", .created = fixed_time(),
-                                    .ues_field = false, .security = 1});
+    const std::string text = write({.device = device,
+                                    .fuses = fuses,
+                                    .design_name = "s.jed",
+                                    .created = fixed_time(),
+                                    .ues_field = false,
+                                    .security = 1});
     const JedecRead r = read_and_check_jedec_file(test::bytes_of(text), device, ChainKind::isp);
     ASSERT_EQ(r.result, result::kOk);
     EXPECT_EQ(r.image.security, 1);
@@ -166,8 +173,9 @@ TEST(JedecWriter, AFailedStreamIsReported) {
     const FuseBuffer fuses = random_fuse_map(device, 1);
     std::ostringstream out;
     out.setstate(std::ios::badbit);
-    EXPECT_EQ(write_jedec_file(out, {.device = device, .fuses = fuses, .design_name = "x", .created = fixed_time()}).result,
-              result::kOutputFileError);
+    EXPECT_EQ(
+        write_jedec_file(out, {.device = device, .fuses = fuses, .design_name = "x", .created = fixed_time()}).result,
+        result::kOutputFileError);
 }
 
 TEST(JedecWriter, TransmissionSumCountsALineFeedAs23AndIncludesStxAndEtx) {

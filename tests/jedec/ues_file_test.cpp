@@ -2,10 +2,10 @@
 // and the file replacement that keeps the old file when a rewrite is refused or fails.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "engine/jedec/fuse_layout.h"
 #include "engine/jedec/jedec_files.h"
@@ -35,7 +35,10 @@ std::string device_file(int row, bool with_ues_field, std::string_view leading =
     for (std::uint32_t i = 0; i < device.ues_bits; ++i) fuses.set(first + i, i % 3 == 0);
     std::ostringstream out;
     out << leading;
-    write_jedec_file(out, {.device = device, .fuses = fuses, .design_name = "u.jed", .created = fixed_time(),
+    write_jedec_file(out, {.device = device,
+                           .fuses = fuses,
+                           .design_name = "u.jed",
+                           .created = fixed_time(),
                            .ues_field = with_ues_field});
     return out.str();
 }
@@ -115,12 +118,12 @@ TEST(UesFile, TextsStoredIntoTheMap) {
         const char* text;
         const char* first_bits;
     } cases[] = {
-        {1, UesForm::hex, "1G", "00011111"},               // a non-digit stores 1111
+        {1, UesForm::hex, "1G", "00011111"},  // a non-digit stores 1111
         {1, UesForm::hex, "a5", "10100101"},
-        {1, UesForm::ascii, "\x01", "11111111"},           // control character, zanKMR part: ones
-        {18, UesForm::ascii, "\x7F", "00000000"},          // zanWXS part: zeros
+        {1, UesForm::ascii, "\x01", "11111111"},   // control character, zanKMR part: ones
+        {18, UesForm::ascii, "\x7F", "00000000"},  // zanWXS part: zeros
         {17, UesForm::ascii, "\xC3", "00000000"},
-        {18, UesForm::hex, "123456789", "00010010"},       // longer than the UES: 8 digits used
+        {18, UesForm::hex, "123456789", "00010010"},  // longer than the UES: 8 digits used
     };
     for (const Case& c : cases) {
         const DeviceEntry& device = device_row(c.row);

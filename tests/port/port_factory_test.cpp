@@ -57,7 +57,8 @@ TEST(ResolvePortChoice, OptionThenEnvironmentThenDemoBoard) {
     EXPECT_EQ(resolve_port_choice(std::nullopt, "ppdev", boards).value(), (PortChoice{PortKind::ppdev, ""}));
     // The demo board is the program's own: used, never written.
     EXPECT_EQ(resolve_port_choice(std::nullopt, "", boards).value(), (PortChoice{PortKind::sim, demo.string(), false}));
-    EXPECT_EQ(resolve_port_choice(std::nullopt, nullptr, boards).value(), (PortChoice{PortKind::sim, demo.string(), false}));
+    EXPECT_EQ(resolve_port_choice(std::nullopt, nullptr, boards).value(),
+              (PortChoice{PortKind::sim, demo.string(), false}));
     EXPECT_TRUE(resolve_port_choice(std::string("sim:") + demo.string(), nullptr, boards)->save_back);
 
     const auto bad_environment = resolve_port_choice(std::nullopt, "lpt9", boards);
@@ -74,7 +75,8 @@ TEST(DemoBoardCandidates, FoundFromABuildTreeInTheCheckout) {
 
 TEST(OpenPort, SimulatedBoardIsSaidToBeOneAndSavedAtTheEnd) {
     TempDir dir("torvex-port");
-    const fs::path file = dir.write("one.board", "port LPT2\noperation isp\ncable looped\npower on\n\ndevice zanKMR4210\n");
+    const fs::path file =
+        dir.write("one.board", "port LPT2\noperation isp\ncable looped\npower on\n\ndevice zanKMR4210\n");
     auto backend = open_port({PortKind::sim, file.string()}, nullptr);
     ASSERT_TRUE(backend) << backend.error();
     EXPECT_TRUE((*backend)->simulated());
@@ -144,12 +146,14 @@ TEST(PpdevPort, AdviceForEachOpenError) {
         int error;
         const char* says;  // nullptr: no advice
     };
-    for (const Case c : {Case{EACCES, "'lp' group"}, Case{EPERM, "'lp' group"}, Case{ENOENT, "modprobe ppdev"},
-                         Case{ENOENT, "'lp' group"}, Case{ENODEV, "modprobe ppdev"}, Case{ENXIO, "'lp' group"},
-                         Case{EIO, nullptr}}) {
+    for (const Case c :
+         {Case{EACCES, "'lp' group"}, Case{EPERM, "'lp' group"}, Case{ENOENT, "modprobe ppdev"},
+          Case{ENOENT, "'lp' group"}, Case{ENODEV, "modprobe ppdev"}, Case{ENXIO, "'lp' group"}, Case{EIO, nullptr}}) {
         const std::string hint = ppdev_access_hint(c.error);
-        if (c.says) EXPECT_NE(hint.find(c.says), std::string::npos) << c.error << ": " << hint;
-        else EXPECT_EQ(hint, "") << c.error;
+        if (c.says)
+            EXPECT_NE(hint.find(c.says), std::string::npos) << c.error << ": " << hint;
+        else
+            EXPECT_EQ(hint, "") << c.error;
     }
 }
 

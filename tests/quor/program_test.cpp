@@ -3,11 +3,11 @@
 
 #include "tests/support/temp_dir.h"
 
+#include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "quor/model/file_formats.h"
 
@@ -15,101 +15,106 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) { return torvex::test::read_whole(p); }
+std::string slurp(const fs::path& p) {
+    return torvex::test::read_whole(p);
+}
 
 class ProgramTest : public ::testing::Test {
- protected:
-  torvex::test::TempDir temp_{"quor-program"};
-  const fs::path& dir_ = temp_.path();
+protected:
+    torvex::test::TempDir temp_{"quor-program"};
+    const fs::path& dir_ = temp_.path();
 
-  // Runs quor in the test's folder; returns the exit code, keeps what it printed.
-  int quor(const std::string& args, const std::string& prefix = "") {
-    const std::string cmd = "cd '" + dir_.string() + "' && " + prefix + " '" QUOR_PROGRAM "' " + args + " >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    out_ = slurp(dir_ / "out.txt");
-    err_ = slurp(dir_ / "err.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+    // Runs quor in the test's folder; returns the exit code, keeps what it printed.
+    int quor(const std::string& args, const std::string& prefix = "") {
+        const std::string cmd =
+            "cd '" + dir_.string() + "' && " + prefix + " '" QUOR_PROGRAM "' " + args + " >out.txt 2>err.txt";
+        const int status = std::system(cmd.c_str());
+        out_ = slurp(dir_ / "out.txt");
+        err_ = slurp(dir_ / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
-  void write_data_file(const std::string& name, const quor::AnalyserState& st) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    ASSERT_TRUE(quor::write_data_file(out, st));
-  }
+    void write_data_file(const std::string& name, const torvex::quor::AnalyserState& st) {
+        std::ofstream out(dir_ / name, std::ios::binary);
+        ASSERT_TRUE(torvex::quor::write_data_file(out, st));
+    }
 
-  std::string out_, err_;
+    std::string out_, err_;
 };
 
 TEST_F(ProgramTest, HeadlessScriptWithScreenshotAndDataFileAtStart) {
-  quor::AnalyserState st;
-  st.settings.clock_select = 4;
-  write_data_file("RUN.LA", st);
-  ASSERT_EQ(quor("--headless --keys 'F1 X' --screenshot shot.png RUN"), 0) << err_;
-  EXPECT_EQ(out_, "QUOR Terminated Normally.\n");
-  EXPECT_EQ(slurp(dir_ / "shot.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-  EXPECT_EQ(slurp(dir_ / "QUOR.CFG"), std::string("\x78\x03\x01\x00\x64\x00", 6));  // zoom 100 kept
+    torvex::quor::AnalyserState st;
+    st.settings.clock_select = 4;
+    write_data_file("RUN.LA", st);
+    ASSERT_EQ(quor("--headless --keys 'F1 X' --screenshot shot.png RUN"), 0) << err_;
+    EXPECT_EQ(out_, "QUOR Terminated Normally.\n");
+    EXPECT_EQ(slurp(dir_ / "shot.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(slurp(dir_ / "QUOR.CFG"), std::string("\x78\x03\x01\x00\x64\x00", 6));  // zoom 100 kept
 }
 
 TEST_F(ProgramTest, KeysFromAFileAndTheScreenshotAtQ) {
-  std::ofstream(dir_ / "keys.txt") << "A\nP P\nQ\n";
-  ASSERT_EQ(quor("--headless --keys @keys.txt --screenshot menu.png"), 0) << err_;
-  EXPECT_EQ(slurp(dir_ / "QUOR.CFG"), std::string("\x78\x02\x03\x00\x32\x00", 6));
-  EXPECT_TRUE(fs::exists(dir_ / "menu.png"));
+    std::ofstream(dir_ / "keys.txt") << "A\nP P\nQ\n";
+    ASSERT_EQ(quor("--headless --keys @keys.txt --screenshot menu.png"), 0) << err_;
+    EXPECT_EQ(slurp(dir_ / "QUOR.CFG"), std::string("\x78\x02\x03\x00\x32\x00", 6));
+    EXPECT_TRUE(fs::exists(dir_ / "menu.png"));
 }
 
 TEST_F(ProgramTest, BadStartsEndWithStatusOne) {
-  EXPECT_EQ(quor("--headless MISSING"), 1);
-  EXPECT_NE(err_.find("MISSING.LA"), std::string::npos);
-  EXPECT_EQ(quor("--bogus"), 1);
-  EXPECT_EQ(quor("--headless --keys 'NOSUCHKEY'"), 1);
-  EXPECT_EQ(quor("--headless --port parallel-cable"), 1);
-  EXPECT_FALSE(fs::exists(dir_ / "QUOR.CFG"));
+    EXPECT_EQ(quor("--headless MISSING"), 1);
+    EXPECT_NE(err_.find("MISSING.LA"), std::string::npos);
+    EXPECT_EQ(quor("--bogus"), 1);
+    EXPECT_EQ(quor("--headless --keys 'NOSUCHKEY'"), 1);
+    EXPECT_EQ(quor("--headless --port parallel-cable"), 1);
+    EXPECT_FALSE(fs::exists(dir_ / "QUOR.CFG"));
 }
 
 TEST_F(ProgramTest, WithoutADisplayGraphicsFailWithStatusOne) {
-  EXPECT_EQ(quor("--keys Q </dev/null", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 1);
-  EXPECT_EQ(out_.rfind("Graphics error:", 0), 0u) << out_;
-  EXPECT_NE(out_.find("\nProgram aborted...\n"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir_ / "QUOR.CFG"));
+    EXPECT_EQ(quor("--keys Q </dev/null", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 1);
+    EXPECT_EQ(out_.rfind("Graphics error:", 0), 0u) << out_;
+    EXPECT_NE(out_.find("\nProgram aborted...\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "QUOR.CFG"));
 }
 
 TEST_F(ProgramTest, VcdExportAndImportRoundTrip) {
-  quor::AnalyserState st;
-  for (int s = 0; s < quor::kSampleCount; s += 3) st.samples.set_level(5, s, true);
-  st.samples.set_level(32, 16384, true);
-  st.channels[4].label.assign("WR");
-  st.settings.clock_select = 1;
-  write_data_file("IN.LA", st);
-  ASSERT_EQ(quor("--export-vcd IN out.vcd"), 0) << err_;
-  const std::string vcd = slurp(dir_ / "out.vcd");
-  EXPECT_NE(vcd.find("$var wire 1 % WR $end"), std::string::npos);
-  EXPECT_NE(vcd.find("\n#819200 0% 1@\n"), std::string::npos);  // sample 16 384 at 50 ns a sample
-  ASSERT_EQ(quor("--import-vcd out.vcd BACK"), 0) << err_;
-  EXPECT_EQ(out_, "wrote BACK.LA: 32 signals\n");
-  const std::string back = slurp(dir_ / "BACK.LA");
-  const std::string in = slurp(dir_ / "IN.LA");
-  ASSERT_EQ(back.size(), quor::kDataFileSize);
-  EXPECT_EQ(back.substr(0, quor::kDontCareOffset), in.substr(0, quor::kDontCareOffset));
-  EXPECT_EQ(static_cast<int>(back[quor::kSettingsOffset + 3]), 1);
+    torvex::quor::AnalyserState st;
+    for (int s = 0; s < torvex::quor::kSampleCount; s += 3) st.samples.set_level(5, s, true);
+    st.samples.set_level(32, 16384, true);
+    st.channels[4].label.assign("WR");
+    st.settings.clock_select = 1;
+    write_data_file("IN.LA", st);
+    ASSERT_EQ(quor("--export-vcd IN out.vcd"), 0) << err_;
+    const std::string vcd = slurp(dir_ / "out.vcd");
+    EXPECT_NE(vcd.find("$var wire 1 % WR $end"), std::string::npos);
+    EXPECT_NE(vcd.find("\n#819200 0% 1@\n"), std::string::npos);  // sample 16 384 at 50 ns a sample
+    ASSERT_EQ(quor("--import-vcd out.vcd BACK"), 0) << err_;
+    EXPECT_EQ(out_, "wrote BACK.LA: 32 signals\n");
+    const std::string back = slurp(dir_ / "BACK.LA");
+    const std::string in = slurp(dir_ / "IN.LA");
+    ASSERT_EQ(back.size(), torvex::quor::kDataFileSize);
+    EXPECT_EQ(back.substr(0, torvex::quor::kDontCareOffset), in.substr(0, torvex::quor::kDontCareOffset));
+    EXPECT_EQ(static_cast<int>(back[torvex::quor::kSettingsOffset + 3]), 1);
 
-  std::ofstream(dir_ / "bad.vcd") << "$enddefinitions $end\n";
-  EXPECT_EQ(quor("--import-vcd bad.vcd X"), 1);
-  EXPECT_NE(err_.find("bad.vcd"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir_ / "X.LA"));
+    std::ofstream(dir_ / "bad.vcd") << "$enddefinitions $end\n";
+    EXPECT_EQ(quor("--import-vcd bad.vcd X"), 1);
+    EXPECT_NE(err_.find("bad.vcd"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "X.LA"));
 }
 
 TEST_F(ProgramTest, ImportOfASigrokCapture) {
-  if (std::system("sigrok-cli --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "sigrok-cli not installed";
-  const std::string cmd = "cd '" + dir_.string() +
-                          "' && sigrok-cli -d demo --config samplerate=10000000 --samples 1000 -C D0,D1,D2 -O vcd"
-                          " -o demo.vcd 2>/dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  ASSERT_EQ(quor("--import-vcd demo.vcd DEMO"), 0) << err_;
-  EXPECT_EQ(out_, "wrote DEMO.LA: 3 signals\n");
-  const std::string la = slurp(dir_ / "DEMO.LA");
-  ASSERT_EQ(la.size(), quor::kDataFileSize);
-  EXPECT_EQ(la.substr(quor::kLabelOffset, 3), std::string("\x02" "D0", 3));
-  EXPECT_EQ(static_cast<int>(la[quor::kSettingsOffset + 3]), 2);  // 10 MHz
-  EXPECT_EQ(la[quor::kUsedOffset + 3], 0);
+    if (std::system("sigrok-cli --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "sigrok-cli not installed";
+    const std::string cmd = "cd '" + dir_.string() +
+                            "' && sigrok-cli -d demo --config samplerate=10000000 --samples 1000 -C D0,D1,D2 -O vcd"
+                            " -o demo.vcd 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(quor("--import-vcd demo.vcd DEMO"), 0) << err_;
+    EXPECT_EQ(out_, "wrote DEMO.LA: 3 signals\n");
+    const std::string la = slurp(dir_ / "DEMO.LA");
+    ASSERT_EQ(la.size(), torvex::quor::kDataFileSize);
+    EXPECT_EQ(la.substr(torvex::quor::kLabelOffset, 3), std::string("\x02"
+                                                                    "D0",
+                                                                    3));
+    EXPECT_EQ(static_cast<int>(la[torvex::quor::kSettingsOffset + 3]), 2);  // 10 MHz
+    EXPECT_EQ(la[torvex::quor::kUsedOffset + 3], 0);
 }
 
 }  // namespace

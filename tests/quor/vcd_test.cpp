@@ -10,117 +10,117 @@
 #include <fstream>
 #include <sstream>
 
-namespace quor {
+namespace torvex::quor {
 namespace {
 
 AnalyserState patterned_state() {
-  AnalyserState st;
-  for (int s = 0; s < kSampleCount; ++s)
-    for (int c = 1; c <= kChannelCount; ++c) st.samples.set_level(c, s, ((s >> (c % 9)) ^ c) & 1);
-  st.channels[0].label.assign("CLK");
-  st.channels[1].label.assign("CLK");  // a repeated label gets a name of its own
-  st.channels[2].label.assign("RD WR");
-  st.settings.clock_select = 3;
-  return st;
+    AnalyserState st;
+    for (int s = 0; s < kSampleCount; ++s)
+        for (int c = 1; c <= kChannelCount; ++c) st.samples.set_level(c, s, ((s >> (c % 9)) ^ c) & 1);
+    st.channels[0].label.assign("CLK");
+    st.channels[1].label.assign("CLK");  // a repeated label gets a name of its own
+    st.channels[2].label.assign("RD WR");
+    st.settings.clock_select = 3;
+    return st;
 }
 
 void expect_same_samples(const AnalyserState& a, const AnalyserState& b) {
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(a.samples.buffer(k), b.samples.buffer(k)) << "buffer " << k;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(a.samples.buffer(k), b.samples.buffer(k)) << "buffer " << k;
 }
 
 TEST(Vcd, ExportHeaderNamesAndTriggerTime) {
-  const AnalyserState st = patterned_state();
-  std::ostringstream out;
-  ASSERT_TRUE(write_vcd(out, st));
-  const std::string text = out.str();
-  EXPECT_NE(text.find("$timescale 1 ns $end"), std::string::npos);
-  EXPECT_NE(text.find("$timezero -3276800 $end"), std::string::npos);  // 16 384 samples of 200 ns
-  EXPECT_NE(text.find("$var wire 1 ! CLK $end"), std::string::npos);
-  EXPECT_NE(text.find("$var wire 1 \" CH2 $end"), std::string::npos);
-  EXPECT_NE(text.find("$var wire 1 # RD_WR $end"), std::string::npos);
-  EXPECT_NE(text.find("$var wire 1 @ CH32 $end"), std::string::npos);
-  EXPECT_NE(text.find("\n#6553600\n"), std::string::npos);  // the end of the last sample
+    const AnalyserState st = patterned_state();
+    std::ostringstream out;
+    ASSERT_TRUE(write_vcd(out, st));
+    const std::string text = out.str();
+    EXPECT_NE(text.find("$timescale 1 ns $end"), std::string::npos);
+    EXPECT_NE(text.find("$timezero -3276800 $end"), std::string::npos);  // 16 384 samples of 200 ns
+    EXPECT_NE(text.find("$var wire 1 ! CLK $end"), std::string::npos);
+    EXPECT_NE(text.find("$var wire 1 \" CH2 $end"), std::string::npos);
+    EXPECT_NE(text.find("$var wire 1 # RD_WR $end"), std::string::npos);
+    EXPECT_NE(text.find("$var wire 1 @ CH32 $end"), std::string::npos);
+    EXPECT_NE(text.find("\n#6553600\n"), std::string::npos);  // the end of the last sample
 }
 
 TEST(Vcd, ImportsWhatItExported) {
-  const AnalyserState st = patterned_state();
-  std::stringstream io;
-  ASSERT_TRUE(write_vcd(io, st));
-  const auto back = read_vcd(io);
-  ASSERT_TRUE(back) << back.error();
-  EXPECT_EQ(back->signals, 32);
-  EXPECT_TRUE(back->dropped.empty());
-  EXPECT_EQ(back->dropped_samples, 0);
-  EXPECT_EQ(back->state.settings.clock_select, 3);
-  EXPECT_EQ(back->state.channels[0].label.text(), "CLK");
-  EXPECT_EQ(back->state.channels[2].label.text(), "RD_WR");
-  expect_same_samples(st, back->state);
+    const AnalyserState st = patterned_state();
+    std::stringstream io;
+    ASSERT_TRUE(write_vcd(io, st));
+    const auto back = read_vcd(io);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->signals, 32);
+    EXPECT_TRUE(back->dropped.empty());
+    EXPECT_EQ(back->dropped_samples, 0);
+    EXPECT_EQ(back->state.settings.clock_select, 3);
+    EXPECT_EQ(back->state.channels[0].label.text(), "CLK");
+    EXPECT_EQ(back->state.channels[2].label.text(), "RD_WR");
+    expect_same_samples(st, back->state);
 }
 
 TEST(Vcd, ImportDropsWideSignalsAndSamplesPastMemory) {
-  std::string text = "$timescale 10 us $end\n$scope module top $end\n$var wire 8 % bus $end\n";
-  for (int i = 0; i < 34; ++i) text += "$var wire 1 s" + std::to_string(i) + " sig" + std::to_string(i) + " $end\n";
-  text += "$upscope $end\n$enddefinitions $end\n$dumpvars\nb1010 % 1s0 0s33 $end\n#0\n1s1\n#10\n0s0 b1 %\n";
-  text += "#20\n1s0\n#" + std::to_string(10 * (kSampleCount + 5)) + "\n";
-  std::istringstream in(text);
-  const auto r = read_vcd(in);
-  ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->signals, 32);
-  EXPECT_EQ(r->dropped, (std::vector<std::string>{"bus", "sig32", "sig33"}));
-  EXPECT_EQ(r->dropped_samples, 5);
-  EXPECT_EQ(r->state.settings.clock_select, 6);  // 100 microseconds a sample
-  EXPECT_TRUE(r->state.samples.level(1, 0));
-  EXPECT_FALSE(r->state.samples.level(1, 1));
-  EXPECT_TRUE(r->state.samples.level(1, 2));
-  EXPECT_TRUE(r->state.samples.level(1, kSampleCount - 1));
-  EXPECT_TRUE(r->state.samples.level(2, 1));
-  EXPECT_FALSE(r->state.samples.level(3, 1));
-  EXPECT_TRUE(r->state.channels[31].used);
+    std::string text = "$timescale 10 us $end\n$scope module top $end\n$var wire 8 % bus $end\n";
+    for (int i = 0; i < 34; ++i) text += "$var wire 1 s" + std::to_string(i) + " sig" + std::to_string(i) + " $end\n";
+    text += "$upscope $end\n$enddefinitions $end\n$dumpvars\nb1010 % 1s0 0s33 $end\n#0\n1s1\n#10\n0s0 b1 %\n";
+    text += "#20\n1s0\n#" + std::to_string(10 * (kSampleCount + 5)) + "\n";
+    std::istringstream in(text);
+    const auto r = read_vcd(in);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->signals, 32);
+    EXPECT_EQ(r->dropped, (std::vector<std::string>{"bus", "sig32", "sig33"}));
+    EXPECT_EQ(r->dropped_samples, 5);
+    EXPECT_EQ(r->state.settings.clock_select, 6);  // 100 microseconds a sample
+    EXPECT_TRUE(r->state.samples.level(1, 0));
+    EXPECT_FALSE(r->state.samples.level(1, 1));
+    EXPECT_TRUE(r->state.samples.level(1, 2));
+    EXPECT_TRUE(r->state.samples.level(1, kSampleCount - 1));
+    EXPECT_TRUE(r->state.samples.level(2, 1));
+    EXPECT_FALSE(r->state.samples.level(3, 1));
+    EXPECT_TRUE(r->state.channels[31].used);
 }
 
 TEST(Vcd, RefusesBrokenFiles) {
-  for (const char* text : {"", "$var wire 1 ! a $end", "$enddefinitions $end #0",
-                           "$var wire 1 ! a $end $enddefinitions $end #5 #3 1!",
-                           "$var wire 1 ! a $end $enddefinitions $end #-1 1!",
-                           "$timescale 3 ns $end $var wire 1 ! a $end $enddefinitions $end #0",
-                           "$var wire 1 ! a $end $enddefinitions $end 1!"}) {
-    std::istringstream in(text);
-    EXPECT_FALSE(read_vcd(in)) << text;
-  }
+    for (const char* text :
+         {"", "$var wire 1 ! a $end", "$enddefinitions $end #0", "$var wire 1 ! a $end $enddefinitions $end #5 #3 1!",
+          "$var wire 1 ! a $end $enddefinitions $end #-1 1!",
+          "$timescale 3 ns $end $var wire 1 ! a $end $enddefinitions $end #0",
+          "$var wire 1 ! a $end $enddefinitions $end 1!"}) {
+        std::istringstream in(text);
+        EXPECT_FALSE(read_vcd(in)) << text;
+    }
 }
 
 TEST(Vcd, SkipsTextThatIsNoValueChange) {
-  std::istringstream in("$var wire 1 ! a $end $enddefinitions $end\n#0 1!\nA1: 3.0902 V DC\n#2 0!\n#4\n");
-  const auto r = read_vcd(in);
-  ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->skipped_tokens, 4);
-  EXPECT_TRUE(r->state.samples.level(1, 0));
-  EXPECT_FALSE(r->state.samples.level(1, 1));
+    std::istringstream in("$var wire 1 ! a $end $enddefinitions $end\n#0 1!\nA1: 3.0902 V DC\n#2 0!\n#4\n");
+    const auto r = read_vcd(in);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->skipped_tokens, 4);
+    EXPECT_TRUE(r->state.samples.level(1, 0));
+    EXPECT_FALSE(r->state.samples.level(1, 1));
 }
 
 // sigrok-cli reads our export and writes its own dump of it, which must import to the same samples.
 TEST(Vcd, RoundTripThroughSigrok) {
-  if (std::system("sigrok-cli --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "sigrok-cli not installed";
-  namespace fs = std::filesystem;
-  const torvex::test::TempDir temp("quor-vcd");
-  const fs::path& dir = temp.path();
-  AnalyserState st = patterned_state();
-  st.settings.clock_select = 2;  // 100 ns keeps sigrok's one-nanosecond sample stream short
-  {
-    std::ofstream out(dir / "ours.vcd");
-    ASSERT_TRUE(write_vcd(out, st));
-  }
-  const std::string cmd = "sigrok-cli -I vcd -i '" + (dir / "ours.vcd").string() + "' -O vcd -o '" +
-                          (dir / "theirs.vcd").string() + "' 2>'" + (dir / "err").string() + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(dir / "theirs.vcd");
-  const auto back = read_vcd(in);
-  ASSERT_TRUE(back) << back.error();
-  EXPECT_EQ(back->signals, 32);
-  EXPECT_EQ(back->state.settings.clock_select, 2);
-  EXPECT_EQ(back->state.channels[0].label.text(), "CLK");
-  expect_same_samples(st, back->state);
+    if (std::system("sigrok-cli --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "sigrok-cli not installed";
+    namespace fs = std::filesystem;
+    const torvex::test::TempDir temp("quor-vcd");
+    const fs::path& dir = temp.path();
+    AnalyserState st = patterned_state();
+    st.settings.clock_select = 2;  // 100 ns keeps sigrok's one-nanosecond sample stream short
+    {
+        std::ofstream out(dir / "ours.vcd");
+        ASSERT_TRUE(write_vcd(out, st));
+    }
+    const std::string cmd = "sigrok-cli -I vcd -i '" + (dir / "ours.vcd").string() + "' -O vcd -o '" +
+                            (dir / "theirs.vcd").string() + "' 2>'" + (dir / "err").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir / "theirs.vcd");
+    const auto back = read_vcd(in);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->signals, 32);
+    EXPECT_EQ(back->state.settings.clock_select, 2);
+    EXPECT_EQ(back->state.channels[0].label.text(), "CLK");
+    expect_same_samples(st, back->state);
 }
 
 }  // namespace
-}  // namespace quor
+}  // namespace torvex::quor

@@ -10,7 +10,9 @@
 namespace torvex::shell::test {
 namespace {
 
-int row_of(const char* model) { return *sim::board_model_row(model); }
+int row_of(const char* model) {
+    return *sim::board_model_row(model);
+}
 
 std::vector<std::string> statuses(ChainRig& rig) {
     std::vector<std::string> out;
@@ -131,15 +133,17 @@ TEST(RunOperation, ChecksumRowShowsFourLowerCaseHexDigits) {
     const sim::BoardDescription now = rig.board->description();
     for (int k = 1; k <= 2; ++k) {
         char expected[8];
-        std::snprintf(expected, sizeof expected, "%04x", sim::fuse_checksum(now.devices[static_cast<std::size_t>(k - 1)]));
+        std::snprintf(expected, sizeof expected, "%04x",
+                      sim::fuse_checksum(now.devices[static_cast<std::size_t>(k - 1)]));
         EXPECT_EQ(rig.session.setup().row_at(k)->status, expected) << k;
         EXPECT_EQ(rig.session.setup().row_at(k)->status.size(), 4u);
     }
-    const std::string row_log = "\tCheck configuration setup: passed.\r\n"
-                                "\tPerforming operation: Checksum.\r\n"
-                                "\r\n\tOperation is done. No error.\r\n";
-    const std::string expected_log = "\r\nIndex: 1,\tDevice: WXS07\r\n" + row_log +
-                                     "\r\nIndex: 2,\tDevice: 4210\r\n" + row_log +
+    const std::string row_log =
+        "\tCheck configuration setup: passed.\r\n"
+        "\tPerforming operation: Checksum.\r\n"
+        "\r\n\tOperation is done. No error.\r\n";
+    const std::string expected_log = "\r\nIndex: 1,\tDevice: WXS07\r\n" + row_log + "\r\nIndex: 2,\tDevice: 4210\r\n" +
+                                     row_log +
                                      "\r\nRun Operation: successful.\r\n"
                                      "\r\n\r\n";
     EXPECT_EQ(rig.log(), expected_log);
@@ -194,9 +198,10 @@ TEST(RunOperation, ProgramThenVerifyThenAnEditedFileFails) {
     EXPECT_FALSE(run_operation(rig.session));
     EXPECT_EQ(statuses(rig), (std::vector<std::string>{"PASS", "FAIL", "PASS", "PASS"}));
     const std::string log = rig.log();
-    const std::string row2 = "\r\nIndex: 2,\tDevice: 5110\r\n\tCheck configuration setup: passed.\r\n"
-                             "\tPerforming operation: Verify.\r\n\r\n\tUnsuccessful program verification.\r\n"
-                             "\r\nIndex: 3,";
+    const std::string row2 =
+        "\r\nIndex: 2,\tDevice: 5110\r\n\tCheck configuration setup: passed.\r\n"
+        "\tPerforming operation: Verify.\r\n\r\n\tUnsuccessful program verification.\r\n"
+        "\r\nIndex: 3,";
     EXPECT_NE(log.find(row2), std::string::npos) << log;
     EXPECT_TRUE(log.ends_with("\r\nRun Operation: unsuccessful.\r\n\r\n\r\n")) << log;
 }
@@ -276,7 +281,8 @@ TEST(CheckConfigurationSetup, RowWithoutDeviceIsNotSelected) {
     rig.session.setup().build(1);
     EXPECT_FALSE(check_configuration_setup(rig.session));
     EXPECT_NE(rig.log().find("\r\nIndex: 1,\tDevice is not selected.\r\n\r\nCheck configuration setup: unsuccessful."),
-              std::string::npos) << rig.log();
+              std::string::npos)
+        << rig.log();
     EXPECT_EQ(statuses(rig), std::vector<std::string>{"FAIL"});
 }
 
@@ -285,10 +291,10 @@ TEST(ChainCommands, LogThatCannotBeCreatedDoesNotStopTheCommand) {
     rig.setup_rows({"4210 NOP"});
     rig.session.log_path = rig.dir.path() / "missing" / "downld.log";
     EXPECT_TRUE(run_operation(rig.session));
-    EXPECT_TRUE(rig.ui.messages.starts_with(kRunStart +
-                                            "\r\nError in opening log file downld.log."
-                                            "\r\nNo message is written to the log file.\r\n"
-                                            "\r\nIndex: 1,\tDevice: 4210\r\n")) << rig.ui.messages;
+    EXPECT_TRUE(rig.ui.messages.starts_with(kRunStart + "\r\nError in opening log file downld.log."
+                                                        "\r\nNo message is written to the log file.\r\n"
+                                                        "\r\nIndex: 1,\tDevice: 4210\r\n"))
+        << rig.ui.messages;
     EXPECT_FALSE(std::filesystem::exists(rig.session.log_path));
 }
 
@@ -339,8 +345,9 @@ TEST(ScanBoard, CancelledAtTheSaveQuestionScansNothing) {
 TEST(ScanBoard, NoCableSaysSoAndFails) {
     ChainRig rig(board_text({"zanKMR4210"}, "cable absent\n"));
     EXPECT_FALSE(scan_board(rig.session));
-    EXPECT_EQ(rig.ui.messages,
-              "\r\nScan Board: start.\r\n\r\n\tDownload cable is not detected on LPT1.\r\nScan Board: unsuccessful.\r\n");
+    EXPECT_EQ(
+        rig.ui.messages,
+        "\r\nScan Board: start.\r\n\r\n\tDownload cable is not detected on LPT1.\r\nScan Board: unsuccessful.\r\n");
     EXPECT_FALSE(rig.session.setup().exists);
 }
 

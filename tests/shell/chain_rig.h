@@ -62,8 +62,13 @@ struct ChainRig {
         const std::string path = dir.file(name);
         const DeviceEntry& device = device_row(table_row);
         std::ofstream out(path, std::ios::binary);
-        write_jedec_file(out, {.device = device, .fuses = random_fuse_map(device, seed), .design_name = name,
-                               .created = std::tm{}, .fuse_data = true, .ues_field = false, .security = 0});
+        write_jedec_file(out, {.device = device,
+                               .fuses = random_fuse_map(device, seed),
+                               .design_name = name,
+                               .created = std::tm{},
+                               .fuse_data = true,
+                               .ues_field = false,
+                               .security = 0});
         return path;
     }
 

@@ -24,7 +24,8 @@ class CliFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
-        std::filesystem::copy_file(std::string(TORVEX_SOURCE_DIR) + "/examples/boards/demo.board", dir.file("demo.board"));
+        std::filesystem::copy_file(std::string(TORVEX_SOURCE_DIR) + "/examples/boards/demo.board",
+                                   dir.file("demo.board"));
         std::filesystem::create_directories(dir.path() / "examples");
         std::filesystem::copy(std::string(TORVEX_SOURCE_DIR) + "/examples/jedec", dir.path() / "examples" / "jedec");
         std::filesystem::current_path(dir.path());
@@ -55,7 +56,8 @@ protected:
 TEST_F(CliFixture, DemoMainJobProgramsThenVerifiesThenAnEditedFileFails) {
     const CliRun scan = cli({"scan-board", "-o", "scanned.dld"});
     ASSERT_EQ(scan.status, 0) << scan.out << scan.err;
-    EXPECT_EQ(read_whole(dir.file("scanned.dld")), "4210  PV     \r\n5110  PV     \r\n26M08  PV     \r\nWXS07  PV     \r\n");
+    EXPECT_EQ(read_whole(dir.file("scanned.dld")),
+              "4210  PV     \r\n5110  PV     \r\n26M08  PV     \r\nWXS07  PV     \r\n");
 
     const CliRun program = cli({"run", example_setup("demo.dld")});
     ASSERT_EQ(program.status, 0) << program.out;
@@ -65,8 +67,9 @@ TEST_F(CliFixture, DemoMainJobProgramsThenVerifiesThenAnEditedFileFails) {
                             "  3  26M08   Program & Verify  PASS", "  4  WXS07   Program & Verify  PASS"})
         EXPECT_NE(program.out.find(row), std::string::npos) << row << "\n" << program.out;
     const std::string log = read_whole(dir.file("downld.log"));
-    EXPECT_TRUE(log.starts_with("\r\nIndex: 1,\tDevice: 4210\r\n\tCheck configuration setup: passed.\r\n"
-                                "\tPerforming operation: Program & Verify.\r\n\r\n\tOperation is done. No error.\r\n"))
+    EXPECT_TRUE(
+        log.starts_with("\r\nIndex: 1,\tDevice: 4210\r\n\tCheck configuration setup: passed.\r\n"
+                        "\tPerforming operation: Program & Verify.\r\n\r\n\tOperation is done. No error.\r\n"))
         << log;
 
     const CliRun verify = cli({"run", example_setup("demo-verify.dld")});
@@ -86,7 +89,8 @@ TEST_F(CliFixture, DemoMainJobProgramsThenVerifiesThenAnEditedFileFails) {
     }
 
     // Another map in the 5110's file: only that row fails its verification.
-    ASSERT_EQ(cli({"jedec", "new", "--device", "5110", "--seed", "77", "-o", "examples/jedec/demo-5110.jed"}).status, 0);
+    ASSERT_EQ(cli({"jedec", "new", "--device", "5110", "--seed", "77", "-o", "examples/jedec/demo-5110.jed"}).status,
+              0);
     const CliRun edited = cli({"run", example_setup("demo-verify.dld")});
     EXPECT_EQ(edited.status, 1);
     EXPECT_NE(edited.out.find("Device: 5110\n\tCheck configuration setup: passed.\n\tPerforming operation: Verify.\n"
@@ -116,8 +120,10 @@ TEST_F(CliFixture, ReadAndSaveOverAnExistingFileFollowsTheAnswer) {
     for (const Case& c : cases) {
         const CliRun r = cli({"run", "rs.dld"}, c.answer);
         EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_NE(r.out.find("[Overwrite existing file] read.jed\nThis file already exists\nOverwrite existing file?\n"),
-                  std::string::npos) << r.out;
+        EXPECT_NE(
+            r.out.find("[Overwrite existing file] read.jed\nThis file already exists\nOverwrite existing file?\n"),
+            std::string::npos)
+            << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
         const std::string now = read_whole("read.jed");
         if (c.overwritten) {
@@ -167,7 +173,7 @@ TEST_F(CliFixture, DeviceListEncodeAndDecode) {
     EXPECT_NE(shown.out.find("device list: WXS07 4210\n"), std::string::npos) << shown.out;
 
     EXPECT_EQ(cli({"sdn", "encode", "wxs07", "4210", "-o", "bad.sdn"}).status, 2);  // lower case is never read
-    EXPECT_EQ(cli({"sdn", "encode", "4210", "-o", "one.sdn"}).status, 2);          // one word is invalid
+    EXPECT_EQ(cli({"sdn", "encode", "4210", "-o", "one.sdn"}).status, 2);           // one word is invalid
     EXPECT_FALSE(std::filesystem::exists("bad.sdn"));
     { std::ofstream("plain.sdn") << "4210 5110\n"; }
     const CliRun plain = cli({"sdn", "decode", "plain.sdn"});
@@ -183,8 +189,8 @@ TEST(ConsoleUi, ProgressLineOnlyOnATerminal) {
         ui.show_message("\r\nIndex: 1\r\n");
         ui.progress("row", 1, 2);
         ui.progress("row", 2, 2);
-        const std::string expected = terminal ? "\r\033[Krow 1 of 2\r\033[K\nIndex: 1\n\r\033[Krow 2 of 2\r\033[K"
-                                              : "\nIndex: 1\n";
+        const std::string expected =
+            terminal ? "\r\033[Krow 1 of 2\r\033[K\nIndex: 1\n\r\033[Krow 2 of 2\r\033[K" : "\nIndex: 1\n";
         EXPECT_EQ(out.str(), expected) << terminal;
     }
 }
@@ -205,18 +211,17 @@ TEST(ConsoleUi, ArrayRowsShareTheOneProgressLine) {
         ui.progress("row", 4, 4);
         ui.array_progress("zanWXS07", "verify", 0, 16);
         ui.array_progress("zanWXS07", "verify", 16, 16);
-        const std::string expected =
-            terminal ? "\r\033[Krow 2 of 4"
-                       "\r\033[Krow 2 of 4: zanKMR4210 program, array row 1 of 96"
-                       "\r\033[Krow 2 of 4: zanKMR4210 program, array row 37 of 96"
-                       "\r\033[Krow 2 of 4"
-                       "\r\033[K\n\tOperation is done. No error.\n"
-                       "\r\033[Krow 2 of 4: zanKMR4210 verify, array row 96 of 96"
-                       "\r\033[Krow 3 of 4"
-                       "\r\033[K"
-                       "\r\033[KzanWXS07 verify, array row 1 of 16"
-                       "\r\033[K"
-                     : "\n\tOperation is done. No error.\n";
+        const std::string expected = terminal ? "\r\033[Krow 2 of 4"
+                                                "\r\033[Krow 2 of 4: zanKMR4210 program, array row 1 of 96"
+                                                "\r\033[Krow 2 of 4: zanKMR4210 program, array row 37 of 96"
+                                                "\r\033[Krow 2 of 4"
+                                                "\r\033[K\n\tOperation is done. No error.\n"
+                                                "\r\033[Krow 2 of 4: zanKMR4210 verify, array row 96 of 96"
+                                                "\r\033[Krow 3 of 4"
+                                                "\r\033[K"
+                                                "\r\033[KzanWXS07 verify, array row 1 of 16"
+                                                "\r\033[K"
+                                              : "\n\tOperation is done. No error.\n";
         EXPECT_EQ(out.str(), expected) << terminal;
     }
 }

@@ -39,23 +39,35 @@ const std::string kDefaultOp = "\tThe operation default is Program & Verify.\r\n
 
 TEST(ReadDldRows, Cases) {
     const ReadCase cases[] = {
-        {"three lines, one blank", "4210 pv a.jed\r\n  \r\nzanwxs07 C\r\n",
-         {{"4210", PV, "a.jed"}, {"WXS07", C, ""}}, {}, false},
+        {"three lines, one blank",
+         "4210 pv a.jed\r\n  \r\nzanwxs07 C\r\n",
+         {{"4210", PV, "a.jed"}, {"WXS07", C, ""}},
+         {},
+         false},
         {"invalid operation", "4220 XYZ b.jed\r\n", {{"4220", PV, "b.jed"}}, {kInvalidOp, kDefaultOp}, false},
         {"invalid device in the fifth non-blank line",
          "4210 PV\r\n\r\n4220 PV\r\n\t\r\n4230 PV\r\n4240 PV\r\nzanfoo V c.jed\r\n",
          {{"4210", PV, ""}, {"4220", PV, ""}, {"4230", PV, ""}, {"4240", PV, ""}, {nullptr, V, "c.jed"}},
-         {"\tIn row 5 of the input file, the device zanfoo is invalid.\r\n"}, false},
+         {"\tIn row 5 of the input file, the device zanfoo is invalid.\r\n"},
+         false},
         {"device only", "5110\r\n", {{"5110", PV, ""}}, {kInvalidOp, kDefaultOp}, false},
-        {"J tokens", "4210 JPV a.jed\r\n4220 jv b.jed\r\n4230 JNOP\r\n",
-         {{"4210", PV, "a.jed"}, {"4220", V, "b.jed"}, {"4230", NOP, ""}}, {}, true},
-        {"fields after the third ignored, tabs split", "4210\tV\tx.jed extra words\n",
-         {{"4210", V, "x.jed"}}, {}, false},
+        {"J tokens",
+         "4210 JPV a.jed\r\n4220 jv b.jed\r\n4230 JNOP\r\n",
+         {{"4210", PV, "a.jed"}, {"4220", V, "b.jed"}, {"4230", NOP, ""}},
+         {},
+         true},
+        {"fields after the third ignored, tabs split",
+         "4210\tV\tx.jed extra words\n",
+         {{"4210", V, "x.jed"}},
+         {},
+         false},
         {"file name case kept, no CR", "26m08 c Dir/File.JED", {{"26M08", C, "Dir/File.JED"}}, {}, false},
         {"nothing but blanks", " \r\n\t\r\n\r\n", {}, {}, false},
-        {"messages in row order", "bad1 PV\r\n4210 ??\r\n",
+        {"messages in row order",
+         "bad1 PV\r\n4210 ??\r\n",
          {{nullptr, PV, ""}, {"4210", PV, ""}},
-         {"\tIn row 1 of the input file, the device bad1 is invalid.\r\n", kInvalidOp, kDefaultOp}, false},
+         {"\tIn row 1 of the input file, the device bad1 is invalid.\r\n", kInvalidOp, kDefaultOp},
+         false},
     };
     const DeviceList list = full_list();
     for (const ReadCase& c : cases) {
@@ -159,7 +171,8 @@ TEST(WriteDldRows, SavedSetupReadsBackAsItWas) {
         EXPECT_EQ(again.row_at(k)->file, setup.row_at(k)->file) << k;
     }
     // The placeholder is reported as an invalid device when read, as any unknown name is.
-    EXPECT_EQ(report.messages, std::vector<std::string>{"\tIn row 2 of the input file, the device (none) is invalid.\r\n"});
+    EXPECT_EQ(report.messages,
+              std::vector<std::string>{"\tIn row 2 of the input file, the device (none) is invalid.\r\n"});
 }
 
 TEST(ConfigurationSetup, DefaultDeviceTableCoversAllSixtyRows) {
@@ -193,7 +206,7 @@ TEST(ConfigurationSetup, RowLookupGivesFileAndDeviceCode) {
     const auto second = setup.row(2);
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(second->file_name, "two.jed");
-    EXPECT_EQ(second->device_code, 1);      // zanKMR4210
+    EXPECT_EQ(second->device_code, 1);          // zanKMR4210
     EXPECT_EQ(setup.row(1)->device_code, 112);  // zanWXS07
     EXPECT_EQ(setup.row(3)->device_code, 8);    // zanTRV26M08
     EXPECT_EQ(setup.row(4)->device_code, 0);

@@ -162,7 +162,7 @@ TEST(StartUp, DeviceListFileCases) {
     struct Case {
         const char* name;
         std::optional<std::string> content;  // nullopt: no file
-        const char* box;                      // nullptr: no box
+        const char* box;                     // nullptr: no box
     };
     const Case cases[] = {
         {"missing", std::nullopt,

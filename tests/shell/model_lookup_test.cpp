@@ -24,13 +24,13 @@ struct NameCase {
 TEST(FindDeviceName, AcceptsTheNamesAndTheirPrefixes) {
     const DeviceList list = full_list();
     const NameCase cases[] = {
-        {"4210", "4210"},         {"zankmr4210", "4210"},     {"ZANKMR4210", "4210"},
-        {"ZanKmr4240k", "4240K"}, {"5110qn", "5110QN"},       {"WXS07", "WXS07"},
-        {"zanWXS07", "WXS07"},    {"zanwxs11", "WXS11"},      {"ZANKMRWXS07", nullptr},
-        {"26M08", "26M08"},       {"trv26m08", "26M08"},      {"ZANTRV26M08", "26M08"},
-        {"ZANKMR26M08", nullptr}, {"ZAN4210", nullptr},       {"TRV4210", nullptr},
-        {"4210X ", nullptr},      {"", nullptr},              {"ZANKMR", nullptr},
-        {"zankmr4210x", "4210X"}, {"42100", nullptr},         {"6320X", "6320X"},
+        {"4210", "4210"},         {"zankmr4210", "4210"}, {"ZANKMR4210", "4210"},
+        {"ZanKmr4240k", "4240K"}, {"5110qn", "5110QN"},   {"WXS07", "WXS07"},
+        {"zanWXS07", "WXS07"},    {"zanwxs11", "WXS11"},  {"ZANKMRWXS07", nullptr},
+        {"26M08", "26M08"},       {"trv26m08", "26M08"},  {"ZANTRV26M08", "26M08"},
+        {"ZANKMR26M08", nullptr}, {"ZAN4210", nullptr},   {"TRV4210", nullptr},
+        {"4210X ", nullptr},      {"", nullptr},          {"ZANKMR", nullptr},
+        {"zankmr4210x", "4210X"}, {"42100", nullptr},     {"6320X", "6320X"},
     };
     for (const NameCase& c : cases) {
         const int index = find_device_name(list, c.text);
@@ -58,10 +58,10 @@ struct TokenCase {
 
 TEST(ParseOperationToken, TokensAndJTokens) {
     const TokenCase cases[] = {
-        {"PV", 0, false},  {"pv", 0, false},  {"V", 1, false},     {"c", 2, false},    {"RS", 3, false},
-        {"rS", 3, false},  {"E", 4, false},   {"NOP", 5, false},   {"nop", 5, false},  {"JPV", 0, true},
-        {"jv", 1, true},   {"JNOP", 5, true}, {"", -1, false},     {"XYZ", -1, false}, {"PVX", -1, false},
-        {"JC", -1, false}, {"P", -1, false},  {"J", -1, false},    {"JE", -1, false},
+        {"PV", 0, false},  {"pv", 0, false},  {"V", 1, false},   {"c", 2, false},    {"RS", 3, false},
+        {"rS", 3, false},  {"E", 4, false},   {"NOP", 5, false}, {"nop", 5, false},  {"JPV", 0, true},
+        {"jv", 1, true},   {"JNOP", 5, true}, {"", -1, false},   {"XYZ", -1, false}, {"PVX", -1, false},
+        {"JC", -1, false}, {"P", -1, false},  {"J", -1, false},  {"JE", -1, false},
     };
     for (const TokenCase& c : cases) {
         bool j_flag = false;
@@ -114,8 +114,8 @@ TEST(ReadDeviceList, FileCases) {
         {"two copies of one name", scrambled("4210 4210"), {"4210"}},
         {"empty", "", {}},
         // White space stored scrambled (0xA0 space, 0x89 tab, 0x8D CR, 0x8A LF) separates once unscrambled.
-        {"scrambled white space separates", scrambled("4210") + "\xA0" + scrambled("4220") + "\x89" + scrambled("5110") +
-                                                "\x8D\x8A" + scrambled("WXS07"),
+        {"scrambled white space separates",
+         scrambled("4210") + "\xA0" + scrambled("4220") + "\x89" + scrambled("5110") + "\x8D\x8A" + scrambled("WXS07"),
          {"4210", "4220", "5110", "WXS07"}},
     };
     for (const ListCase& c : cases) {

@@ -42,7 +42,8 @@ public:
             box_answers.pop_front();
             return a;
         }
-        return buttons == BoxButtons::ok ? BoxAnswer::ok : (buttons == BoxButtons::yes_no ? BoxAnswer::no : BoxAnswer::cancel);
+        return buttons == BoxButtons::ok ? BoxAnswer::ok
+                                         : (buttons == BoxButtons::yes_no ? BoxAnswer::no : BoxAnswer::cancel);
     }
     std::optional<std::string> open_file_dialog(const FileDialogSpec& spec) override { return dialog(spec, false); }
     std::optional<std::string> save_file_dialog(const FileDialogSpec& spec) override { return dialog(spec, true); }

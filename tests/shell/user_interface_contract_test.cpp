@@ -50,8 +50,8 @@ TYPED_TEST(UnansweredInterface, TakesTheSafeChoice) {
                              BoxButtons::yes_no_cancel),
               BoxAnswer::cancel);
     EXPECT_FALSE(ui.save_file_dialog({"New File Name", "JED (*.jed)|*.jed", "", false, true}).has_value());
-    EXPECT_FALSE(ui.open_file_dialog({"Open  .DLD  File", "DLD (*.dld)|*.dld|ALL (*.*)|*.*||", "DLD", true, false})
-                     .has_value());
+    EXPECT_FALSE(
+        ui.open_file_dialog({"Open  .DLD  File", "DLD (*.dld)|*.dld|ALL (*.*)|*.*||", "DLD", true, false}).has_value());
     EXPECT_FALSE(ui.ask_device_count().has_value());
 }
 

@@ -30,7 +30,10 @@ struct KmrDriver {
     int rows, row_bits;
 
     KmrDriver(SimulatedBoard& b, int chain_length, int pos)
-        : board(b), wire(b), isp(wire, chain_length), position(pos),
+        : board(b),
+          wire(b),
+          isp(wire, chain_length),
+          position(pos),
           rows(device_row(b.description().devices[static_cast<std::size_t>(pos - 1)].table_row).rows),
           row_bits(device_row(b.description().devices[static_cast<std::size_t>(pos - 1)].table_row).row_bits) {
         isp.start();
@@ -66,7 +69,8 @@ TEST(KmrArrayTest, EvenAndOddHalvesOfARowLandOnTheirFuses) {
     kmr.program(kProgramOdd, 40);
     const BoardDescription now = board->description();
     for (int c = 0; c < 40; ++c) {
-        EXPECT_EQ(device_at(now, 2).fuses[static_cast<std::size_t>(2 * 2 * 40 + c)], even[static_cast<std::size_t>(c)]) << c;
+        EXPECT_EQ(device_at(now, 2).fuses[static_cast<std::size_t>(2 * 2 * 40 + c)], even[static_cast<std::size_t>(c)])
+            << c;
         EXPECT_EQ(device_at(now, 2).fuses[static_cast<std::size_t>(5 * 40 + c)], odd[static_cast<std::size_t>(c)]) << c;
     }
     EXPECT_EQ(kmr.verify(kVerifyEvenLow), even);
@@ -122,7 +126,8 @@ TEST_P(PulseWidthTest, OneMillisecondShortChangesNothingAndIsReported) {
     kmr.program(c.action, width - 1);
     EXPECT_EQ(board->description().devices[0].fuses, before);
     ASSERT_EQ(board->events().size(), 1u);
-    EXPECT_EQ(board->events()[0].kind, c.erase ? BoardEventKind::short_erase_pulse : BoardEventKind::short_program_pulse);
+    EXPECT_EQ(board->events()[0].kind,
+              c.erase ? BoardEventKind::short_erase_pulse : BoardEventKind::short_program_pulse);
     EXPECT_EQ(board->events()[0].position, 1);
     kmr.program(c.action, width);  // the full width takes
     EXPECT_NE(board->description().devices[0].fuses, before);
@@ -131,8 +136,7 @@ TEST_P(PulseWidthTest, OneMillisecondShortChangesNothingAndIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, PulseWidthTest,
                          ::testing::Values(PulseCase{"4210", kProgramEven, false},
-                                           PulseCase{"4210X", kProgramOdd, false},
-                                           PulseCase{"5110", kBulkErase, true},
+                                           PulseCase{"4210X", kProgramOdd, false}, PulseCase{"5110", kBulkErase, true},
                                            PulseCase{"4220", kEraseAll, true}));
 
 TEST(KmrArrayTest, SecurityFuseHidesTheArrayButNotTheUesUntilAnErase) {

@@ -128,22 +128,19 @@ const std::string kLongLine = "device 6320X\nfuses 0 " + std::string(70000, 'F')
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadBoardFileTest,
-    ::testing::Values(BadLine{"port LPT1\ndevice zanKMR9999\n", 2, "unknown device model 'zanKMR9999'"},
-                      BadLine{"device 4210\ncolour blue\n", 2, "unknown keyword 'colour'"},
-                      BadLine{"security on\ndevice 4210\n", 1, "before the first 'device'"},
-                      BadLine{"port LPT4\n", 1, "unknown port"},
-                      BadLine{"device 4210\nsecurity maybe\n", 2, "security"},
-                      BadLine{"operation jtag\ndevice 4210\n\ndevice WXS07\n", 4, "ISP chain"},
-                      BadLine{"device WXS07\nfuses 216 FF\n", 2, "past the last fuse"},
-                      BadLine{"device WXS07\nfuses 0 FG\n", 2, "hexadecimal"},
-                      BadLine{"device WXS07\nues 123456789\n", 2, "1 to 8"},
-                      BadLine{"device 5110\nweak-fuse 99999999999999999999\n", 2, "not a number"},
-                      BadLine{"device 26M08\nnon-isp\n", 2, "zanKMR"},
-                      BadLine{"device 4210\njedec missing.jed\n", 2, "no file missing.jed"},
-                      BadLine{"device zanKMR????\n", 1, "unknown device model"},
-                      BadLine{"port LPT1\n", 0, "no 'device' line"},
-                      BadLine{kTooMany.c_str(), 101, "at most 100"},
-                      BadLine{kLongLine.c_str(), 2, "line longer than"}));
+    ::testing::Values(
+        BadLine{"port LPT1\ndevice zanKMR9999\n", 2, "unknown device model 'zanKMR9999'"},
+        BadLine{"device 4210\ncolour blue\n", 2, "unknown keyword 'colour'"},
+        BadLine{"security on\ndevice 4210\n", 1, "before the first 'device'"},
+        BadLine{"port LPT4\n", 1, "unknown port"}, BadLine{"device 4210\nsecurity maybe\n", 2, "security"},
+        BadLine{"operation jtag\ndevice 4210\n\ndevice WXS07\n", 4, "ISP chain"},
+        BadLine{"device WXS07\nfuses 216 FF\n", 2, "past the last fuse"},
+        BadLine{"device WXS07\nfuses 0 FG\n", 2, "hexadecimal"}, BadLine{"device WXS07\nues 123456789\n", 2, "1 to 8"},
+        BadLine{"device 5110\nweak-fuse 99999999999999999999\n", 2, "not a number"},
+        BadLine{"device 26M08\nnon-isp\n", 2, "zanKMR"},
+        BadLine{"device 4210\njedec missing.jed\n", 2, "no file missing.jed"},
+        BadLine{"device zanKMR????\n", 1, "unknown device model"}, BadLine{"port LPT1\n", 0, "no 'device' line"},
+        BadLine{kTooMany.c_str(), 101, "at most 100"}, BadLine{kLongLine.c_str(), 2, "line longer than"}));
 
 TEST(BoardFileTest, UesLineSetsTheUesFusesFirstFuseMostSignificant) {
     std::istringstream in("device WXS07\nues 8000A0\n");
@@ -153,11 +150,11 @@ TEST(BoardFileTest, UesLineSetsTheUesFusesFirstFuseMostSignificant) {
     EXPECT_EQ(ues_hex(d), "8000A0FF");  // fuses past the text stay erased
     EXPECT_EQ(d.fuses[121], 1);         // UES fuse 0: the top bit of the first digit
     EXPECT_EQ(d.fuses[122], 0);
-    EXPECT_EQ(d.fuses[137], 1);         // 8000 A0: fuses 16 and 18 of the UES
+    EXPECT_EQ(d.fuses[137], 1);  // 8000 A0: fuses 16 and 18 of the UES
     EXPECT_EQ(d.fuses[138], 0);
     EXPECT_EQ(d.fuses[139], 1);
     EXPECT_EQ(d.fuses[152], 1);
-    EXPECT_EQ(d.fuses[120], 1);         // the array around it untouched
+    EXPECT_EQ(d.fuses[120], 1);  // the array around it untouched
 }
 
 class SavedBoardTest : public ::testing::Test {
@@ -168,9 +165,7 @@ protected:
 
 TEST_F(SavedBoardTest, ARunProgramsAndTheNextLoadSeesTheFusesAndTheEvents) {
     const auto path = dir_ / "run.board";
-    {
-        std::ofstream(path) << "device 4210\ndevice 5110\n";
-    }
+    { std::ofstream(path) << "device 4210\ndevice 5110\n"; }
     auto board = load_board_file(path);
     ASSERT_TRUE(board.has_value()) << board.error().text();
     Wire wire(**board);
@@ -211,9 +206,7 @@ TEST_F(SavedBoardTest, SixtyDevicesSavedAndLoadedKeepTheirState) {
 
 TEST_F(SavedBoardTest, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     const auto path = dir_ / "kept.board";
-    {
-        std::ofstream(path) << "device 4210\n";
-    }
+    { std::ofstream(path) << "device 4210\n"; }
     auto board = load_board_file(path);
     ASSERT_TRUE(board.has_value());
     const auto saved = [&] {
@@ -239,7 +232,8 @@ TEST_F(SavedBoardTest, JedecLineTakesTheFileFuseMapAndUes) {
         const int row = *board_model_row(model);
         const DeviceEntry& entry = device_row(row);
         FuseBuffer map = random_fuse_map(entry, 77);
-        for (std::size_t j = 0; j < ues_length(row); j += 3) map.set(static_cast<std::uint32_t>(ues_first_fuse(row) + j), false);
+        for (std::size_t j = 0; j < ues_length(row); j += 3)
+            map.set(static_cast<std::uint32_t>(ues_first_fuse(row) + j), false);
         {
             std::ofstream out(dir_ / "design.jed", std::ios::binary);
             JedecFileContent content{entry, map, "design.jed"};

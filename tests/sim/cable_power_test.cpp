@@ -99,8 +99,8 @@ TEST(PowerTest, PowerLostAfterClockNStopsTheChainThere) {
     description.sdo_float = FloatLevel::low;
     SimulatedBoard board(description);
     Wire wire(board);
-    wire.to_idle();                                  // 7 clocks
-    EXPECT_EQ(wire.read_bits(3), 1u);                // clocks 8..10: the ID's low bits 1, 0, 0
+    wire.to_idle();                    // 7 clocks
+    EXPECT_EQ(wire.read_bits(3), 1u);  // clocks 8..10: the ID's low bits 1, 0, 0
     EXPECT_EQ(board.read(kStatus) & kPower, 0);
     EXPECT_EQ(wire.read_bits(8), 0u);
     ASSERT_FALSE(board.events().empty());
@@ -125,10 +125,10 @@ TEST(FaultTest, ADeviceThatDoesNotAnswerBreaksTheChain) {
     SimulatedBoard board(description);
     Wire wire(board);
     wire.to_idle();
-    EXPECT_EQ(wire.read_bits(8), 2u);      // position 3 (zanKMR4220) still answers
-    EXPECT_EQ(wire.read_bits(8), 0xFFu);   // what follows comes from the dead device: floating high
-    EXPECT_EQ(wire.read_bits(8), 0xFFu);   // the first device's ID never gets through
-    wire.next_state();                     // the state command stops at the dead device too
+    EXPECT_EQ(wire.read_bits(8), 2u);     // position 3 (zanKMR4220) still answers
+    EXPECT_EQ(wire.read_bits(8), 0xFFu);  // what follows comes from the dead device: floating high
+    EXPECT_EQ(wire.read_bits(8), 0xFFu);  // the first device's ID never gets through
+    wire.next_state();                    // the state command stops at the dead device too
     EXPECT_EQ(board.device_state(1), "shift");
     EXPECT_EQ(board.device_state(3), "idle");
 }

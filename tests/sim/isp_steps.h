@@ -9,12 +9,11 @@
 
 namespace torvex::sim::testing {
 
-inline constexpr std::uint8_t kAddress = 0b00001, kDataShift = 0b00010, kBulkErase = 0b00011,
-                              kProgramEven = 0b00111, kProgramOdd = 0b01000, kProgramSecurity = 0b01001,
-                              kVerifyEvenLow = 0b01010, kVerifyOddLow = 0b01011, kFlowThru = 0b01110,
-                              kProgramUes = 0b01111, kEraseAll = 0b10000, kVerifyUes = 0b10001,
-                              kVerifyEvenHigh = 0b10010, kVerifyOddHigh = 0b10011, kArchitecture = 0b10100,
-                              kVerifyUserCode = 0b10111, kProgramUserCode = 0b11010;
+inline constexpr std::uint8_t kAddress = 0b00001, kDataShift = 0b00010, kBulkErase = 0b00011, kProgramEven = 0b00111,
+                              kProgramOdd = 0b01000, kProgramSecurity = 0b01001, kVerifyEvenLow = 0b01010,
+                              kVerifyOddLow = 0b01011, kFlowThru = 0b01110, kProgramUes = 0b01111, kEraseAll = 0b10000,
+                              kVerifyUes = 0b10001, kVerifyEvenHigh = 0b10010, kVerifyOddHigh = 0b10011,
+                              kArchitecture = 0b10100, kVerifyUserCode = 0b10111, kProgramUserCode = 0b11010;
 
 class IspSteps {
 public:

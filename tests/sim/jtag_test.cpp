@@ -73,7 +73,7 @@ TEST(TapTest, FiveTmsHighClocksResetFromEveryState) {
 TEST(TapTest, AfterResetIdcodeOrBypassFillTheDataPath) {
     auto board = board_of({"4210", "5110QN", "5120"}, ChainOperation::jtag);
     Wire wire(*board);
-    walk(wire, "111110100");  // to Shift-DR
+    walk(wire, "111110100");                           // to Shift-DR
     EXPECT_EQ(wire.read_bits(1, true), 0u);            // position 3 in bypass captured 0
     EXPECT_EQ(wire.read_bits(32, true), 0x1A7C5111u);  // the identification register, least significant first
     EXPECT_EQ(wire.read_bits(1, true), 0u);            // position 1 in bypass
@@ -116,7 +116,7 @@ TEST(TapTest, BscanIdShowsTheIspCodeAndFlowThroughIsZeroLength) {
     Wire wire(*board);
     walk(wire, "111110");
     load_ir(wire, {kBscanId, kFlowThru, kBypass});
-    walk(wire, "100");  // Shift-DR
+    walk(wire, "100");                        // Shift-DR
     EXPECT_EQ(wire.read_bits(8, true), 18u);  // zanKMR5120's ISP code
     EXPECT_EQ(wire.read_bits(1, true), 0u);   // then at once the bypass cell of position 1
     EXPECT_EQ(wire.read_bits(4, true), 0xFu);
@@ -139,7 +139,7 @@ TEST(TapTest, ARowProgrammedInRunTestIdleReadsBackAndAShortPulseIsReported) {
     shift_dr(wire, concat_bypass(row));
     load_ir(wire, {kProgramEven, kBypass});
     wire.clock(false, false);
-    board->wait_ms(79);  // one short of the part's 80 ms
+    board->wait_ms(79);   // one short of the part's 80 ms
     walk(wire, "10110");  // leave Run-Test/Idle, back through an empty data scan
     ASSERT_EQ(board->events().size(), 1u);
     EXPECT_EQ(board->events()[0].kind, BoardEventKind::short_program_pulse);

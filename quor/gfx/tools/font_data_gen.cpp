@@ -15,116 +15,116 @@
 
 namespace {
 
-using namespace quor::gfx::font_tools;
+using namespace torvex::quor::gfx::font_tools;
 
 constexpr std::size_t kPrintableGlyphs = 95;  // ' ' .. '~'
 
 std::optional<std::vector<std::uint8_t>> read_gzip(const char* path) {
-  gzFile file = gzopen(path, "rb");
-  if (!file) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::uint8_t> chunk(65536);
-  int got = 0;
-  while ((got = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0)
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-  const bool ok = got == 0;
-  gzclose(file);
-  if (!ok) return std::nullopt;
-  return bytes;
+    gzFile file = gzopen(path, "rb");
+    if (!file) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> chunk(65536);
+    int got = 0;
+    while ((got = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0)
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+    const bool ok = got == 0;
+    gzclose(file);
+    if (!ok) return std::nullopt;
+    return bytes;
 }
 
 std::optional<std::vector<HersheyGlyph>> read_jhf(const char* path) {
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
-  return parse_jhf(in);
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    return parse_jhf(in);
 }
 
 void write_stroke_font(std::ostream& out, const char* name, const std::vector<HersheyGlyph>& glyphs) {
-  out << "constexpr StrokePoint k" << name << "Points[] = {\n";
-  std::size_t total = 0;
-  for (std::size_t g = 0; g < kPrintableGlyphs; ++g) {
-    out << " ";
-    for (auto [x, y] : glyphs[g].points) out << " {" << x << ", " << y << "},";
-    out << "  // '" << static_cast<char>(32 + g) << "'\n";
-    total += glyphs[g].points.size();
-  }
-  if (total == 0) out << "  {0, 0},\n";
-  out << "};\n";
-  out << "constexpr StrokeGlyph k" << name << "Glyphs[95] = {\n";
-  std::size_t first = 0;
-  for (std::size_t g = 0; g < kPrintableGlyphs; ++g) {
-    out << "  {" << glyphs[g].left << ", " << glyphs[g].right << ", " << first << ", " << glyphs[g].points.size()
-        << "},\n";
-    first += glyphs[g].points.size();
-  }
-  out << "};\n";
-  out << "const StrokeFont k" << name << "{k" << name << "Glyphs, k" << name << "Points};\n\n";
+    out << "constexpr StrokePoint k" << name << "Points[] = {\n";
+    std::size_t total = 0;
+    for (std::size_t g = 0; g < kPrintableGlyphs; ++g) {
+        out << " ";
+        for (auto [x, y] : glyphs[g].points) out << " {" << x << ", " << y << "},";
+        out << "  // '" << static_cast<char>(32 + g) << "'\n";
+        total += glyphs[g].points.size();
+    }
+    if (total == 0) out << "  {0, 0},\n";
+    out << "};\n";
+    out << "constexpr StrokeGlyph k" << name << "Glyphs[95] = {\n";
+    std::size_t first = 0;
+    for (std::size_t g = 0; g < kPrintableGlyphs; ++g) {
+        out << "  {" << glyphs[g].left << ", " << glyphs[g].right << ", " << first << ", " << glyphs[g].points.size()
+            << "},\n";
+        first += glyphs[g].points.size();
+    }
+    out << "};\n";
+    out << "const StrokeFont k" << name << "{k" << name << "Glyphs, k" << name << "Points};\n\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: font_data_gen OUT.cpp VGA8.psf.gz SIMPLEX.jhf TRIPLEX.jhf\n";
-    return 2;
-  }
-  const auto psf_bytes = read_gzip(argv[2]);
-  if (!psf_bytes) {
-    std::cerr << "font_data_gen: cannot read " << argv[2] << "\n";
-    return 1;
-  }
-  const auto psf = parse_psf(*psf_bytes);
-  const auto bitmap = psf ? code_page_glyphs(*psf) : std::nullopt;
-  if (!bitmap) {
-    std::cerr << "font_data_gen: " << argv[2] << " is not an 8x8 PSF font\n";
-    return 1;
-  }
-  const auto simplex = read_jhf(argv[3]);
-  const auto triplex = read_jhf(argv[4]);
-  if (!simplex || !triplex || simplex->size() < kPrintableGlyphs || triplex->size() < kPrintableGlyphs) {
-    std::cerr << "font_data_gen: a stroke font is unreadable or has fewer than 95 glyphs\n";
-    return 1;
-  }
+    if (argc != 5) {
+        std::cerr << "usage: font_data_gen OUT.cpp VGA8.psf.gz SIMPLEX.jhf TRIPLEX.jhf\n";
+        return 2;
+    }
+    const auto psf_bytes = read_gzip(argv[2]);
+    if (!psf_bytes) {
+        std::cerr << "font_data_gen: cannot read " << argv[2] << "\n";
+        return 1;
+    }
+    const auto psf = parse_psf(*psf_bytes);
+    const auto bitmap = psf ? code_page_glyphs(*psf) : std::nullopt;
+    if (!bitmap) {
+        std::cerr << "font_data_gen: " << argv[2] << " is not an 8x8 PSF font\n";
+        return 1;
+    }
+    const auto simplex = read_jhf(argv[3]);
+    const auto triplex = read_jhf(argv[4]);
+    if (!simplex || !triplex || simplex->size() < kPrintableGlyphs || triplex->size() < kPrintableGlyphs) {
+        std::cerr << "font_data_gen: a stroke font is unreadable or has fewer than 95 glyphs\n";
+        return 1;
+    }
 
-  std::ostringstream out;
-  out << "// Generated by quor/gfx/tools/font_data_gen from the 8x8 console font and the Hershey fonts.\n"
-         "#include \"quor/gfx/font_data.h\"\n\nnamespace quor::gfx::font_data {\n\n"
-         "const std::uint8_t kBitmap8x8[256][8] = {\n";
-  for (const auto& rows : bitmap->rows) {
-    out << "  {";
-    for (std::size_t row = 0; row < 8; ++row) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", rows[row]);
-      out << hex << (row < 7 ? ", " : "");
+    std::ostringstream out;
+    out << "// Generated by quor/gfx/tools/font_data_gen from the 8x8 console font and the Hershey fonts.\n"
+           "#include \"quor/gfx/font_data.h\"\n\nnamespace torvex::quor::gfx::font_data {\n\n"
+           "const std::uint8_t kBitmap8x8[256][8] = {\n";
+    for (const auto& rows : bitmap->rows) {
+        out << "  {";
+        for (std::size_t row = 0; row < 8; ++row) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", rows[row]);
+            out << hex << (row < 7 ? ", " : "");
+        }
+        out << "},\n";
     }
-    out << "},\n";
-  }
-  out << "};\n\n";
-  write_stroke_font(out, "Simplex", *simplex);
-  write_stroke_font(out, "Triplex", *triplex);
-  out << "}  // namespace quor::gfx::font_data\n";
+    out << "};\n\n";
+    write_stroke_font(out, "Simplex", *simplex);
+    write_stroke_font(out, "Triplex", *triplex);
+    out << "}  // namespace torvex::quor::gfx::font_data\n";
 
-  const std::string temporary = std::string(argv[1]) + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << out.str();
-    if (!file.flush()) {
-      std::cerr << "font_data_gen: cannot write " << temporary << "\n";
-      return 1;
+    const std::string temporary = std::string(argv[1]) + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << out.str();
+        if (!file.flush()) {
+            std::cerr << "font_data_gen: cannot write " << temporary << "\n";
+            return 1;
+        }
     }
-  }
-  if (std::rename(temporary.c_str(), argv[1]) != 0) {
-    std::cerr << "font_data_gen: cannot rename " << temporary << "\n";
-    return 1;
-  }
-  if (!bitmap->missing.empty()) {
-    std::cout << "font_data_gen: no glyph in the 8x8 font for code page 437";
-    for (int c : bitmap->missing) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, " %02X", c);
-      std::cout << hex;
+    if (std::rename(temporary.c_str(), argv[1]) != 0) {
+        std::cerr << "font_data_gen: cannot rename " << temporary << "\n";
+        return 1;
     }
-    std::cout << "\n";
-  }
-  return 0;
+    if (!bitmap->missing.empty()) {
+        std::cout << "font_data_gen: no glyph in the 8x8 font for code page 437";
+        for (int c : bitmap->missing) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, " %02X", c);
+            std::cout << hex;
+        }
+        std::cout << "\n";
+    }
+    return 0;
 }
