@@ -1,33 +1,62 @@
 // Reading a named file whole, in large blocks straight into the vector.
 #include "files/read_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <system_error>
+
+#include "files/internal/system.h"
 
 namespace torvex::files {
 
-std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return std::unexpected("cannot read " + path.string() + ": it is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected("cannot open " + path.string() + ": " + std::strerror(errno));
-    // The file's size is only a hint: the file may change while it is read.
-    std::size_t block = 65536;
-    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec)
-        block = std::max<std::size_t>(block, size + 1);
-    std::vector<std::uint8_t> bytes;
+namespace {
+
+std::string failure(const char* what, const std::filesystem::path& path, int error) {
+    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+}
+
+// Every byte up to the end of the file, read into the room the vector has; when none is left it grows by
+// `block` at first and then doubles. 0 or the errno of the failure.
+int read_all(int fd, std::size_t block, std::vector<std::uint8_t>& bytes) {
     for (;;) {
+        if (bytes.size() == bytes.capacity()) bytes.reserve(std::max(bytes.size() + block, 2 * bytes.size()));
         const std::size_t had = bytes.size();
-        bytes.resize(had + block);
-        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(block));
-        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
-        if (!in) break;
+        const std::size_t room = bytes.capacity() - had;
+        bytes.resize(had + room);
+        const ssize_t n = internal::system().read(fd, bytes.data() + had, room);
+        bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n == 0) return 0;
+        if (n < 0 && errno != EINTR) return errno;
     }
-    if (in.bad()) return std::unexpected("cannot read " + path.string());
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::filesystem::path& path) {
+    auto& system = internal::system();
+    const int fd = system.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return std::unexpected(failure("cannot open", path, errno));
+    struct stat st {};
+    if (system.fstat(fd, &st) != 0) {
+        const int error = errno;
+        system.close(fd);
+        return std::unexpected(failure("cannot read", path, error));
+    }
+    if (S_ISDIR(st.st_mode)) {
+        system.close(fd);
+        return std::unexpected("cannot read " + path.string() + ": it is a directory");
+    }
+    // The file's size is only a hint (the file may change while it is read, a pipe has none); one byte
+    // more than it lets the read that finds the end come without growing the vector again.
+    const std::size_t size_hint = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 0;
+    const std::size_t block = std::max<std::size_t>(65536, size_hint);
+    std::vector<std::uint8_t> bytes;
+    const int error = read_all(fd, block, bytes);
+    system.close(fd);
+    if (error != 0) return std::unexpected(failure("cannot read", path, error));
     return bytes;
 }
 

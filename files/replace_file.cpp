@@ -2,17 +2,18 @@
 #include "files/replace_file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <streambuf>
-#include <system_error>
+
+#include "files/internal/system.h"
 
 namespace torvex::files {
+
+using internal::system;
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string failure(const char* what, const std::filesystem::path& path, int err
 // All of `size` bytes, through short writes and interrupted ones; 0 or the errno of the failure.
 int write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = system().write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -38,10 +39,11 @@ int write_all(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-// Permissions for the new file: the old file's, or what a plain create would give under the umask.
+// Permissions for the new file: the old file's, or what a plain create would give under the umask (umask
+// cannot fail, so it stays outside the system-call seam).
 mode_t mode_for(const std::filesystem::path& target) {
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (system().stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -49,10 +51,10 @@ mode_t mode_for(const std::filesystem::path& target) {
 
 // Makes the rename itself last through a crash; a directory that cannot be synced changes nothing.
 void sync_directory(const std::filesystem::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = system().open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    system().fsync(fd);
+    system().close(fd);
 }
 
 // A buffered output stream onto the temporary file's descriptor; the first failed write is kept.
@@ -105,9 +107,9 @@ struct FileReplacement::State {
     // Closes and removes the temporary file if it is still there.
     void drop() {
         if (fd < 0) return;
-        ::close(fd);
+        system().close(fd);
         fd = -1;
-        ::unlink(temporary.c_str());
+        system().unlink(temporary.c_str());
         stream.setstate(std::ios::badbit);
     }
 
@@ -135,11 +137,11 @@ std::expected<FileReplacement, std::string> FileReplacement::begin(const std::fi
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..")
         return std::unexpected("cannot replace " + target.string() + ": no file name");
-    std::error_code ec;
-    if (std::filesystem::is_directory(target, ec)) return std::unexpected(failure("cannot replace", target, EISDIR));
+    if (struct stat st{}; system().stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return std::unexpected(failure("cannot replace", target, EISDIR));
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string pattern = (dir / ("." + name.substr(0, kKeptNameBytes) + ".XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const int fd = system().make_temporary(pattern.data(), O_CLOEXEC);
     if (fd < 0) return std::unexpected(failure("cannot create a temporary file beside", target, errno));
     return FileReplacement(std::make_unique<State>(target, std::filesystem::path(pattern), fd));
 }
@@ -164,19 +166,19 @@ std::expected<void, std::string> FileReplacement::commit() {
     s.stream.flush();
     if (const int error = s.buffer.drain(); error != 0) return fail("cannot write", error);
     if (!s.stream) return fail("cannot write", EIO);
-    if (::fchmod(s.fd, mode_for(s.target)) != 0) return fail("cannot set the permissions for", errno);
-    if (::fsync(s.fd) != 0) return fail("cannot flush", errno);
+    if (system().fchmod(s.fd, mode_for(s.target)) != 0) return fail("cannot set the permissions for", errno);
+    if (system().fsync(s.fd) != 0) return fail("cannot flush", errno);
     const int fd = s.fd;
     s.fd = -1;
     s.stream.setstate(std::ios::badbit);  // nothing more reaches the file once it is finished
-    if (::close(fd) != 0) {
+    if (system().close(fd) != 0) {
         const int error = errno;
-        ::unlink(s.temporary.c_str());
+        system().unlink(s.temporary.c_str());
         return std::unexpected(failure("cannot close the new", s.target, error));
     }
-    if (::rename(s.temporary.c_str(), s.target.c_str()) != 0) {
+    if (system().rename(s.temporary.c_str(), s.target.c_str()) != 0) {
         const int error = errno;
-        ::unlink(s.temporary.c_str());
+        system().unlink(s.temporary.c_str());
         return std::unexpected(failure("cannot rename the temporary file onto", s.target, error));
     }
     sync_directory(s.temporary.parent_path());
@@ -192,6 +194,15 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& targe
     if (!replacement) return std::unexpected(replacement.error());
     replacement->out().write(contents.data(), static_cast<std::streamsize>(contents.size()));
     return replacement->commit();
+}
+
+std::expected<void, std::string> replace_file(const std::filesystem::path& target, const ContentsWriter& write) {
+    auto replacement = FileReplacement::begin(target);
+    if (!replacement) return std::unexpected(replacement.error());
+    // A stream the disk refused is told by commit(), which never renames a failed stream into place.
+    if (write(replacement->out()) || !replacement->out()) return replacement->commit();
+    replacement->abandon();
+    return std::unexpected("cannot write " + target.string() + ": the new contents could not be made");
 }
 
 }  // namespace torvex::files

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -43,5 +44,11 @@ private:
 
 // The whole new contents at once: begin, write, commit.
 std::expected<void, std::string> replace_file(const std::filesystem::path& target, std::string_view contents);
+
+// Writes the new contents onto the given stream; false when it could not make them (its own reason is the
+// caller's to keep), and the target is then left alone.
+using ContentsWriter = std::function<bool(std::ostream&)>;
+// The new contents as `write` makes them, straight onto the replacement: begin, write, commit.
+std::expected<void, std::string> replace_file(const std::filesystem::path& target, const ContentsWriter& write);
 
 }  // namespace torvex::files

@@ -1,0 +1,64 @@
+// The real system calls, and the one place that says which set files/ uses.
+#include "files/system_calls.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "files/internal/system.h"
+
+namespace torvex::files {
+
+namespace {
+
+SystemCalls g_real_calls;
+std::atomic<SystemCalls*> g_calls{&g_real_calls};
+
+}  // namespace
+
+int SystemCalls::open(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+int SystemCalls::make_temporary(char* pattern, int flags) {
+    return ::mkostemp(pattern, flags);
+}
+ssize_t SystemCalls::read(int fd, void* data, std::size_t size) {
+    return ::read(fd, data, size);
+}
+ssize_t SystemCalls::write(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+int SystemCalls::fstat(int fd, struct stat* status) {
+    return ::fstat(fd, status);
+}
+int SystemCalls::stat(const char* path, struct stat* status) {
+    return ::stat(path, status);
+}
+int SystemCalls::fchmod(int fd, mode_t mode) {
+    return ::fchmod(fd, mode);
+}
+int SystemCalls::fsync(int fd) {
+    return ::fsync(fd);
+}
+int SystemCalls::close(int fd) {
+    return ::close(fd);
+}
+int SystemCalls::rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+int SystemCalls::unlink(const char* path) {
+    return ::unlink(path);
+}
+
+SystemCallOverride::SystemCallOverride(SystemCalls& calls) : previous_(g_calls.exchange(&calls)) {}
+SystemCallOverride::~SystemCallOverride() {
+    g_calls.store(previous_);
+}
+
+SystemCalls& internal::system() {
+    return *g_calls.load(std::memory_order_acquire);
+}
+
+}  // namespace torvex::files

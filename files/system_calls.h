@@ -1,0 +1,46 @@
+// The system calls the file layer makes, behind one seam: the layer calls them only through the set
+// installed here, so that a test can make any one of them fail (or write short) and see what the layer
+// and its callers do about it. The real calls are the default; nothing else in the programs installs a set.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace torvex::files {
+
+// Each call behaves as the system call of its name: -1 (or a short count) with errno set on failure.
+// A replacement set derives from this one and overrides the calls it wants to change; the others stay real.
+class SystemCalls {
+public:
+    virtual ~SystemCalls() = default;
+
+    virtual int open(const char* path, int flags, mode_t mode);
+    // mkostemp: creates a file of its own from `pattern` (ending in "XXXXXX", rewritten in place).
+    virtual int make_temporary(char* pattern, int flags);
+    virtual ssize_t read(int fd, void* data, std::size_t size);
+    virtual ssize_t write(int fd, const void* data, std::size_t size);
+    virtual int fstat(int fd, struct stat* status);
+    virtual int stat(const char* path, struct stat* status);
+    virtual int fchmod(int fd, mode_t mode);
+    virtual int fsync(int fd);
+    virtual int close(int fd);
+    virtual int rename(const char* from, const char* to);
+    virtual int unlink(const char* path);
+};
+
+// While it lives, the file layer makes its calls through `calls` (which must outlive it); the set that
+// was in use before comes back when it ends. For tests: one at a time, while no other thread uses files/.
+class SystemCallOverride {
+public:
+    explicit SystemCallOverride(SystemCalls& calls);
+    ~SystemCallOverride();
+    SystemCallOverride(const SystemCallOverride&) = delete;
+    SystemCallOverride& operator=(const SystemCallOverride&) = delete;
+
+private:
+    SystemCalls* previous_;
+};
+
+}  // namespace torvex::files

@@ -1,0 +1,101 @@
+// The file layer when a system call fails under it: every failure is told with the file's name and the
+// system's reason, the old file stays whole and no temporary file is left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "files/read_file.h"
+#include "files/replace_file.h"
+#include "tests/files/failing_system_calls.h"
+#include "tests/support/temp_dir.h"
+
+namespace torvex::files {
+namespace {
+
+namespace fs = std::filesystem;
+using torvex::test::FailingCall;
+using torvex::test::FailingCallsInstalled;
+using torvex::test::read_whole;
+using torvex::test::TempDir;
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// More than the stream's 64 KiB buffer: given whole it goes straight to the file, in pieces through the buffer.
+const std::string kNewContents = std::string(100000, 'n') + "\n";
+
+bool write_in_pieces(std::ostream& out) {
+    for (std::size_t at = 0; at < kNewContents.size(); at += 1000) out << kNewContents.substr(at, 1000);
+    return static_cast<bool>(out);
+}
+
+class ReplaceFailure : public ::testing::TestWithParam<FailingCall> {};
+
+TEST_P(ReplaceFailure, IsToldAndLeavesTheOldFileWhole) {
+    TempDir dir;
+    const std::string path = dir.write("old.dld", "the old setup\r\n");
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "written through the stream" : "given whole");
+        std::expected<void, std::string> replaced;
+        {
+            const FailingCallsInstalled failing(GetParam());
+            replaced = streamed ? replace_file(path, write_in_pieces) : replace_file(path, kNewContents);
+            EXPECT_GT(failing.failures(), 0);
+        }
+        ASSERT_FALSE(replaced.has_value());
+        EXPECT_NE(replaced.error().find(path), std::string::npos) << replaced.error();
+        EXPECT_NE(replaced.error().find(torvex::test::reason_of(GetParam())), std::string::npos) << replaced.error();
+        EXPECT_EQ(read_whole(path), "the old setup\r\n");
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"old.dld"});
+    }
+    // The real calls are back once the failing ones are out of scope.
+    ASSERT_TRUE(replace_file(path, kNewContents).has_value());
+    EXPECT_TRUE(read_whole(path) == kNewContents);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCall, ReplaceFailure,
+                         ::testing::Values(FailingCall::make_temporary, FailingCall::short_write, FailingCall::fsync,
+                                           FailingCall::close, FailingCall::rename),
+                         torvex::test::failing_call_name);
+
+// Writes that each take only a few bytes are carried on until all of them are written.
+class ShortWrites final : public SystemCalls {
+public:
+    ssize_t write(int fd, const void* data, std::size_t size) override {
+        ++writes;
+        return SystemCalls::write(fd, data, std::min<std::size_t>(size, 4093));
+    }
+    int writes = 0;
+};
+
+TEST(ReplaceFile, ShortWritesThatSucceedGiveTheWholeFile) {
+    TempDir dir;
+    const std::string path = dir.write("scan.tra", "old");
+    ShortWrites calls;
+    {
+        const SystemCallOverride installed(calls);
+        ASSERT_TRUE(replace_file(path, kNewContents).has_value());
+    }
+    EXPECT_GT(calls.writes, 24);
+    EXPECT_TRUE(read_whole(path) == kNewContents);
+}
+
+TEST(ReadFileBytes, AFailedOpenOrReadIsToldWithTheReason) {
+    TempDir dir;
+    const std::string path = dir.write("a.jed", "\x02*\x03");
+    for (const FailingCall call : {FailingCall::open, FailingCall::read}) {
+        const FailingCallsInstalled failing(call);
+        const auto bytes = read_file_bytes(path);
+        ASSERT_FALSE(bytes.has_value());
+        EXPECT_NE(bytes.error().find(path), std::string::npos) << bytes.error();
+        EXPECT_NE(bytes.error().find(torvex::test::reason_of(call)), std::string::npos) << bytes.error();
+    }
+}
+
+}  // namespace
+}  // namespace torvex::files
