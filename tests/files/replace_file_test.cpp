@@ -16,14 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using torvex::test::FileSizeLimit;
+using torvex::test::names_in;
 using torvex::test::read_whole;
 using torvex::test::TempDir;
-
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 mode_t mode_of(const fs::path& path) {
     struct stat st {};

@@ -17,14 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using torvex::test::FailingCall;
 using torvex::test::FailingCallsInstalled;
+using torvex::test::names_in;
 using torvex::test::read_whole;
 using torvex::test::TempDir;
-
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 // More than the stream's 64 KiB buffer: given whole it goes straight to the file, in pieces through the buffer.
 const std::string kNewContents = std::string(100000, 'n') + "\n";
