@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <spanstream>
 
 #include "files/internal/system.h"
 
@@ -58,6 +59,14 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std:
     system.close(fd);
     if (error != 0) return std::unexpected(failure("cannot read", path, error));
     return bytes;
+}
+
+std::expected<void, std::string> read_file(const std::filesystem::path& path, const ContentsReader& read) {
+    const auto bytes = read_file_bytes(path);
+    if (!bytes) return std::unexpected(bytes.error());
+    std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!read(in)) return std::unexpected("cannot read " + path.string() + ": its contents are not readable");
+    return {};
 }
 
 }  // namespace torvex::files

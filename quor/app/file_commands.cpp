@@ -3,9 +3,10 @@
 #include <cctype>
 
 #include "dos/printer.h"
+#include "files/read_file.h"
+#include "files/replace_file.h"
 #include "quor/app/draw.h"
 #include "quor/app/screens.h"
-#include "quor/io/atomic_file.h"
 #include "quor/model/file_formats.h"
 
 namespace torvex::quor {
@@ -41,7 +42,7 @@ void load_data_file(Session& s) {
     if (name.empty()) return;
     s.io_error = false;
     const auto loaded =
-        read_file(s.file(data_file_name(name)), [&](std::istream& in) { return read_data_file(in, s.state); });
+        files::read_file(s.file(data_file_name(name)), [&](std::istream& in) { return read_data_file(in, s.state); });
     s.io_error = !loaded;
     report_io_error(s);
 }
@@ -51,14 +52,14 @@ void save_data_file(Session& s) {
     const std::string name = prompt_file_name(s);
     if (name.empty()) return;
     s.io_error = false;
-    const auto saved = write_file_atomically(s.file(data_file_name(name)),
-                                             [&](std::ostream& out) { return write_data_file(out, s.state); });
+    const auto saved = files::replace_file(s.file(data_file_name(name)),
+                                           [&](std::ostream& out) { return write_data_file(out, s.state); });
     s.io_error = !saved;
     report_io_error(s);
 }
 
 void read_settings_file(Session& s) {
-    (void)read_file(s.file("QUOR.CFG"), [&](std::istream& in) {
+    (void)files::read_file(s.file("QUOR.CFG"), [&](std::istream& in) {
         read_config(in, s.state.settings);
         return true;
     });
@@ -66,13 +67,13 @@ void read_settings_file(Session& s) {
 
 void write_settings_file(Session& s) {
     // A settings file that cannot be written is not worth stopping the quit for.
-    (void)write_file_atomically(s.file("QUOR.CFG"),
-                                [&](std::ostream& out) { return write_config(out, s.state.settings); });
+    (void)files::replace_file(s.file("QUOR.CFG"),
+                              [&](std::ostream& out) { return write_config(out, s.state.settings); });
 }
 
 void write_text_page_to_file(Session& s, const std::string& name) {
-    const auto written = write_file_atomically(s.file(with_extension(name, ".CAP")),
-                                               [&](std::ostream& out) { return write_text_page(out, s.page); });
+    const auto written = files::replace_file(s.file(with_extension(name, ".CAP")),
+                                             [&](std::ostream& out) { return write_text_page(out, s.page); });
     if (!written) {
         s.io_error = true;
         report_io_error(s);

@@ -5,9 +5,10 @@
 #include <fstream>
 
 #include "dos/key_script.h"
+#include "files/read_file.h"
+#include "files/replace_file.h"
 #include "quor/app/screen_output.h"
 #include "quor/app/screens.h"
-#include "quor/io/atomic_file.h"
 #include "quor/model/file_formats.h"
 #include "quor/model/vcd.h"
 
@@ -73,10 +74,10 @@ int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
     start_session(session);
     if (!options.data_file.empty()) {
-        const auto loaded = read_file(session.file(data_file_name(options.data_file)),
-                                      [&](std::istream& in) { return read_data_file(in, session.state); });
+        const auto loaded = files::read_file(session.file(data_file_name(options.data_file)),
+                                             [&](std::istream& in) { return read_data_file(in, session.state); });
         if (!loaded) {
-            err << "quor: " << loaded.error().what << "\n";
+            err << "quor: " << loaded.error() << "\n";
             return 1;
         }
         draw_channel_list(session, 0);
@@ -89,14 +90,14 @@ int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err) {
 int export_vcd(const std::string& data_file, const std::string& vcd_file, std::ostream& out, std::ostream& err) {
     AnalyserState state;
     const auto loaded =
-        read_file(data_file_name(data_file), [&](std::istream& in) { return read_data_file(in, state); });
+        files::read_file(data_file_name(data_file), [&](std::istream& in) { return read_data_file(in, state); });
     if (!loaded) {
-        err << "quor: " << loaded.error().what << "\n";
+        err << "quor: " << loaded.error() << "\n";
         return 1;
     }
-    const auto written = write_file_atomically(vcd_file, [&](std::ostream& o) { return write_vcd(o, state); });
+    const auto written = files::replace_file(vcd_file, [&](std::ostream& o) { return write_vcd(o, state); });
     if (!written) {
-        err << "quor: " << written.error().what << "\n";
+        err << "quor: " << written.error() << "\n";
         return 1;
     }
     out << "wrote " << vcd_file << ": 32 signals, " << kSampleCount << " samples\n";
@@ -106,7 +107,7 @@ int export_vcd(const std::string& data_file, const std::string& vcd_file, std::o
 int import_vcd(const std::string& vcd_file, const std::string& data_file, std::ostream& out, std::ostream& err) {
     std::optional<VcdImport> imported;
     std::string problem;
-    const auto read = read_file(vcd_file, [&](std::istream& in) {
+    const auto read = files::read_file(vcd_file, [&](std::istream& in) {
         auto r = read_vcd(in);
         if (!r) {
             problem = r.error();
@@ -116,14 +117,14 @@ int import_vcd(const std::string& vcd_file, const std::string& data_file, std::o
         return true;
     });
     if (!read) {
-        err << "quor: " << vcd_file << ": " << (problem.empty() ? read.error().what : problem) << "\n";
+        err << "quor: " << vcd_file << ": " << (problem.empty() ? read.error() : problem) << "\n";
         return 1;
     }
     const std::string target = data_file_name(data_file);
     const auto written =
-        write_file_atomically(target, [&](std::ostream& o) { return write_data_file(o, imported->state); });
+        files::replace_file(target, [&](std::ostream& o) { return write_data_file(o, imported->state); });
     if (!written) {
-        err << "quor: " << written.error().what << "\n";
+        err << "quor: " << written.error() << "\n";
         return 1;
     }
     out << "wrote " << target << ": " << imported->signals << " signals";

@@ -34,5 +34,20 @@ TEST(ReadFileBytes, AMissingFileAndADirectoryAreRefusedByName) {
     }
 }
 
+// The stream reader sees every byte; a file it cannot open, or contents it refuses, are failures by name.
+TEST(ReadFile, HandsTheContentsToTheReaderAsAStream) {
+    TempDir dir;
+    const std::string path = dir.write("QUOR.CFG", std::string("x\0\x03 abc", 8));
+    std::string got;
+    ASSERT_TRUE(read_file(path, [&](std::istream& in) { return static_cast<bool>(std::getline(in, got, '\1')); }));
+    EXPECT_EQ(got, std::string("x\0\x03 abc", 8));
+    const auto refused = read_file(path, [](std::istream&) { return false; });
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().find(path), std::string::npos) << refused.error();
+    const auto missing = read_file(dir.file("none.LA"), [](std::istream&) { return true; });
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_NE(missing.error().find("none.LA"), std::string::npos) << missing.error();
+}
+
 }  // namespace
 }  // namespace torvex::files

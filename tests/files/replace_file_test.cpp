@@ -75,6 +75,27 @@ TEST(ReplaceFile, AFailureLeavesTheOldStateAndNoTemporaryFile) {
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"blocked.dld", "kept.board"}));
 }
 
+// A writer that cannot make the contents, or whose stream failed under it, replaces nothing.
+TEST(ReplaceFile, AWriterThatFailsLeavesTheOldFile) {
+    TempDir dir;
+    const std::string kept = dir.write("DATA.LA", "good");
+    const auto refused = replace_file(kept, [](std::ostream& out) {
+        out << "half";
+        return false;
+    });
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().find("DATA.LA"), std::string::npos) << refused.error();
+    const auto broken = replace_file(dir.file("QUOR_WAV.PCX"), [](std::ostream& out) {
+        out.setstate(std::ios::badbit);
+        return true;  // the stream's state alone marks the failure
+    });
+    ASSERT_FALSE(broken.has_value());
+    EXPECT_EQ(read_whole(kept), "good");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"DATA.LA"});
+    ASSERT_TRUE(replace_file(kept, [](std::ostream& out) { return static_cast<bool>(out << "better"); }));
+    EXPECT_EQ(read_whole(kept), "better");
+}
+
 // Two saves of one file at once write into temporary files of their own; the last to commit wins whole.
 TEST(ReplaceFile, TwoReplacementsOfOneFileDoNotMix) {
     TempDir dir;
