@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "port/port_factory.h"
+#include "connect/port_choice.h"
 #include "port/quoted_text.h"
 
 namespace torvex::cli {
@@ -35,7 +35,7 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
         } else if (is_option(arg, "--port")) {
             auto value = value_of("--port", arg);
             if (!value) return std::unexpected(value.error());
-            if (auto choice = parse_port_spec(*value); !choice) return std::unexpected(choice.error());
+            if (auto choice = connect::parse_port_spec(*value); !choice) return std::unexpected(choice.error());
             line.options.port = *value;
         } else if (is_option(arg, "--trace")) {
             auto value = value_of("--trace", arg);

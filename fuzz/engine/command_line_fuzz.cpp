@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/global_options.h"
-#include "port/port_factory.h"
+#include "connect/port_choice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> args(1);
@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             args.back().push_back(static_cast<char>(data[i]));
     }
     const auto line = torvex::cli::parse_command_line(args);
-    if (line && line->options.port && !torvex::parse_port_spec(*line->options.port)) __builtin_trap();
+    if (line && line->options.port && !torvex::connect::parse_port_spec(*line->options.port)) __builtin_trap();
     if (!line && (line.error().empty() || line.error().find('\n') != std::string::npos)) __builtin_trap();
     for (const auto& arg : args) {
-        const auto spec = torvex::parse_port_spec(arg);
-        if (spec && spec->kind == torvex::PortKind::sim && spec->argument.empty()) __builtin_trap();
+        const auto spec = torvex::connect::parse_port_spec(arg);
+        if (spec && spec->kind == torvex::connect::PortKind::sim && spec->argument.empty()) __builtin_trap();
     }
     return 0;
 }

@@ -1,0 +1,78 @@
+// The three backends behind one interface: a simulated board from its file, ppdev, direct port I/O.
+#include "connect/internal/backend.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "port/direct_port.h"
+#include "port/ppdev_port.h"
+#include "port/steady_clock.h"
+#include "sim/simulated_board.h"
+
+namespace torvex::connect {
+
+namespace {
+
+class SimBackend final : public Backend {
+public:
+    SimBackend(std::unique_ptr<sim::SimulatedBoard> board, std::filesystem::path file, bool save_back)
+        : board_(std::move(board)), file_(std::move(file)), save_back_(save_back) {}
+    PortIo& port() override { return *board_; }
+    Clock& clock() override { return *board_; }
+    bool simulated() const override { return true; }
+    std::string description() const override { return "simulated board " + file_.string(); }
+    // Through a temporary file beside the board file, renamed over it once whole.
+    std::expected<void, std::string> save_back() override {
+        if (!save_back_) return {};
+        return sim::save_board_file(*board_, file_);
+    }
+
+private:
+    std::unique_ptr<sim::SimulatedBoard> board_;
+    std::filesystem::path file_;
+    bool save_back_;
+};
+
+class HardwareBackend final : public Backend {
+public:
+    HardwareBackend(std::unique_ptr<PortIo> port, std::string description)
+        : port_(std::move(port)), description_(std::move(description)) {}
+    PortIo& port() override { return *port_; }
+    Clock& clock() override { return clock_; }
+    bool simulated() const override { return false; }
+    std::string description() const override { return description_; }
+
+private:
+    std::unique_ptr<PortIo> port_;
+    SteadyClock clock_;
+    std::string description_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<Backend>, std::string> open_backend(const PortChoice& choice,
+                                                                  std::function<void(const std::string&)> diagnostics) {
+    switch (choice.kind) {
+        case PortKind::sim: {
+            auto board = sim::load_board_file(choice.argument);
+            if (!board) return std::unexpected(board.error().text());
+            return std::make_unique<SimBackend>(std::move(*board), choice.argument, choice.save_back);
+        }
+        case PortKind::ppdev: {
+            std::optional<std::string> device;
+            if (!choice.argument.empty()) device = choice.argument;
+            auto port = std::make_unique<PpdevPort>(device, std::move(diagnostics));
+            const std::string description =
+                device ? "ppdev " + *device + " as LPT1" : std::string("ppdev /dev/parport0..2 as LPT1..3");
+            return std::make_unique<HardwareBackend>(std::move(port), description);
+        }
+        case PortKind::direct: {
+            auto port = open_direct_port();
+            if (!port) return std::unexpected(port.error());
+            return std::make_unique<HardwareBackend>(std::move(*port), "direct port I/O at 0x378, 0x278, 0x3BC");
+        }
+    }
+    return std::unexpected(std::string("unknown port kind"));
+}
+
+}  // namespace torvex::connect

@@ -1,0 +1,49 @@
+// Which port a command drives, from one setting: "sim:BOARDFILE", "ppdev[:DEVICE]" or "direct", given as
+// an option, else in TORVEX_PORT, else the demo board beside the program (which is never written back).
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvex::connect {
+
+enum class PortKind { sim, ppdev, direct };
+
+struct PortChoice {
+    PortKind kind = PortKind::sim;
+    std::string argument;  // the board file (sim), the device node (ppdev, may be empty)
+    // sim: write the board back to its file at the end. Off for the demo board the program falls back on,
+    // which belongs to the installation (it may be read-only, and is shared by every user).
+    bool save_back = true;
+    bool operator==(const PortChoice&) const = default;
+};
+
+// Reads one --port (or TORVEX_PORT) value; the error says what is wrong with it.
+std::expected<PortChoice, std::string> parse_port_spec(std::string_view spec);
+
+enum class ChoiceErrorKind {
+    bad_spec,       // the option or the environment's value is malformed: a usage error
+    no_demo_board,  // nothing was given and no demo board exists
+};
+
+struct ChoiceError {
+    ChoiceErrorKind kind;
+    std::string text;
+};
+
+// The option if given, else the environment's value if set and not empty, else the first demo board of
+// `demo_boards` that exists, which is then not saved back. A malformed environment value's error says
+// it came from TORVEX_PORT.
+std::expected<PortChoice, ChoiceError> resolve_port_choice(const std::optional<std::string>& option,
+                                                           const std::optional<std::string>& environment,
+                                                           const std::vector<std::filesystem::path>& demo_boards);
+
+// Where the demo board may be, for a program at `executable`: beside the source tree the program was built
+// in, an installed share folder, then the source tree this was compiled from.
+std::vector<std::filesystem::path> demo_board_candidates(const std::filesystem::path& executable);
+
+}  // namespace torvex::connect
