@@ -63,6 +63,12 @@ bool check_power(Signals& s) {
     return first == second && second;
 }
 
+EngineResult test_cable_and_power(Signals& s) {
+    if (!check_cable(s)) return result::kNoCable;
+    if (!check_power(s)) return result::kNoPower;
+    return result::kOk;
+}
+
 bool cable_present_quick(Signals& s) {
     s.out(0x05);
     s.out(0x00);

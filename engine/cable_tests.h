@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/engine_context.h"
+#include "engine/result.h"
 #include "engine/signals.h"
 
 namespace torvex {
@@ -32,6 +33,11 @@ bool check_cable(Signals& s);
 
 // Two samples of status bit 3, 5 ms apart; both must be high. Leaves the data register at 0x00.
 bool check_power(Signals& s);
+
+// Both tests in the order every operation starts with: 0, -5 (no cable) or -6 (no board power). Run
+// again after each walk of a device's array and before an operation reports success, so that a board that
+// lost its power (or its cable) half-way never passes for one that did the work.
+EngineResult test_cable_and_power(Signals& s);
 
 // The cable test without waits: 0x05, 0x00, 0x40, read, 0x00, read; bit 5 must differ.
 bool cable_present_quick(Signals& s);

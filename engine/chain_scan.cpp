@@ -87,15 +87,10 @@ void trace_chain(ChainDriver& d, const char* heading_format) {
     }
 }
 
-}  // namespace
-
-EngineResult get_daisychain_elements(ChainDriver& d) {
-    Trace::Scope scope(d.trace, "get_daisychain_elements");
+// The ISP scan proper, after the cable and power tests; the JTAG scan when no ISP device answers.
+EngineResult scan_isp_chain(ChainDriver& d) {
     EngineContext& c = d.context;
-    c.jtag_flag = 0;
     Signals s = d.signals();
-    if (!check_cable(s)) return fail(c, result::kNoCable);
-    if (!check_power(s)) return fail(c, result::kNoPower);
 
     s.out(0x00);
     move_to_idle(d);
@@ -137,6 +132,22 @@ EngineResult get_daisychain_elements(ChainDriver& d) {
     trace_chain(d, "Found % 2d Chip in Daisy Chain:\n\n");
     move_to_next_state(d);
     return result::kOk;
+}
+
+}  // namespace
+
+EngineResult get_daisychain_elements(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "get_daisychain_elements");
+    EngineContext& c = d.context;
+    c.jtag_flag = 0;
+    Signals s = d.signals();
+    if (const EngineResult board = test_cable_and_power(s); board != result::kOk) return fail(c, board);
+    const EngineResult r = scan_isp_chain(d);
+    if (r == result::kOk || r == result::kNoCable || r == result::kNoPower) return r;
+    // A scan that read nonsense because the board lost its power (or its cable) on the way says so, rather
+    // than naming the chain: what it read came from lines nobody drove.
+    if (const EngineResult board = test_cable_and_power(s); board != result::kOk) return fail(c, board);
+    return r;
 }
 
 EngineResult get_jtagchain_elements(ChainDriver& d) {

@@ -79,8 +79,7 @@ EngineResult Engine::dl_win_down(std::uint16_t status_port, std::uint16_t data_p
 
     if (ues_text.empty()) {
         Signals s = signals();
-        if (!check_cable(s)) return result::kNoCable;
-        if (!check_power(s)) return result::kNoPower;
+        if (const EngineResult board = test_cable_and_power(s); board != result::kOk) return board;
     }
     return dispatch(op, call);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/cable_tests.h"
 #include "engine/device/device_routines.h"
 #include "engine/jedec/creation_date.h"
 #include "engine/jedec/jedec_files.h"
@@ -37,6 +38,15 @@ std::string text_of(std::span<const char> buffer) {
     return std::string(buffer.begin(), end);
 }
 
+// The cable and power tests after an array walk: a board that lost either half-way has done nothing that
+// can be trusted, whatever the walk read, so that result wins over the walk's own.
+EngineResult board_after_walk(ChainDriver& d, EngineResult walk_result) {
+    if (walk_result == result::kNoCable || walk_result == result::kNoPower) return walk_result;
+    Signals s = d.signals();
+    const EngineResult board = test_cable_and_power(s);
+    return board != result::kOk ? board : walk_result;
+}
+
 EngineResult program_and_verify(ChainDriver& d, const OperationCall& call, bool program_first) {
     JedecImage image;
     EngineResult r = get_file_and_check(d, file_of(call), image);
@@ -48,14 +58,16 @@ EngineResult program_and_verify(ChainDriver& d, const OperationCall& call, bool 
     ProgressSink& progress = call.engine.progress();
     if (program_first) {
         program(d, image.fuses, image.ues_present, progress);
+        if (r = board_after_walk(d, r); r != result::kOk) return r;
         r = verify(d, 1, rows, counts, image.fuses, image.ues_present, true, progress);
         if (counts.low != 0 || counts.high != 0) r = result::kVerifyFailed;
+        r = board_after_walk(d, r);
         if (r == result::kOk && d.context.file_security != 0) set_security_fuse(d);
         return r;
     }
     r = verify(d, 1, rows, counts, image.fuses, image.ues_present, false, progress);
-    if (r != result::kOk) return r;
-    return counts.low != 0 || counts.high != 0 ? result::kVerifyFailed : result::kOk;
+    if (r == result::kOk && (counts.low != 0 || counts.high != 0)) r = result::kVerifyFailed;
+    return board_after_walk(d, r);
 }
 
 EngineResult program_and_verify_operation(ChainDriver& d, const OperationCall& call) {
@@ -93,7 +105,7 @@ OperationHandler on_scanned_device(EngineResult (*operation)(ChainDriver&, const
     return [operation](OperationCall& call) {
         ChainDriver& d = call.engine.chain();
         if (!position_in_chain(d.context)) return result::kChainEmpty;
-        return operation(d, call);
+        return board_after_walk(d, operation(d, call));
     };
 }
 
@@ -126,7 +138,8 @@ std::shared_ptr<const DeviceOperationOutputs> install_device_operations(Engine& 
         const EngineResult r =
             read_chip_ues(d, d.context.current_position, text, outputs->chip_model, ues_form(d.context));
         copy_text(call.ues_text, text);
-        return r;
+        // No device at that position: nothing was read, nothing to doubt.
+        return r == result::kNotKmrPart ? r : board_after_walk(d, r);
     });
     return outputs;
 }

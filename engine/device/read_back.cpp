@@ -2,6 +2,7 @@
 // the checksum operation, and the Read & Save file.
 #include <sstream>
 
+#include "engine/cable_tests.h"
 #include "engine/device/array_access.h"
 #include "engine/device/device_routines.h"
 #include "engine/device/row_progress.h"
@@ -144,6 +145,9 @@ EngineResult write_jedec_file(ChainDriver& d, const std::string& file_name, Prog
     Trace::Scope scope(d.trace, "write_jedec_file");
     const DeviceEntry& device = current_device(d.context);
     const DeviceImage image = read_device_image(d, progress);
+    // What a board without power (or cable) shifted out is no image of the chip: no file is written.
+    Signals s = d.signals();
+    if (const EngineResult board = test_cable_and_power(s); board != result::kOk) return board;
     if (is_wxs_code(device.device_code))
         d.context.pin_count = static_cast<std::int16_t>(wxs_pin_count(device.device_code));
     std::ostringstream text;
