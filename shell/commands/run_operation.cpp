@@ -57,13 +57,17 @@ void run_row_operation(ShellSession& session, int k, RunState& state) {
                 session.set_row_status(k, r, OperationCode::checksum);
             else
                 session.set_row_status(k, r, OperationCode::program_and_verify);
+            // A checksum that could not be read is a row not done: the run is not successful.
+            if (r != result::kOk) state.successful = false;
             break;
         }
         case OperationCode::read_and_save: {
             session.show_message("\tPerforming operation: Read & Save.\r\n");
             if (!confirm_read_and_save_target(session, k)) {
-                session.set_row_status(k, 0, OperationCode::read_and_save);
+                // Declined: the old file stays and nothing was read, so the row was not done.
+                session.set_row_status(k, -1, OperationCode::read_and_save);
                 session.show_message("\tNo operation performed.\r\n");
+                state.successful = false;
                 break;
             }
             const EngineResult r = engine_op(EngineOp::read_and_save, session.setup().row_at(k)->file);
@@ -75,6 +79,7 @@ void run_row_operation(ShellSession& session, int k, RunState& state) {
             session.show_message("\tPerforming operation: Erase.\r\n");
             const EngineResult r = engine_op(EngineOp::erase, row.file);
             session.set_row_status(k, r, OperationCode::erase);
+            if (r != result::kOk) state.successful = false;
             break;
         }
         case OperationCode::no_operation:

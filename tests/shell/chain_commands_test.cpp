@@ -78,14 +78,15 @@ TEST(RunOperation, ReadProtectedVerifyRowIsNotVerified) {
     EXPECT_EQ(statuses(rig), std::vector<std::string>{"FAIL"});
 }
 
-TEST(RunOperation, ReadAndSaveDeclinedAtTheDialogIsDone) {
+// Declining leaves the old file and reads nothing: the row is not done and the run is not successful.
+TEST(RunOperation, ReadAndSaveDeclinedAtTheDialogIsNotDone) {
     ChainRig rig(board_text({"zanKMR4210", "zanWXS07"}));
     const std::string existing = rig.dir.file("old.jed");
     { std::ofstream(existing) << "keep me"; }
     rig.setup_rows({"4210 RS " + existing, "WXS07 NOP"});
     rig.ui.box_answers = {BoxAnswer::no};
     rig.ui.dialog_answers = {std::nullopt};
-    EXPECT_TRUE(run_operation(rig.session));
+    EXPECT_FALSE(run_operation(rig.session));
     const std::string expected_log =
         "\r\nIndex: 1,\tDevice: 4210\r\n"
         "\tWarning: file already exists.\r\n"
@@ -95,7 +96,7 @@ TEST(RunOperation, ReadAndSaveDeclinedAtTheDialogIsDone) {
         "\r\nIndex: 2,\tDevice: WXS07\r\n"
         "\tCheck configuration setup: passed.\r\n"
         "\tNo operation.\r\n"
-        "\r\nRun Operation: successful.\r\n"
+        "\r\nRun Operation: unsuccessful.\r\n"
         "\r\n\r\n";
     EXPECT_EQ(rig.log(), expected_log);
     EXPECT_EQ(rig.ui.messages, kRunStart + expected_log);
@@ -105,7 +106,7 @@ TEST(RunOperation, ReadAndSaveDeclinedAtTheDialogIsDone) {
     ASSERT_EQ(rig.ui.dialogs.size(), 1u);
     EXPECT_EQ(rig.ui.dialogs[0].title, "New File Name");
     EXPECT_EQ(rig.ui.dialogs[0].filter, "JED (*.jed)|*.jed");
-    EXPECT_EQ(statuses(rig), (std::vector<std::string>{"DONE", "NA"}));
+    EXPECT_EQ(statuses(rig), (std::vector<std::string>{"FAIL", "NA"}));
     EXPECT_EQ(read_whole(existing), "keep me");
     EXPECT_FALSE(rig.session.setup().modified);
 }
@@ -148,6 +149,29 @@ TEST(RunOperation, ChecksumRowShowsFourLowerCaseHexDigits) {
                                      "\r\n\r\n";
     EXPECT_EQ(rig.log(), expected_log);
     EXPECT_EQ(rig.ui.messages, kRunStart + expected_log);
+}
+
+// Any row that fails makes the run unsuccessful, Checksum and Erase rows included: power lost at clocks
+// across each row operation, with the check of the row passed and the operation failing in some of them.
+TEST(RunOperation, AnyFailedRowMakesTheRunUnsuccessful) {
+    for (const char* token : {"PV", "V", "C", "RS", "E"}) {
+        int operation_failures = 0;
+        for (int n = 20; n <= 24000; n += n < 400 ? 10 : 450) {
+            ChainRig rig(
+                board_text({"zanKMR4210", "zanKMR5110"}, "cable looped\npower-lost-after " + std::to_string(n) + "\n"));
+            const std::string file =
+                std::string(token) == "RS" ? rig.dir.file("r.jed") : rig.fuse_file("a.jed", row_of("5110"), 4);
+            rig.setup_rows({"4210 NOP", std::string("5110 ") + token + " " + file});
+            const bool successful = run_operation(rig.session);
+            const std::string status = rig.session.setup().row_at(2)->status;
+            if (status == "FAIL") {
+                EXPECT_FALSE(successful) << token << " power lost after clock " << n << "\n" << rig.ui.messages;
+                if (rig.ui.messages.find("\tCheck configuration setup: passed.\r\n\tPerforming") != std::string::npos)
+                    ++operation_failures;
+            }
+        }
+        EXPECT_GT(operation_failures, 0) << token << ": no run failed in the operation itself";
+    }
 }
 
 TEST(StatusText, ChecksumIsTheLowSixteenBitsInLowerCase) {
