@@ -119,7 +119,8 @@ TEST_F(CliFixture, ReadAndSaveOverAnExistingFileFollowsTheAnswer) {
     };
     for (const Case& c : cases) {
         const CliRun r = cli({"run", "rs.dld"}, c.answer);
-        EXPECT_EQ(r.status, 0) << r.out;
+        // A declined Read & Save is a row not done: the run fails and the table says so.
+        EXPECT_EQ(r.status, c.overwritten ? 0 : 1) << r.out;
         EXPECT_NE(
             r.out.find("[Overwrite existing file] read.jed\nThis file already exists\nOverwrite existing file?\n"),
             std::string::npos)
@@ -132,6 +133,7 @@ TEST_F(CliFixture, ReadAndSaveOverAnExistingFileFollowsTheAnswer) {
         } else {
             EXPECT_EQ(now, "old");
             EXPECT_NE(r.out.find("\tNo operation performed.\n"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("  2  5110    Read & Save       FAIL"), std::string::npos) << r.out;
         }
     }
 }
