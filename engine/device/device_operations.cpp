@@ -89,7 +89,10 @@ EngineResult read_and_save_operation(ChainDriver& d, const OperationCall& call) 
     return write_jedec_file(d, file_of(call), call.engine.progress());
 }
 
+// A part that is not in-system-programmable ignores the erase: it is refused as program and verify
+// refuse it, rather than reported erased.
 EngineResult erase_operation(ChainDriver& d, const OperationCall&) {
+    if (!is_isp_device(d)) return result::kNotIspDevice;
     g_bulk_erase(d);
     return result::kOk;
 }

@@ -178,6 +178,10 @@ TEST_P(KmrTest, NonIspVariantIsRefusedBeforeItsFileIsOpened) {
     EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, missing), result::kNotIspDevice);
     EXPECT_EQ(rig.run(EngineOp::verify, c().position, missing), result::kNotIspDevice);
     EXPECT_EQ(rig.run(EngineOp::check_file, c().position, missing), result::kNotIspDevice);
+    // An erase would be ignored by the part: it is refused as programming is, and nothing is sent.
+    EXPECT_EQ(rig.run(EngineOp::erase, c().position), result::kNotIspDevice);
+    for (const sim::BoardEvent& event : rig.board->events())
+        EXPECT_NE(event.kind, sim::BoardEventKind::programming_ignored) << event.text;
     std::string text = "stale";
     EXPECT_EQ(rig.chip_ues(c().position, true, text), result::kNotIspDevice);
     EXPECT_EQ(text, "");
