@@ -60,10 +60,19 @@ int run_op(CliContext& context, std::span<const std::string> args) {
     if (scan_for_position(engine, position) != result::kOk) return (*session)->finish(kExitFailed);
 
     EngineContext& c = engine.context();
-    if (op->op == EngineOp::read_and_save && position <= c.chain_length) {
-        // Read & Save starts with the security test and no known state; the same test run first, from the
-        // state the scan left, selects the security row for it (as the configuration check does).
+    const bool reads_the_array = op->op == EngineOp::read_and_save || op->op == EngineOp::checksum;
+    if (reads_the_array && position <= c.chain_length) {
+        // The security test Run Operation's check makes: a secured part's array reads as zeros, so neither
+        // a checksum nor a file of it would be the device's. (It also gives Read & Save, which starts with
+        // the same test from no known state, the security row selected.)
         status_security_fuse(engine.chain());
+        if (c.read_protect != 0) {
+            show_engine_result(engine,
+                               op->op == EngineOp::checksum ? result::kChecksumProtected : result::kReadSaveProtected,
+                               0, nullptr);
+            release_board(engine);
+            return (*session)->finish(kExitFailed);
+        }
     }
     std::optional<std::string_view> file;
     if (files != 0) file = parsed.words[1];

@@ -127,6 +127,24 @@ TEST_F(DeviceCliTest, NoUsablePortIsSaidOnce) {
     }
 }
 
+// A secured part is refused by op as Run Operation's check refuses it: no checksum of the zeros it reads,
+// no file of them.
+TEST_F(DeviceCliTest, SecuredPartIsNotReadBackNorSummed) {
+    sim::BoardDescription secured = board_of_rows({1}, false);
+    secured.devices[0].security = true;
+    board_path = dir.file("secured.board");
+    ASSERT_TRUE(sim::save_board_file(sim::SimulatedBoard(secured), board_path).has_value());
+    const std::string saved = dir.file("r.jed");
+    const Outcome read = run(cli::run_op, {"readback", "--pos", "1", saved});
+    EXPECT_EQ(read.status, cli::kExitFailed);
+    EXPECT_NE(read.out.find("\tCannot perform Read & Save; security fuse is set.\n"), std::string::npos) << read.out;
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    const Outcome sum = run(cli::run_op, {"checksum", "--pos", "1"});
+    EXPECT_EQ(sum.status, cli::kExitFailed);
+    EXPECT_NE(sum.out.find("\tCannot perform Checksum; security fuse is set.\n"), std::string::npos) << sum.out;
+    EXPECT_EQ(sum.out.find("checksum "), std::string::npos) << sum.out;
+}
+
 TEST_F(DeviceCliTest, ChipOutsideTheChainIsNamed) {
     make_board(false);
     const Outcome o = run(cli::run_ues_chip, {"chip", "--pos", "9"});
