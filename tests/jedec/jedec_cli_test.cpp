@@ -105,11 +105,43 @@ TEST_F(CliFiles, UesReadAndWrite) {
     const Outcome ascii = run(run_ues, {"read", path("u.jed"), "--ascii"});
     EXPECT_EQ(ascii.status, kExitOk);
     EXPECT_EQ(ascii.out, "ABC.......\n");
-    EXPECT_EQ(run(run_ues, {"write", path("u.jed"), "Hello"}).status,
-              kExitOk);  // hexadecimal: "H", "l", "o" store 1111; digit 6 keeps its 3
-    EXPECT_EQ(run(run_ues, {"read", path("u.jed")}).out, "FEFFF3FFFFFFFFFFFFFF\n");
-    EXPECT_EQ(run(run_ues, {"write", "--ascii", path("u.jed"), "Hi"}).status, kExitOk);
-    EXPECT_EQ(run(run_ues, {"read", path("u.jed"), "--ascii"}).out, "Hi........\n");
+    // A shorter text leaves the rest of the UES erased (all ones), and what the file now holds is shown.
+    const Outcome hex = run(run_ues, {"write", path("u.jed"), "12ab"});
+    EXPECT_EQ(hex.status, kExitOk) << hex.err;
+    EXPECT_NE(hex.out.find("UES written: 12ABFFFFFFFFFFFFFFFF\n"), std::string::npos) << hex.out;
+    EXPECT_EQ(run(run_ues, {"read", path("u.jed")}).out, "12ABFFFFFFFFFFFFFFFF\n");
+    const Outcome ascii_written = run(run_ues, {"write", "--ascii", path("u.jed"), "Hi"});
+    EXPECT_EQ(ascii_written.status, kExitOk);
+    EXPECT_NE(ascii_written.out.find("UES written: Hi........\n"), std::string::npos) << ascii_written.out;
+    EXPECT_EQ(run(run_ues, {"read", path("u.jed")}).out, "4869FFFFFFFFFFFFFFFF\n");
+    const Outcome full = run(run_ues, {"write", "--ascii", path("u.jed"), "0123456789"});
+    EXPECT_EQ(full.status, kExitOk);
+    EXPECT_EQ(run(run_ues, {"read", path("u.jed"), "--ascii"}).out, "0123456789\n");
+}
+
+// Text that cannot be the UES is refused before the file is touched: not hexadecimal, empty, longer than
+// the UES (20 digits or 10 characters for a zanKMR4210), a character that is not printable.
+TEST_F(CliFiles, UesWriteRefusesTextThatIsNotTheUes) {
+    ASSERT_EQ(run(run_jedec, {"new", "--device", "4210", "--ues", "414243", "-o", path("u.jed")}).status, kExitOk);
+    const std::string before = slurp(path("u.jed"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"write", path("u.jed"), "XY"}, "'X' is not a hexadecimal digit"},
+        {{"write", path("u.jed"), "Hello"}, "'H' is not a hexadecimal digit"},
+        {{"write", path("u.jed"), ""}, "the UES text is empty"},
+        {{"write", "--ascii", path("u.jed"), ""}, "the UES text is empty"},
+        {{"write", path("u.jed"), "0123456789ABCDEF01234"}, "longer than the UES (20 digits)"},
+        {{"write", "--ascii", path("u.jed"), "0123456789A"}, "longer than the UES (10 characters)"},
+        {{"write", "--ascii", path("u.jed"), "tab\there"}, "not printable"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(run_ues, c.args);
+        EXPECT_EQ(o.status, kExitUsage) << c.says;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        EXPECT_EQ(slurp(path("u.jed")), before) << c.says;
+    }
 }
 
 TEST_F(CliFiles, FailuresAndUsage) {
