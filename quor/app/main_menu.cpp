@@ -1,6 +1,7 @@
 // Start-up, the main menu with the analyser settings, and quit.
 #include "quor/app/draw.h"
 #include "quor/app/screens.h"
+#include "quor/model/menu_keys.h"
 #include "quor/model/settings_text.h"
 
 namespace torvex::quor {
@@ -20,12 +21,6 @@ constexpr struct {
     {360, "S  - Save Data"},      {390, "A  - port Address"},       {420, "P  - Printer port"},
     {450, "Q  - Quit"},
 };
-
-std::uint16_t next_port_address(std::uint16_t address) {
-    if (address == 0x378) return 0x278;
-    if (address == 0x278) return 0x3BC;
-    return 0x378;
-}
 
 }  // namespace
 
@@ -65,60 +60,41 @@ void start_session(Session& s) {
     draw_channel_list(s, 0);
 }
 
+namespace {
+
+// Opens the screen or the file dialog the action names; the menu is drawn again afterwards.
+void open_from_menu(Session& s, MenuAction action) {
+    switch (action) {
+        case MenuAction::TimingDiagram: show_timing_diagram(s); break;
+        case MenuAction::Listing: show_listing(s); break;
+        case MenuAction::EditChannels: edit_channels(s); break;
+        case MenuAction::LoadData:
+            load_data_file(s);
+            draw_channel_list(s, 0);
+            break;
+        case MenuAction::SaveData: save_data_file(s); break;
+        default: break;  // the settings, Nothing and Quit are the menu loop's own
+    }
+}
+
+}  // namespace
+
 int run_main_menu(Session& s) {
-    auto& st = s.state.settings;
     draw_main_menu(s);
     for (;;) {
         drive_analyser_idle(s);
         const DosKey key = s.keys.read();
         if (s.keys.ended()) break;
-        const char c = key.extended ? '\0' : static_cast<char>(std::toupper(key.code));
-        bool menu = false, panel = false;
-        if (key == kKeyF1) {
-            show_timing_diagram(s);
-            menu = true;
-        } else if (key == kKeyF2) {
-            show_listing(s);
-            menu = true;
-        } else if (key == kKeyF4) {
-            edit_channels(s);
-            menu = true;
-        } else if (key == kKeyF5) {
-            st.trigger_source = !st.trigger_source;
-            panel = true;
-        } else if (key == kKeyF6) {
-            st.trigger_polarity = !st.trigger_polarity;
-            panel = true;
-        } else if (key == kKeyF7) {
-            st.trigger_delay = static_cast<std::uint8_t>((st.trigger_delay + 1) % 4);
-            panel = true;
-        } else if (key == kKeyF8) {
-            st.clock_select = static_cast<std::uint8_t>((st.clock_select + 1) % 8);
-            panel = true;
-        } else if (key == kKeyF9) {
-            st.clock_polarity = !st.clock_polarity;
-            panel = true;
-        } else if (c == 'A') {
-            st.port_address = next_port_address(st.port_address);
-            panel = true;
-        } else if (c == 'P') {
-            st.printer_port = static_cast<std::uint16_t>(st.printer_port % 3 + 1);
-            panel = true;
-        } else if (c == 'L') {
-            load_data_file(s);
-            draw_channel_list(s, 0);
-            menu = true;
-        } else if (c == 'S') {
-            save_data_file(s);
-            menu = true;
-        } else if (c == 'Q') {
-            break;
-        }
-        if (s.keys.ended()) break;
-        if (menu)
-            draw_main_menu(s);
-        else if (panel)
+        const MenuAction action = menu_action_for_key(key);
+        if (action == MenuAction::Quit) break;
+        if (apply_menu_setting(action, s.state.settings)) {
             draw_settings_panel(s);
+            continue;
+        }
+        if (action == MenuAction::Nothing) continue;
+        open_from_menu(s, action);
+        if (s.keys.ended()) break;
+        draw_main_menu(s);
     }
     if (s.on_quit) s.on_quit();
     write_settings_file(s);
