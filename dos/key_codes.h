@@ -1,6 +1,7 @@
 // A key as the DOS keyboard delivers it through getch(): a character code, or 0 followed by a scan code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -67,5 +68,20 @@ constexpr GetchBytes getch_bytes(DosKey key) {
 std::optional<DosKey> key_from_name(std::string_view name);
 // The name of a named key, or empty for a key without one.
 std::string_view key_name(DosKey key);
+
+// One entry of a screen's key table: the key and what it does there.
+template <class Action>
+struct KeyBinding {
+    DosKey key;
+    Action action;
+};
+
+// The action the table binds to `key`, or `otherwise` when it has none.
+template <class Action, std::size_t N>
+constexpr Action bound_action(const KeyBinding<Action> (&bindings)[N], DosKey key, Action otherwise) {
+    for (const KeyBinding<Action>& binding : bindings)
+        if (binding.key == key) return binding.action;
+    return otherwise;
+}
 
 }  // namespace torvex::dos

@@ -12,20 +12,13 @@ using torvex::dos::DosKey;
 ViewAction action_for_key(DosKey key) {
     namespace keys = torvex::dos;
     if (key.extended) {
-        struct Move {
-            DosKey key;
-            ViewAction action;
-        };
-        static constexpr Move kMoves[] = {
+        static constexpr keys::KeyBinding<ViewAction> kMoves[] = {
             {keys::kKeyHome, ViewAction::home},    {keys::kKeyUp, ViewAction::up},
             {keys::kKeyPgUp, ViewAction::page_up}, {keys::kKeyLeft, ViewAction::left},
             {keys::kKeyRight, ViewAction::right},  {keys::kKeyEnd, ViewAction::end},
             {keys::kKeyDown, ViewAction::down},    {keys::kKeyPgDn, ViewAction::page_down},
         };
-        for (const Move& move : kMoves) {
-            if (move.key == key) return move.action;
-        }
-        return ViewAction::redraw;
+        return keys::bound_action(kMoves, key, ViewAction::redraw);
     }
     if (key == keys::kKeyEsc) return ViewAction::quit;
     if (std::toupper(key.code) == 'P') return ViewAction::print;

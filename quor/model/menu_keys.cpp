@@ -10,19 +10,13 @@ using torvex::dos::DosKey;
 MenuAction menu_action_for_key(DosKey key) {
     namespace keys = torvex::dos;
     if (key.extended) {
-        struct Binding {
-            DosKey key;
-            MenuAction action;
-        };
-        static constexpr Binding kFunctionKeys[] = {
+        static constexpr keys::KeyBinding<MenuAction> kFunctionKeys[] = {
             {keys::kKeyF1, MenuAction::TimingDiagram},   {keys::kKeyF2, MenuAction::Listing},
             {keys::kKeyF4, MenuAction::EditChannels},    {keys::kKeyF5, MenuAction::TriggerSource},
             {keys::kKeyF6, MenuAction::TriggerPolarity}, {keys::kKeyF7, MenuAction::TriggerDelay},
             {keys::kKeyF8, MenuAction::ClockSelect},     {keys::kKeyF9, MenuAction::ClockPolarity},
         };
-        for (const Binding& binding : kFunctionKeys)
-            if (binding.key == key) return binding.action;
-        return MenuAction::Nothing;
+        return keys::bound_action(kFunctionKeys, key, MenuAction::Nothing);
     }
     switch (std::toupper(key.code)) {
         case 'A': return MenuAction::PortAddress;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace torvex::quor {
 namespace {
 
@@ -42,38 +44,44 @@ TEST(MenuKeys, EachKeyItsAction) {
         EXPECT_EQ(menu_action_for_key(c.key), c.action) << int{c.key.code} << (c.key.extended ? " extended" : "");
 }
 
+// Every setting the menu steps, and the two it never touches.
+std::array<int, 9> settings_of(const AnalyserSettings& s) {
+    return {s.trigger_source, s.trigger_polarity, s.trigger_delay,      s.clock_select, s.clock_polarity,
+            s.port_address,   s.printer_port,     s.samples_per_screen, s.view_position};
+}
+
+// From the last value of each setting one step gives the first again, and nothing else moves.
 TEST(MenuKeys, SettingsStepAndWrapAround) {
     AnalyserSettings st;
     st.trigger_source = 1;
+    st.trigger_polarity = 1;
     st.trigger_delay = 3;
     st.clock_select = 7;
+    st.clock_polarity = 0;
     st.port_address = 0x3BC;
     st.printer_port = 3;
-    const AnalyserSettings before = st;
-
-    ASSERT_TRUE(apply_menu_setting(MenuAction::TriggerSource, st));
-    EXPECT_EQ(st.trigger_source, 0);
-    ASSERT_TRUE(apply_menu_setting(MenuAction::TriggerPolarity, st));
-    EXPECT_EQ(st.trigger_polarity, 0);
-    ASSERT_TRUE(apply_menu_setting(MenuAction::TriggerDelay, st));
-    EXPECT_EQ(st.trigger_delay, 0);
-    ASSERT_TRUE(apply_menu_setting(MenuAction::ClockSelect, st));
-    EXPECT_EQ(st.clock_select, 0);
-    ASSERT_TRUE(apply_menu_setting(MenuAction::ClockPolarity, st));
-    EXPECT_EQ(st.clock_polarity, 1);
-    ASSERT_TRUE(apply_menu_setting(MenuAction::PortAddress, st));
-    EXPECT_EQ(st.port_address, 0x378);
-    ASSERT_TRUE(apply_menu_setting(MenuAction::PrinterPort, st));
-    EXPECT_EQ(st.printer_port, 1);
-    EXPECT_EQ(st.samples_per_screen, before.samples_per_screen);
-    EXPECT_EQ(st.view_position, before.view_position);
-
+    const struct {
+        MenuAction action;
+        std::size_t setting;  // index in settings_of
+        int stepped;
+    } cases[] = {
+        {MenuAction::TriggerSource, 0, 0}, {MenuAction::TriggerPolarity, 1, 0}, {MenuAction::TriggerDelay, 2, 0},
+        {MenuAction::ClockSelect, 3, 0},   {MenuAction::ClockPolarity, 4, 1},   {MenuAction::PortAddress, 5, 0x378},
+        {MenuAction::PrinterPort, 6, 1},
+    };
+    for (const auto& c : cases) {
+        AnalyserSettings stepped = st;
+        ASSERT_TRUE(apply_menu_setting(c.action, stepped)) << static_cast<int>(c.action);
+        auto want = settings_of(st);
+        want[c.setting] = c.stepped;
+        EXPECT_EQ(settings_of(stepped), want) << static_cast<int>(c.action);
+    }
     for (const MenuAction other :
          {MenuAction::Nothing, MenuAction::TimingDiagram, MenuAction::Listing, MenuAction::EditChannels,
           MenuAction::LoadData, MenuAction::SaveData, MenuAction::Quit}) {
-        const AnalyserSettings kept = st;
-        EXPECT_FALSE(apply_menu_setting(other, st));
-        EXPECT_EQ(st, kept);
+        AnalyserSettings kept = st;
+        EXPECT_FALSE(apply_menu_setting(other, kept));
+        EXPECT_EQ(kept, st);
     }
 }
 
