@@ -1,73 +1,50 @@
 // quor's command line: the viewer (in a window, or headless from a key script) and the VCD converters.
-#include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <fstream>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/key_script.h"
 #include "quor/app/run.h"
+#include "quor/command_line.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quor [--headless] [--keys SCRIPT|@FILE] [--screenshot FILE.png] [--port none|ppdev] [FILE]\n"
-    "       quor --export-vcd IN[.LA] OUT.vcd\n"
-    "       quor --import-vcd IN.vcd OUT[.LA]\n";
+constexpr int kUsageError = 2;
 
 int usage_error(const std::string& what) {
-    std::cerr << "quor: " << what << "\n" << kUsage;
-    return 1;
+    std::cerr << "quor: " << what << "\n" << torvex::quor::kUsage;
+    return kUsageError;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    torvex::quor::RunOptions options;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const std::string& a = args[k];
-        const auto value = [&]() -> std::optional<std::string> {
-            if (k + 1 >= args.size()) return std::nullopt;
-            return args[++k];
-        };
-        if (a == "--headless") {
-            options.headless = true;
-        } else if (a == "--keys") {
-            const auto v = value();
-            if (!v) return usage_error("--keys needs a script");
-            auto keys = torvex::dos::load_key_script(*v);
-            if (!keys) return usage_error(keys.error());
-            options.keys = std::move(*keys);
-        } else if (a == "--screenshot") {
-            const auto v = value();
-            if (!v) return usage_error("--screenshot needs a file name");
-            options.screenshot = *v;
-        } else if (a == "--port") {
-            const auto v = value();
-            if (!v) return usage_error("--port needs none or ppdev");
-            options.port_backend = *v;
-        } else if (a == "--export-vcd" || a == "--import-vcd") {
-            const auto in = value();
-            const auto out = value();
-            if (!in || !out) return usage_error(a + " needs two file names");
-            return a == "--export-vcd" ? torvex::quor::export_vcd(*in, *out, std::cout, std::cerr)
-                                       : torvex::quor::import_vcd(*in, *out, std::cout, std::cerr);
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (!a.empty() && a[0] == '-') {
-            return usage_error("unknown option " + a);
-        } else if (options.data_file.empty()) {
-            options.data_file = a;
-        } else {
-            return usage_error("more than one data file");
-        }
+    using torvex::quor::CommandLine;
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const char* port_setting = std::getenv("QUOR_PORT");
+    const auto line = torvex::quor::parse_command_line(
+        arguments, port_setting ? std::optional<std::string_view>(port_setting) : std::nullopt);
+    if (!line) return usage_error(line.error());
+    switch (line->mode) {
+        case CommandLine::Mode::help: std::cout << torvex::quor::kUsage; return 0;
+        case CommandLine::Mode::export_vcd:
+            return torvex::quor::export_vcd(line->convert_from, line->convert_to, std::cout, std::cerr);
+        case CommandLine::Mode::import_vcd:
+            return torvex::quor::import_vcd(line->convert_from, line->convert_to, std::cout, std::cerr);
+        case CommandLine::Mode::view: break;
     }
-    if (options.port_backend.empty())
-        if (const char* env = std::getenv("QUOR_PORT")) options.port_backend = env;
+    torvex::quor::RunOptions options;
+    options.headless = line->headless;
+    options.screenshot = line->screenshot;
+    options.port_backend = line->port_backend;
+    options.data_file = line->data_file;
+    if (line->key_script) {
+        auto keys = torvex::dos::load_key_script(*line->key_script);
+        if (!keys) return usage_error(keys.error());
+        options.keys = std::move(*keys);
+    }
     return torvex::quor::run_quor(options, std::cout, std::cerr);
 }

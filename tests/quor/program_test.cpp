@@ -62,10 +62,23 @@ TEST_F(ProgramTest, KeysFromAFileAndTheScreenshotAtQ) {
 TEST_F(ProgramTest, BadStartsEndWithStatusOne) {
     EXPECT_EQ(quor("--headless MISSING"), 1);
     EXPECT_NE(err_.find("MISSING.LA"), std::string::npos);
-    EXPECT_EQ(quor("--bogus"), 1);
-    EXPECT_EQ(quor("--headless --keys 'NOSUCHKEY'"), 1);
     EXPECT_EQ(quor("--headless --port parallel-cable"), 1);
+    EXPECT_EQ(quor("--headless", "QUOR_PORT=parallel-cable"), 1);
     EXPECT_FALSE(fs::exists(dir_ / "QUOR.CFG"));
+}
+
+// A command line that cannot be run says why, shows the usage and ends with 2 before anything starts.
+TEST_F(ProgramTest, UsageErrorsEndWithStatusTwo) {
+    for (const std::string args :
+         {"--bogus", "--headless --keys 'NOSUCHKEY'", "--headless --keys @none.txt", "--export-vcd IN", "ONE TWO"}) {
+        EXPECT_EQ(quor(args), 2) << args;
+        EXPECT_EQ(err_.rfind("quor: ", 0), 0u) << err_;
+        EXPECT_NE(err_.find("usage: quor"), std::string::npos) << err_;
+        EXPECT_EQ(out_, "") << args;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "QUOR.CFG"));
+    EXPECT_EQ(quor("--help"), 0);
+    EXPECT_EQ(out_.rfind("usage: quor", 0), 0u) << out_;
 }
 
 TEST_F(ProgramTest, WithoutADisplayGraphicsFailWithStatusOne) {
