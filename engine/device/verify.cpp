@@ -9,6 +9,8 @@ namespace torvex {
 
 namespace {
 
+constexpr std::int32_t kNoRowAddress = 0;  // the one-hot address pattern with no row's bit set
+
 struct LevelInstructions {
     Instruction even;
     Instruction odd;
@@ -113,7 +115,10 @@ EngineResult status_security_fuse(ChainDriver& d) {
         d.context.read_protect = 0;
         return result::kOk;
     }
-    address_generate(d, device.p1 + device.p2 + 2);
+    // With no row addressed an open part reads all ones and a secured one zeros. The row at P1 + P2 + 2
+    // would not tell them apart: a map that programs its even half reads zeros there too, and such a part
+    // could never be verified or read.
+    address_generate(d, kNoRowAddress);
     execute_cycle(d, Instruction::verify_even_low, PulseKind::verify, false);
     load_instruction(d, Instruction::data_register_shift);
     move_to_next_state(d);

@@ -1,6 +1,8 @@
 // Program, verify, read back, checksum, security fuse and chip UES of every family on simulated boards.
 #include <gtest/gtest.h>
 
+#include "engine/device/device_routines.h"
+
 #include "engine/device_table.h"
 #include "engine/jedec/jedec_files.h"
 #include "engine/jedec/random_map.h"
@@ -228,6 +230,32 @@ TEST_P(KmrTest, WeakFuseFailsVerifyAndKeepsTheSecurityFuseOff) {
     EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kVerifyFailed);
     // A failed program and verify never sets the security fuse: the device still verifies (and fails).
     EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kVerifyFailed);
+}
+
+// A map that programs every fuse (every row reads zeros, as a secured part's rows do) is not taken for a
+// secured part: it programs, verifies, reads back and sums as itself; and the part once secured still is.
+TEST_P(KmrTest, FullyProgrammedMapIsNotASecuredPart) {
+    Rig rig(board());
+    FuseBuffer zeros;
+    zeros.set_ones_from(jedec_fuse_count(device()));
+    const std::string file = source(zeros, 0, "zeros.jed");
+    EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kOk);
+    EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kOk);
+    EXPECT_EQ(rig.engine.context().read_protect, 0);
+    // Read & Save as its callers run it: the security test from the state the scan left first (in a JTAG
+    // chain the operation's own test reads the row the address register already holds).
+    const std::string saved = dir.file("saved.jed");
+    ASSERT_EQ(rig.scan(), result::kOk);
+    rig.engine.context().current_position = static_cast<std::int16_t>(c().position);
+    status_security_fuse(rig.engine.chain());
+    ASSERT_EQ(rig.engine.dl_win_down(kStatus, kData, static_cast<std::int16_t>(c().position),
+                                     static_cast<int>(EngineOp::read_and_save), saved),
+              result::kOk);
+    const CheckedJedec back = check_jedec(read_whole(saved));
+    EXPECT_TRUE(back.has_l);
+    EXPECT_EQ(back.c_stated, std::optional<std::uint32_t>(0));
+    ASSERT_EQ(rig.run(EngineOp::program_and_verify, c().position, source(zeros, 1, "zeros-g1.jed")), result::kOk);
+    EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kReadProtected);
 }
 
 // zanWXS parts have no security fuse; the zanTRV one sits in a row that no read sees. A G1 file leaves
