@@ -10,7 +10,6 @@
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
 #include "engine/device/device_operations.h"
-#include "engine/device/device_routines.h"
 #include "engine/result_text.h"
 #include "shell/commands/interface_progress.h"
 
@@ -65,12 +64,12 @@ int run_op(CliContext& context, std::span<const std::string> args) {
         // The security test Run Operation's check makes: a secured part's array reads as zeros, so neither
         // a checksum nor a file of it would be the device's. (It also gives Read & Save, which starts with
         // the same test from no known state, the security row selected.)
-        status_security_fuse(engine.chain());
+        engine.status_security_fuse();
         if (c.read_protect != 0) {
             show_engine_result(engine,
                                op->op == EngineOp::checksum ? result::kChecksumProtected : result::kReadSaveProtected,
                                0, nullptr);
-            release_board(engine);
+            engine.run_operation(0, EngineOp::release);
             return (*session)->finish(kExitFailed);
         }
     }
@@ -79,8 +78,7 @@ int run_op(CliContext& context, std::span<const std::string> args) {
     ConsoleUi progress_line(context.out, context.err, nullptr, context.options.answer, context.out_is_terminal);
     shell::InterfaceProgress progress(progress_line);
     engine.set_progress_sink(&progress);
-    const EngineResult r = engine.dl_win_down(c.status_port, c.data_port, static_cast<std::int16_t>(position),
-                                              static_cast<int>(op->op), file);
+    const EngineResult r = engine.run_operation(static_cast<std::int16_t>(position), op->op, file);
     engine.set_progress_sink(nullptr);
     show_engine_result(engine, r, 0, nullptr);
     if (r == result::kOk && op->op == EngineOp::checksum) {
@@ -89,7 +87,7 @@ int run_op(CliContext& context, std::span<const std::string> args) {
                       static_cast<unsigned>(c.checksum & 0xFFFFu), static_cast<unsigned>(c.checksum));
         context.out << line;
     }
-    release_board(engine);
+    engine.run_operation(0, EngineOp::release);
     return (*session)->finish(r == result::kOk ? kExitOk : kExitFailed);
 }
 

@@ -19,11 +19,11 @@ int run_ports(CliContext& context, std::span<const std::string> args) {
 
     for (int n = 1; n <= kLptPortCount; ++n) {
         engine.select_lpt_port(n);
-        Signals s = engine.signals();
-        const bool cable = cable_present_quick(s);
-        const bool power = cable && check_power(s);
+        const bool cable = engine.cable_present_quick();
+        const bool power = cable && engine.check_power();
+        const EngineContext& c = engine.context();
         char line[96];
-        std::snprintf(line, sizeof line, "LPT%d (data 0x%03X, status 0x%03X): %s\n", n, s.data_port(), s.status_port(),
+        std::snprintf(line, sizeof line, "LPT%d (data 0x%03X, status 0x%03X): %s\n", n, c.data_port, c.status_port,
                       !cable  ? "no cable"
                       : power ? "cable detected, power on"
                               : "cable detected, power off");

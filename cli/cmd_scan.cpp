@@ -25,10 +25,9 @@ int run_scan(CliContext& context, std::span<const std::string> args) {
     const EngineResult r = engine.get_daisychain_elements();
     // Leave the board alone (ISPEN high) as every run does at its end, a failed scan included: the cable
     // and the power are there, so the devices would otherwise stay held in ISP operation.
-    auto release = [&] { engine.dl_win_down(c.status_port, c.data_port, 0, static_cast<int>(EngineOp::release)); };
     if (r != result::kOk) {
         show_engine_result(engine, r, 0, nullptr);
-        release();
+        engine.run_operation(0, EngineOp::release);
         return (*session)->finish(kExitFailed);
     }
     const char* kind = c.jtag_flag != 0 ? "JTAG" : "ISP";
@@ -41,7 +40,7 @@ int run_scan(CliContext& context, std::span<const std::string> args) {
         std::snprintf(line, sizeof line, "%2d  %-13s 0x%04X  %s\n", position, model.c_str(), device.device_code, kind);
         context.out << line;
     }
-    release();
+    engine.run_operation(0, EngineOp::release);
     return (*session)->finish(kExitOk);
 }
 

@@ -33,15 +33,15 @@ int run_ues_chip(CliContext& context, std::span<const std::string> args) {
     EngineContext& c = engine.context();
     c.ues_hex = parsed.ascii ? 0 : 1;
     std::vector<char> text(kUesTextRoom, '\0');
-    const EngineResult r = engine.dl_win_down(c.status_port, c.data_port, static_cast<std::int16_t>(position),
-                                              static_cast<int>(EngineOp::read_chip_ues), std::nullopt, text);
+    const EngineResult r =
+        engine.run_operation(static_cast<std::int16_t>(position), EngineOp::read_chip_ues, std::nullopt, text);
     if (r == result::kOk) {
         context.out << position << "  " << outputs->chip_model << "  " << text.data() << "\n";
     } else {
         context.err << outputs->chip_model << "\n";
         show_engine_result(engine, r, 0, nullptr);
     }
-    release_board(engine);
+    engine.run_operation(0, EngineOp::release);
     return (*session)->finish(r == result::kOk ? kExitOk : kExitFailed);
 }
 

@@ -1,4 +1,4 @@
-// The --pos option of the device commands, the scan before them and the release after them.
+// The --pos option of the device commands and the scan before them.
 #include "cli/device_position.h"
 
 #include <charconv>
@@ -57,11 +57,6 @@ EngineResult scan_for_position(Engine& engine, int position) {
     }
     engine.context().current_position = static_cast<std::int16_t>(position);
     return result::kOk;
-}
-
-void release_board(Engine& engine) {
-    const EngineContext& c = engine.context();
-    engine.dl_win_down(c.status_port, c.data_port, 0, static_cast<int>(EngineOp::release));
 }
 
 }  // namespace torvex::cli

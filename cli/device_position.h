@@ -32,7 +32,4 @@ EngineResult select_cable_port(Engine& engine);
 // written and the result is returned.
 EngineResult scan_for_position(Engine& engine, int position);
 
-// Releases the board (ISPEN high), as every run ends.
-void release_board(Engine& engine);
-
 }  // namespace torvex::cli

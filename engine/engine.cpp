@@ -5,6 +5,7 @@
 
 #include "engine/cable_tests.h"
 #include "engine/chain_scan.h"
+#include "engine/device/device_routines.h"
 #include "engine/failing_chip_text.h"
 #include "engine/instruction_layer.h"
 
@@ -42,7 +43,7 @@ EngineResult Engine::dl_win_down(std::uint16_t status_port, std::uint16_t data_p
     } catch (const std::bad_alloc&) {
         return result::kOutOfMemory;
     }
-    OperationCall call{*this, op, file_name, ues_text, buffers, -1, {}};
+    OperationCall call{*this, chain_, op, file_name, ues_text, buffers, -1, {}};
 
     // Operations on files and on the stream held in memory: no port, no change to the context.
     switch (op) {
@@ -86,8 +87,7 @@ EngineResult Engine::dl_win_down(std::uint16_t status_port, std::uint16_t data_p
 
 EngineResult Engine::dispatch(int op, OperationCall& call) {
     if (is_operation(op, EngineOp::release)) {
-        move_to_idle(chain_);
-        signals().out(kDataReleaseValue);
+        release();
         return result::kOk;
     }
     for (EngineOp device_op : {EngineOp::program_and_verify, EngineOp::verify, EngineOp::read_and_save,
@@ -117,6 +117,24 @@ EngineResult Engine::play_stream(EngineOp op, OperationCall& call) {
     return r;
 }
 
+EngineResult Engine::run_operation(std::int16_t position, EngineOp op, std::optional<std::string_view> file_name,
+                                   std::span<char> ues_text) {
+    return dl_win_down(context_.status_port, context_.data_port, position, static_cast<int>(op), file_name, ues_text);
+}
+
+void Engine::release() {
+    move_to_idle();
+    signals().out(kDataReleaseValue);
+}
+
+void Engine::move_to_idle() {
+    torvex::move_to_idle(chain_);
+}
+
+EngineResult Engine::status_security_fuse() {
+    return torvex::status_security_fuse(chain_);
+}
+
 void Engine::select_lpt_port(int n) {
     torvex::select_lpt_port(context_, n);
 }
@@ -124,8 +142,8 @@ void Engine::select_lpt_port(int n) {
 bool Engine::probe_lpt_port(int n) {
     torvex::select_lpt_port(context_, n);
     Signals s = signals();
-    if (!cable_present_quick(s)) return false;
-    if (check_power(s)) return true;
+    if (!torvex::cable_present_quick(s)) return false;
+    if (torvex::check_power(s)) return true;
     messages_->show_message("\r\n\tThe zanTETHER Cable is detected on ");
     messages_->show_message("LPT" + std::to_string(n));
     messages_->show_message(",\r\n\tbut the power is not ON.\r\n\r\n");
@@ -150,12 +168,22 @@ bool Engine::any_port_has_cable() {
     for (int n = 1; n <= kLptPortCount; ++n) {
         torvex::select_lpt_port(context_, n);
         Signals s = signals();
-        if (check_cable(s)) found = true;
+        if (torvex::check_cable(s)) found = true;
     }
     context_.lpt_number = lpt;
     context_.data_port = data;
     context_.status_port = status;
     return found;
+}
+
+bool Engine::cable_present_quick() {
+    Signals s = signals();
+    return torvex::cable_present_quick(s);
+}
+
+bool Engine::check_power() {
+    Signals s = signals();
+    return torvex::check_power(s);
 }
 
 EngineResult Engine::get_daisychain_elements(std::int16_t) {

@@ -31,9 +31,11 @@ struct WorkBuffers {
     std::vector<std::uint8_t> read_back;  // checksum and read-and-save work area
 };
 
-// What a handler gets for one operation.
+// What a handler gets for one operation: the chain driver it drives the selected port with, and the
+// engine for its context and sinks.
 struct OperationCall {
     Engine& engine;
+    ChainDriver& chain;
     int op;
     std::optional<std::string_view> file_name;  // the JEDEC, configuration or stream file
     std::span<char> ues_text;                   // the caller's UES text (ops 10 to 12); empty otherwise
@@ -55,8 +57,6 @@ public:
 
     EngineContext& context() { return context_; }
     const EngineContext& context() const { return context_; }
-    ChainDriver& chain() { return chain_; }
-    Signals signals() { return chain_.signals(); }
     Trace& trace() { return trace_; }
 
     void set_message_sink(MessageSink* sink) { messages_ = sink ? sink : &no_messages_; }
@@ -76,6 +76,20 @@ public:
     // UES buffer for ops 10 to 12; an empty span means no buffer, and only then are cable and power tested.
     EngineResult dl_win_down(std::uint16_t status_port, std::uint16_t data_port, std::int16_t position, int op,
                              std::optional<std::string_view> file_name = std::nullopt, std::span<char> ues_text = {});
+    // dl_win_down on the selected port (the context's status and data registers).
+    EngineResult run_operation(std::int16_t position, EngineOp op,
+                               std::optional<std::string_view> file_name = std::nullopt, std::span<char> ues_text = {});
+
+    // The board let go: the chain to idle, then the data register at 0x18 (ISPEN and bit 4 high, every
+    // other line low). Operation 9 does this after its cable and power tests; a successful Run Operation
+    // does it once more at its end.
+    void release();
+    // Seven clocks with MODE high: every ISP device to idle, every TAP to Test-Logic-Reset and, in a JTAG
+    // chain, on to Run-Test/Idle.
+    void move_to_idle();
+    // The security-fuse test of the device at the current position: sets the context's read-protect flag
+    // (1 when the security row of a zanKMR part reads all zeros). Result 0.
+    EngineResult status_security_fuse();
 
     // Port routines the shell calls directly.
     void select_lpt_port(int n);
@@ -86,10 +100,14 @@ public:
     void find_cable_port();
     // Whether any of LPT1..3 has the cable; the selected port is kept.
     bool any_port_has_cable();
+    // The quick cable test and the power test on the selected port, as the port listing shows them.
+    bool cable_present_quick();
+    bool check_power();
 
     EngineResult get_daisychain_elements(std::int16_t ignored = 0);
 
 private:
+    Signals signals() { return chain_.signals(); }
     EngineResult dispatch(int op, OperationCall& call);
     EngineResult run_handler(EngineOp op, OperationCall& call);
     EngineResult scan_then(EngineOp op, OperationCall& call);

@@ -106,7 +106,7 @@ EngineResult check_file_operation(ChainDriver& d, const OperationCall& call) {
 // else is "no device" (-7), so that no chain map entry beyond the chain is ever used.
 OperationHandler on_scanned_device(EngineResult (*operation)(ChainDriver&, const OperationCall&)) {
     return [operation](OperationCall& call) {
-        ChainDriver& d = call.engine.chain();
+        ChainDriver& d = call.chain;
         if (!position_in_chain(d.context)) return result::kChainEmpty;
         return board_after_walk(d, operation(d, call));
     };
@@ -136,7 +136,7 @@ std::shared_ptr<const DeviceOperationOutputs> install_device_operations(Engine& 
     engine.install_operation(EngineOp::read_file_ues, read_file_ues_operation);
     engine.install_operation(EngineOp::write_file_ues, write_file_ues_operation);
     engine.install_operation(EngineOp::read_chip_ues, [outputs](OperationCall& call) {
-        ChainDriver& d = call.engine.chain();
+        ChainDriver& d = call.chain;
         std::string text;
         const EngineResult r =
             read_chip_ues(d, d.context.current_position, text, outputs->chip_model, ues_form(d.context));

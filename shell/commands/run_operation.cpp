@@ -1,8 +1,6 @@
 // Run Operation: every row checked and, when it passes, its operation done on its device.
 #include <string>
 
-#include "engine/instruction_layer.h"
-#include "engine/signals.h"
 #include "shell/commands/chain_commands.h"
 
 namespace torvex::shell {
@@ -149,8 +147,7 @@ bool run_operation(ShellSession& session) {
     run_rows(session, state);
     if (state.successful) {
         session.show_message("\r\nRun Operation: successful.\r\n");
-        move_to_idle(session.engine().chain());
-        session.engine().signals().out(kDataReleaseValue);
+        session.engine().release();
     } else {
         session.show_message("\r\nRun Operation: unsuccessful.\r\n");
         if (state.last_result != 0) session.show_result(static_cast<EngineResult>(state.last_result), 0);

@@ -3,13 +3,12 @@
 
 #include <cstdio>
 
-#include "engine/device/device_routines.h"
 #include "engine/result_text.h"
 
 namespace torvex::shell {
 
 ShellSession::ShellSession(const DeviceList& devices, Engine& engine, UserInterface& ui)
-    : security_fuse_test([](Engine& e) { return status_security_fuse(e.chain()); }),
+    : security_fuse_test([](Engine& e) { return e.status_security_fuse(); }),
       engine_(engine),
       ui_(ui),
       setup_(devices) {
@@ -43,9 +42,7 @@ void ShellSession::show_result(EngineResult code, int row) {
 }
 
 EngineResult ShellSession::engine_call(int position, EngineOp op, std::optional<std::string_view> file) {
-    const EngineContext& c = engine_.context();
-    return engine_.dl_win_down(c.status_port, c.data_port, static_cast<std::int16_t>(position), static_cast<int>(op),
-                               file);
+    return engine_.run_operation(static_cast<std::int16_t>(position), op, file);
 }
 
 void ShellSession::open_grid(std::string_view title) {

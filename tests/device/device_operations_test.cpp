@@ -195,10 +195,14 @@ TEST_P(KmrTest, SecurityFuseFromTheFileProtectsTheDevice) {
     const FuseBuffer fuses = map_for(device(), 7);
     const std::string file = source(fuses, 1);
     ASSERT_EQ(rig.run(EngineOp::program_and_verify, c().position, source(fuses, 0, "open.jed")), result::kOk);
+    EXPECT_EQ(rig.engine.status_security_fuse(), result::kOk);
+    EXPECT_EQ(rig.engine.context().read_protect, 0);
     std::uint64_t before = rig.board->clocks();
     EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kOk);
     const std::uint64_t open_verify = rig.board->clocks() - before;
     ASSERT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kOk);
+    EXPECT_EQ(rig.engine.status_security_fuse(), result::kOk);
+    EXPECT_EQ(rig.engine.context().read_protect, 1) << "the engine's own test finds the fuse set";
     before = rig.board->clocks();
     EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kReadProtected);
     // Refused after the security test: no row is read (a verify of the open part clocks every row).

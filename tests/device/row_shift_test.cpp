@@ -2,8 +2,8 @@
 // address forms of every family and the user-code register with its filler cells.
 #include <gtest/gtest.h>
 
+#include "engine/chain_driver.h"
 #include "engine/device/array_access.h"
-#include "engine/engine.h"
 #include "port/recording_port.h"
 #include "tests/engine/clock_edges.h"
 
@@ -16,8 +16,8 @@ constexpr int kRow4210 = 1, kRowTrv = 17, kRowWxs07 = 18, kRowUserCode = 21;
 
 // One device of `row` at position 1, as a scan would leave the context.
 struct Wire {
-    Wire(int row, bool jtag) : engine(port, port) {
-        EngineContext& c = engine.context();
+    Wire(int row, bool jtag) {
+        EngineContext& c = context;
         c.data_port = 0x378;
         c.status_port = 0x379;
         c.chain_length = 1;
@@ -28,7 +28,9 @@ struct Wire {
     }
     std::string edges() const { return edge_text(port); }
     RecordingPort port;
-    Engine engine;
+    EngineContext context;
+    Trace trace;
+    ChainDriver chain{port, port, context, trace};
 };
 
 struct AddressCase {
@@ -41,7 +43,7 @@ class AddressTest : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(AddressTest, ShiftsTheFamilysAddressField) {
     Wire w(GetParam().row, false);
-    address_generate(w.engine.chain(), GetParam().address);
+    address_generate(w.chain, GetParam().address);
     EXPECT_EQ(w.edges(), GetParam().edges);
 }
 
@@ -64,12 +66,12 @@ std::string kmr_pattern(int rows, int address) {
 TEST(KmrAddress, OneHotThroughTheAddressRegister) {
     for (const int address : {1, 3, 96, 0, 97, -4}) {
         Wire isp(kRow4210, false);
-        address_generate(isp.engine.chain(), address);
+        address_generate(isp.chain, address);
         // "address register shift" (00001 least significant first), to execute, the rows, back.
         EXPECT_EQ(isp.edges(), "10000H" + kmr_pattern(96, address) + "H") << address;
 
         Wire jtag(kRow4210, true);
-        address_generate(jtag.engine.chain(), address);
+        address_generate(jtag.chain, address);
         std::string pattern = kmr_pattern(96, address);
         pattern.back() = pattern.back() == '1' ? 'H' : 'L';  // TMS high on the last bit: Exit1-DR
         EXPECT_EQ(jtag.edges(),
@@ -97,9 +99,9 @@ TEST(UserCode, FillerCellsAroundEachByte) {
 
     for (const bool jtag : {false, true}) {
         Wire w(kRowUserCode, jtag);
-        w.engine.context().user_code_mode = 0;
+        w.context.user_code_mode = 0;
         std::uint32_t cursor = first;
-        EXPECT_TRUE(write_data_to_sdi(w.engine.chain(), fuses, cursor, 32, false, 0));
+        EXPECT_TRUE(write_data_to_sdi(w.chain, fuses, cursor, 32, false, 0));
         EXPECT_EQ(cursor, first + 32);
         // "data register shift" is 00010, shifted 0, 1, 0, 0, 0.
         const std::string expected = jtag ? "0100L"
@@ -115,9 +117,9 @@ TEST(RowData, LeadingOnesThenFusesAndTheOutFlag) {
     fuses.fill(0xFF);
     Wire w(kRowWxs07, false);
     std::uint32_t cursor = 0;
-    EXPECT_FALSE(write_data_to_sdi(w.engine.chain(), fuses, cursor, 11, false, 5));
+    EXPECT_FALSE(write_data_to_sdi(w.chain, fuses, cursor, 11, false, 5));
     fuses.set(13, false);
-    EXPECT_TRUE(write_data_to_sdi(w.engine.chain(), fuses, cursor, 11, false, 5));
+    EXPECT_TRUE(write_data_to_sdi(w.chain, fuses, cursor, 11, false, 5));
     // zanWXS leaves the data shift open for the address: no move after the fuses.
     EXPECT_EQ(w.edges(),
               "01000H"

@@ -69,6 +69,55 @@ TEST(DlWinDown, ReleaseLeavesIspenHigh) {
     EXPECT_EQ(std::count(writes.begin(), writes.end(), 0x06), 7);
 }
 
+// Operation 9 is its cable and power tests, then release() from the unknown state every operation starts in.
+TEST(EngineDoor, ReleaseIsWhatOperationNineDoesAfterItsPortTests) {
+    RecordingPort by_operation;
+    by_operation.set_responder(board(Board::good));
+    Engine engine(by_operation, by_operation);
+    engine.select_lpt_port(1);
+    ASSERT_EQ(engine.run_operation(0, EngineOp::release), result::kOk);
+    std::vector<std::uint8_t> after_tests = by_operation.values_at(kData);
+    ASSERT_GT(after_tests.size(), 3u);
+    after_tests.erase(after_tests.begin(), after_tests.begin() + 3);  // 0x40, 0x00 (cable), 0x00 (power)
+
+    RecordingPort direct;
+    direct.set_responder(board(Board::good));
+    Engine released(direct, direct);
+    released.select_lpt_port(1);
+    released.release();
+    EXPECT_EQ(direct.values_at(kData), after_tests);
+
+    // release() is the move to idle and then the release value.
+    RecordingPort moved;
+    Engine idle(moved, moved);
+    idle.select_lpt_port(1);
+    idle.move_to_idle();
+    std::vector<std::uint8_t> expected = moved.values_at(kData);
+    expected.push_back(kDataReleaseValue);
+    EXPECT_EQ(direct.values_at(kData), expected);
+}
+
+TEST(EngineDoor, RunOperationWorksOnTheSelectedPort) {
+    RecordingPort port;
+    port.set_responder([](std::uint16_t address, std::uint8_t last) -> std::uint8_t {
+        if (address != 0x279) return 0;
+        return static_cast<std::uint8_t>(((last & kDataCableDrive) ? kStatusCableSense : 0) | kStatusPower);
+    });
+    Engine engine(port, port);
+    engine.select_lpt_port(2);
+    EXPECT_TRUE(engine.cable_present_quick());
+    EXPECT_TRUE(engine.check_power());
+    EXPECT_EQ(engine.run_operation(3, EngineOp::release), result::kOk);
+    EXPECT_EQ(engine.context().current_position, 3);
+    EXPECT_TRUE(port.values_at(kData).empty()) << "LPT1 is not touched";
+    ASSERT_FALSE(port.values_at(0x278).empty());
+    EXPECT_EQ(port.values_at(0x278).back(), kDataReleaseValue);
+
+    engine.select_lpt_port(1);
+    EXPECT_FALSE(engine.cable_present_quick());
+    EXPECT_EQ(engine.run_operation(1, EngineOp::release), result::kNoCable);
+}
+
 TEST(DlWinDown, ResetsTheContextForPortOperations) {
     RecordingPort port;
     port.set_responder(board(Board::good));
