@@ -32,10 +32,8 @@ std::uint64_t clocks_of(const FaultRig& rig, SweepOp op, int position) {
     const EngineOp ops[] = {EngineOp::program_and_verify, EngineOp::verify, EngineOp::checksum,
                             EngineOp::read_and_save};
     const std::string file = rig.file_for(op);
-    EngineContext& c = engine.context();
-    engine.dl_win_down(c.status_port, c.data_port, static_cast<std::int16_t>(position),
-                       static_cast<int>(ops[static_cast<int>(op)]), file);
-    cli::release_board(engine);
+    engine.run_operation(static_cast<std::int16_t>(position), ops[static_cast<int>(op)], file);
+    engine.run_operation(0, EngineOp::release);
     return sim_board.clocks();
 }
 
