@@ -36,6 +36,12 @@ std::optional<int> lpt_of_data_port(std::uint16_t data_port) {
     return std::nullopt;
 }
 
+bool is_lpt_port(std::uint16_t status_port, std::uint16_t data_port) {
+    for (const auto& p : kLptPorts)
+        if (p.data_port == data_port && p.status_port == status_port) return true;
+    return false;
+}
+
 LptPort select_lpt_port(EngineContext& context, int n) {
     const LptPort port = lpt_port(n);
     context.lpt_number = port.number;

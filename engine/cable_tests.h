@@ -24,6 +24,10 @@ LptPort lpt_port(int n);
 // Which LPT a data-register address belongs to; nullopt for any other address.
 std::optional<int> lpt_of_data_port(std::uint16_t data_port);
 
+// Whether the two addresses are those of LPT1..3. Any other pair is no port: nothing may be read or
+// written there (data 0 / status 1 are what "no port selected" leaves in the context).
+bool is_lpt_port(std::uint16_t status_port, std::uint16_t data_port);
+
 // Makes LPT n the context's port (any other n: no port). Returns what was selected.
 LptPort select_lpt_port(EngineContext& context, int n);
 

@@ -140,6 +140,7 @@ EngineResult get_daisychain_elements(ChainDriver& d) {
     Trace::Scope scope(d.trace, "get_daisychain_elements");
     EngineContext& c = d.context;
     c.jtag_flag = 0;
+    if (!is_lpt_port(c.status_port, c.data_port)) return fail(c, result::kNoCable);  // no port: no I/O
     Signals s = d.signals();
     if (const EngineResult board = test_cable_and_power(s); board != result::kOk) return fail(c, board);
     const EngineResult r = scan_isp_chain(d);

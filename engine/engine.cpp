@@ -77,6 +77,9 @@ EngineResult Engine::dl_win_down(std::uint16_t status_port, std::uint16_t data_p
     context_.current_position = position;
     context_.status_port = status_port;
     context_.data_port = data_port;
+    // No port selected (start-up or Scan Board found no cable): no I/O at all, not even the cable test,
+    // at addresses that belong to no parallel port.
+    if (!is_lpt_port(status_port, data_port)) return result::kNoCable;
 
     if (ues_text.empty()) {
         Signals s = signals();

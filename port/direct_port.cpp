@@ -14,16 +14,23 @@ namespace torvex {
 
 namespace {
 constexpr std::array<unsigned long, 3> kBases{0x378, 0x278, 0x3BC};
-constexpr unsigned long kRegisters = 3;  // data, status, control
+constexpr unsigned long kRegisters = 3;        // data, status, control
+constexpr std::uint8_t kUngrantedRead = 0xFF;  // what a bus with nothing on it reads
 }  // namespace
+
+bool direct_port_granted(std::uint16_t address) {
+    for (unsigned long base : kBases)
+        if (address >= base && address < base + kRegisters) return true;
+    return false;
+}
 
 #ifdef TORVEX_HAS_PORT_IO
 
 std::uint8_t DirectPort::read(std::uint16_t address) {
-    return inb(address);
+    return direct_port_granted(address) ? inb(address) : kUngrantedRead;
 }
 void DirectPort::write(std::uint16_t address, std::uint8_t value) {
-    outb(value, address);
+    if (direct_port_granted(address)) outb(value, address);
 }
 
 std::expected<std::unique_ptr<PortIo>, std::string> open_direct_port() {
@@ -42,7 +49,7 @@ std::expected<std::unique_ptr<PortIo>, std::string> open_direct_port() {
 #else
 
 std::uint8_t DirectPort::read(std::uint16_t) {
-    return 0;
+    return kUngrantedRead;
 }
 void DirectPort::write(std::uint16_t, std::uint8_t) {}
 

@@ -20,6 +20,11 @@ private:
     friend std::expected<std::unique_ptr<PortIo>, std::string> open_direct_port();
 };
 
+// Whether `address` is one of the registers open_direct_port was granted (data, status and control of
+// LPT1..3). The backend reads 0xFF and writes nothing anywhere else: raw I/O at an address nobody
+// granted (such as the 0 and 1 of "no port selected") could reach any device of the machine.
+bool direct_port_granted(std::uint16_t address);
+
 // Gains access to the three ports' data and status registers.
 std::expected<std::unique_ptr<PortIo>, std::string> open_direct_port();
 

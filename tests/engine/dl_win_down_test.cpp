@@ -46,6 +46,34 @@ TEST(DlWinDown, OperationsThatAreNotOperationsAfterThePortTests) {
     }
 }
 
+// With no port selected (data 0, status 1) or any pair that is no parallel port, nothing is read or
+// written: the operations that use the port give -5, the scan too.
+TEST(DlWinDown, NoPortMeansNoIoAtAll) {
+    const std::pair<std::uint16_t, std::uint16_t> not_ports[] = {{1, 0}, {0x279, 0x378}, {0x37A, 0x379}};
+    for (const auto& [status, data] : not_ports) {
+        for (EngineOp op : {EngineOp::release, EngineOp::program_and_verify, EngineOp::checksum, EngineOp::erase,
+                            EngineOp::read_chip_ues, EngineOp::stream_run}) {
+            RecordingPort port;
+            port.set_responder(board(Board::good));
+            Engine engine(port, port);
+            std::vector<char> buffer(134);
+            const std::span<char> ues = op == EngineOp::read_chip_ues ? std::span<char>(buffer) : std::span<char>();
+            EXPECT_EQ(engine.dl_win_down(status, data, 1, static_cast<int>(op), std::nullopt, ues), result::kNoCable)
+                << static_cast<int>(op);
+            EXPECT_TRUE(port.writes().empty()) << static_cast<int>(op);
+            EXPECT_EQ(port.reads(), 0u) << static_cast<int>(op);
+        }
+        RecordingPort port;
+        port.set_responder(board(Board::good));
+        Engine engine(port, port);
+        engine.context().status_port = status;
+        engine.context().data_port = data;
+        EXPECT_EQ(engine.get_daisychain_elements(), result::kNoCable);
+        EXPECT_TRUE(port.writes().empty());
+        EXPECT_EQ(port.reads(), 0u);
+    }
+}
+
 TEST(DlWinDown, NoOperationTouchesNothing) {
     RecordingPort port;
     port.set_responder(board(Board::no_cable));
