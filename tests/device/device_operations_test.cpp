@@ -251,7 +251,7 @@ TEST_P(KmrTest, FullyProgrammedMapIsNotASecuredPart) {
     const std::string saved = dir.file("saved.jed");
     ASSERT_EQ(rig.scan(), result::kOk);
     rig.engine.context().current_position = static_cast<std::int16_t>(c().position);
-    status_security_fuse(rig.engine.chain());
+    rig.engine.status_security_fuse();
     ASSERT_EQ(rig.engine.dl_win_down(kStatus, kData, static_cast<std::int16_t>(c().position),
                                      static_cast<int>(EngineOp::read_and_save), saved),
               result::kOk);
