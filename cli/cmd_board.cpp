@@ -4,8 +4,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "catalog/device_facts.h"
+#include "catalog/device_table.h"
 #include "cli/board_commands.h"
-#include "engine/device_table.h"
 #include "sim/simulated_board.h"
 
 namespace torvex::cli {
@@ -65,7 +66,7 @@ int board_new(CliContext& context, std::span<const std::string> args) {
     while (start <= chain.size()) {
         const std::size_t comma = std::min(chain.find(',', start), chain.size());
         const std::string model = chain.substr(start, comma - start);
-        const auto row = sim::board_model_row(model);
+        const auto row = find_row_by_model(model);
         if (!row) return usage(context, "unknown device model '" + model + "'");
         if (jtag && !is_kmr_code(device_row(*row).device_code))
             return usage(context,

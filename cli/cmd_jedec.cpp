@@ -7,15 +7,16 @@
 #include <sstream>
 #include <string_view>
 
+#include "catalog/device_table.h"
 #include "cli/jedec_commands.h"
-#include "engine/jedec/creation_date.h"
-#include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/jedec_files.h"
-#include "engine/jedec/jedec_writer.h"
-#include "engine/jedec/random_map.h"
-#include "engine/jedec/ues_text.h"
 #include "engine/result_text.h"
 #include "files/replace_file.h"
+#include "jedec/creation_date.h"
+#include "jedec/fuse_layout.h"
+#include "jedec/jedec_files.h"
+#include "jedec/jedec_writer.h"
+#include "jedec/random_map.h"
+#include "jedec/ues_text.h"
 
 namespace torvex::cli {
 
@@ -106,26 +107,6 @@ int jedec_info(CliContext& context, std::span<const std::string> args) {
     return isp.result == result::kOk ? kExitOk : kExitFailed;
 }
 
-bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// A device row by model name or model number ("zanKMR4210", "4210"), any case; rows without a fuse map
-// of their own (the unknown device, the foreign and placeholder rows) are not offered.
-std::optional<int> row_of_model(std::string_view model) {
-    for (int row = 0; row < kDeviceTableRows; ++row) {
-        const DeviceEntry& entry = device_row(row);
-        if (entry.fuse_count <= 1) continue;
-        const auto number = model_number_of_code(entry.device_code);
-        if (same_text(model, entry.model_name) || (number && same_text(model, *number))) return row;
-    }
-    return std::nullopt;
-}
-
 std::tm creation_time() {
     // A fixed date for reproducible files, as build tools do.
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
@@ -173,7 +154,7 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
         context.err << kUsage;
         return kExitUsage;
     }
-    const std::optional<int> row = row_of_model(*model);
+    const std::optional<int> row = find_row_by_model(*model);
     if (!row) {
         context.err << "torvex-cli: no device " << *model << " in the device table\n";
         return kExitUsage;

@@ -5,9 +5,9 @@
 
 #include "cli/device_commands.h"
 #include "cli/jedec_commands.h"
-#include "engine/jedec/creation_date.h"
-#include "engine/jedec/jedec_files.h"
 #include "engine/result_text.h"
+#include "jedec/creation_date.h"
+#include "jedec/jedec_files.h"
 
 namespace torvex::cli {
 

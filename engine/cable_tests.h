@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "catalog/result.h"
 #include "engine/engine_context.h"
-#include "engine/result.h"
 #include "engine/signals.h"
 
 namespace torvex {

@@ -3,7 +3,8 @@
 // stream player and the vector replay use the same routines on it.
 #pragma once
 
-#include "engine/device_table.h"
+#include "catalog/device_facts.h"
+#include "catalog/device_table.h"
 #include "engine/engine_context.h"
 #include "engine/signals.h"
 #include "engine/trace.h"

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "catalog/device_facts.h"
 #include "engine/cable_tests.h"
 #include "engine/instruction_layer.h"
 
@@ -201,7 +202,9 @@ EngineResult get_jtagchain_elements(ChainDriver& d) {
     // Length check: shift zeros through every register the scan found, then 32 zeros must follow.
     for (int k = 0; k < c.chain_length; ++k) {
         const int row = c.chain_map[static_cast<std::size_t>(k)];
-        const int clocks = is_code(row, kBypassPlaceholderCode) ? 1 : is_code(row, kJtagIdDeviceCode) ? kJtagIdBits : 0;
+        const int clocks = is_code(row, kBypassPlaceholderCode) ? 1
+                           : is_user_code_part(device_row(row)) ? kJtagIdBits
+                                                                : 0;
         for (int i = 0; i < clocks; ++i) clock_pulse(s);
     }
     bool ones_left = false;

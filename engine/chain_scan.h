@@ -3,8 +3,8 @@
 // and the current position when the chain holds one device.
 #pragma once
 
+#include "catalog/result.h"
 #include "engine/chain_driver.h"
-#include "engine/result.h"
 
 namespace torvex {
 

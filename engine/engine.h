@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/result.h"
 #include "engine/chain_driver.h"
 #include "engine/engine_context.h"
 #include "engine/message_sink.h"
 #include "engine/progress_sink.h"
-#include "engine/result.h"
 #include "engine/trace.h"
 #include "port/port_io.h"
 

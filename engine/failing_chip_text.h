@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/result.h"
+#include "catalog/result.h"
 
 namespace torvex {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "catalog/device_table.h"
 #include "engine/cable_tests.h"
-#include "engine/device_table.h"
 #include "engine/engine.h"
 
 namespace torvex {

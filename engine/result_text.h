@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/result.h"
 #include "engine/config_row_lookup.h"
-#include "engine/result.h"
 
 namespace torvex {
 

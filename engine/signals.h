@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/device_table.h"
+#include "catalog/device_table.h"
 #include "port/port_io.h"
 
 namespace torvex {

@@ -1,32 +1,11 @@
-// Fuse-image geometry of each device row, the UES view of an image, its fuse checksum and model names.
+// Fuse-image geometry of each device row, the UES view of an image and its fuse checksum.
 #include "sim/board_description.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "engine/device_table.h"
-#include "engine/jedec/fuse_buffer.h"
-#include "engine/jedec/fuse_layout.h"
+#include "catalog/device_facts.h"
 
 namespace torvex::sim {
-
-namespace {
-
-bool same_text(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// Rows that describe no device a board can carry: the unknown-code row, the foreign ASIC rows and the
-// placeholder the JTAG scan gives a device in bypass.
-bool board_can_hold(int row) {
-    const DeviceEntry& entry = device_row(row);
-    return entry.device_code != kUnknownDeviceCode && entry.device_code != kBypassPlaceholderCode &&
-           entry.device_code != 0x2000 && entry.device_code != 0x3000;
-}
-
-}  // namespace
 
 std::size_t ues_first_fuse(int table_row) {
     return torvex::ues_first_fuse(device_row(table_row));
@@ -64,22 +43,15 @@ std::string ues_hex(const DeviceDescription& device) {
     return text;
 }
 
+// Fuse n weighs 2^(n mod 8): the fuses are read as 8-bit words, fuse 8k + j being bit j of word k, and the
+// words added. A fuse the image does not hold counts as programmed (0).
 std::uint16_t fuse_checksum(const DeviceDescription& device) {
-    FuseBuffer buffer;
-    const std::size_t count = std::min<std::size_t>(device.fuses.size(), kFuseCapacity);
-    for (std::size_t n = 0; n < count; ++n) buffer.set(static_cast<std::uint32_t>(n), device.fuses[n] != 0);
-    return static_cast<std::uint16_t>(checksum(device_row(device.table_row), buffer) & 0xFFFFu);
-}
-
-std::optional<int> board_model_row(std::string_view name) {
-    for (int row = 0; row < kDeviceTableRows; ++row) {
-        if (!board_can_hold(row)) continue;
-        const DeviceEntry& entry = device_row(row);
-        if (same_text(name, entry.model_name)) return row;
-        const auto number = model_number_of_code(entry.device_code);
-        if (number && same_text(name, *number)) return row;
-    }
-    return std::nullopt;
+    const std::size_t count =
+        std::min<std::size_t>(jedec_fuse_count(device_row(device.table_row)), device.fuses.size());
+    std::uint32_t sum = 0;
+    for (std::size_t n = 0; n < count; ++n)
+        if (device.fuses[n] != 0) sum += 1u << (n % 8);
+    return static_cast<std::uint16_t>(sum & 0xFFFFu);
 }
 
 }  // namespace torvex::sim

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "catalog/device_table.h"
 
 namespace torvex::sim {
 
@@ -61,9 +62,5 @@ std::string ues_hex(const DeviceDescription& device);
 // JEDEC fuse checksum (low 16 bits) of the fuses a checksum run reads: the fuse map, and for the zanTRV
 // part also its UES row.
 std::uint16_t fuse_checksum(const DeviceDescription& device);
-
-// Row of the device table for a model name (any case) or model number ("4210", "WXS07", "5110QN");
-// nullopt for a name no board device can have.
-std::optional<int> board_model_row(std::string_view name);
 
 }  // namespace torvex::sim

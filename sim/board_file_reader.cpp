@@ -3,7 +3,8 @@
 #include <charconv>
 #include <istream>
 
-#include "engine/jedec/jedec_reader.h"
+#include "catalog/device_facts.h"
+#include "jedec/jedec_reader.h"
 #include "sim/board_file.h"
 
 namespace torvex::sim {
@@ -193,7 +194,7 @@ std::expected<void, BoardFileError> Reader::line(std::string_view keyword, std::
     if (keyword == "device") {
         if (board_.devices.size() >= static_cast<std::size_t>(kMaxBoardDevices))
             return fail("a board holds at most " + std::to_string(kMaxBoardDevices) + " devices");
-        const auto row = board_model_row(rest);
+        const auto row = find_row_by_model(rest);
         if (!row) return fail("unknown device model '" + std::string(rest) + "'");
         board_.devices.push_back(erased_device(*row));
         device_lines_.push_back(line_);

@@ -1,7 +1,7 @@
 // Writing a board description as a board file: the board settings, then each device with its state.
 #include <ostream>
 
-#include "engine/device_table.h"
+#include "catalog/device_table.h"
 #include "sim/board_file.h"
 
 namespace torvex::sim {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "catalog/device_facts.h"
 #include "sim/device_array.h"
 #include "sim/tap_table.h"
 
@@ -58,7 +59,7 @@ Chain::Chain(const BoardDescription& board, std::vector<BoardEvent>& events)
         d.entry = &device_row(from.table_row);
         d.family = family_of_code(d.entry->device_code);
         d.single_half = is_6320x(*d.entry);
-        d.user_code_part = d.entry->device_code == kJtagIdDeviceCode;
+        d.user_code_part = is_user_code_part(*d.entry);
         d.non_isp = from.non_isp;
         d.no_answer = from.no_answer;
         d.id_value = id_value(*d.entry);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/device_table.h"
+#include "catalog/device_facts.h"
+#include "catalog/device_table.h"
 #include "sim/board_description.h"
 
 namespace torvex::sim {

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "catalog/device_facts.h"
+
 namespace torvex::sim {
 
 namespace {

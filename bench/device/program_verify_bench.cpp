@@ -10,9 +10,9 @@
 #include "bench/scratch_file.h"
 #include "engine/device/device_operations.h"
 #include "engine/engine.h"
-#include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/jedec_writer.h"
-#include "engine/jedec/random_map.h"
+#include "jedec/fuse_layout.h"
+#include "jedec/jedec_writer.h"
+#include "jedec/random_map.h"
 #include "sim/simulated_board.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "bench/bench_summary.h"
 #include "bench/scratch_file.h"
-#include "engine/jedec/fuse_buffer.h"
-#include "engine/jedec/jedec_files.h"
-#include "engine/jedec/jedec_reader.h"
+#include "jedec/fuse_buffer.h"
+#include "jedec/jedec_files.h"
+#include "jedec/jedec_reader.h"
 
 namespace {
 

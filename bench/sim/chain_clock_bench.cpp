@@ -20,7 +20,7 @@ constexpr int kBitsPerIteration = 4096;
 std::unique_ptr<SimulatedBoard> chain_in_data_shift() {
     const char* models[] = {"4210", "5110", "4240", "6320X", "26M08", "WXS07", "4230X", "5140", "7410", "6310"};
     BoardDescription board;
-    for (int i = 0; i < kDevices; ++i) board.devices.push_back(erased_device(*board_model_row(models[i % 10])));
+    for (int i = 0; i < kDevices; ++i) board.devices.push_back(erased_device(*find_row_by_model(models[i % 10])));
     auto sim = std::make_unique<SimulatedBoard>(board);
     auto put = [&](std::uint8_t v) { sim->write(0x378, v); };
     auto clock = [&](std::uint8_t lines) {

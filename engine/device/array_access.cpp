@@ -1,6 +1,8 @@
 // Row selection and the row shifts in and out of the data register, per family.
 #include "engine/device/array_access.h"
 
+#include "catalog/device_facts.h"
+
 namespace torvex {
 
 namespace {
@@ -62,7 +64,7 @@ void enter_execute(ChainDriver& d, Instruction instruction) {
 }
 
 bool user_code_fillers(const ChainDriver& d) {
-    return d.context.user_code_mode == 0 && current_device(d.context).device_code == kJtagIdDeviceCode;
+    return d.context.user_code_mode == 0 && is_user_code_part(current_device(d.context));
 }
 
 int user_code_fillers_before(const DeviceEntry& device, int bit) {

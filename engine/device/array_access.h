@@ -5,14 +5,12 @@
 
 #include <cstdint>
 
+#include "catalog/device_facts.h"
 #include "engine/chain_driver.h"
 #include "engine/instruction_layer.h"
-#include "engine/jedec/fuse_buffer.h"
+#include "jedec/fuse_buffer.h"
 
 namespace torvex {
-
-// Bits of the user code that the part with an IEEE 1149.1 identification register holds in place of a UES.
-inline constexpr int kUserCodeBits = 32;
 
 // Cells a zanWXS array row holds before its fuses: shifted as ones when programming, skipped when reading.
 inline constexpr int kWxsLeadingCells = 5;

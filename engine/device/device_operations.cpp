@@ -6,8 +6,8 @@
 
 #include "engine/cable_tests.h"
 #include "engine/device/device_routines.h"
-#include "engine/jedec/creation_date.h"
-#include "engine/jedec/jedec_files.h"
+#include "jedec/creation_date.h"
+#include "jedec/jedec_files.h"
 
 namespace torvex {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/result.h"
 #include "engine/chain_driver.h"
-#include "engine/jedec/fuse_buffer.h"
-#include "engine/jedec/jedec_reader.h"
-#include "engine/jedec/ues_text.h"
 #include "engine/progress_sink.h"
-#include "engine/result.h"
+#include "jedec/fuse_buffer.h"
+#include "jedec/jedec_reader.h"
+#include "jedec/ues_text.h"
 
 namespace torvex {
 

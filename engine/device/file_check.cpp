@@ -1,7 +1,7 @@
 // The fuse-file checks before a device operation: the ISP-part test, then the reader, whose findings
 // are copied into the engine's context for program, verify and the security fuse.
 #include "engine/device/device_routines.h"
-#include "engine/jedec/jedec_files.h"
+#include "jedec/jedec_files.h"
 
 namespace torvex {
 

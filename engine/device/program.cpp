@@ -1,4 +1,5 @@
 // Erase, program and the security fuse, one algorithm per family.
+#include "catalog/device_facts.h"
 #include "engine/device/array_access.h"
 #include "engine/device/device_routines.h"
 #include "engine/device/row_progress.h"
@@ -40,7 +41,7 @@ void program_kmr(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fu
         rows.row_done();
     }
     if (!ues_present) return;
-    const bool user_code = device.device_code == kJtagIdDeviceCode;
+    const bool user_code = is_user_code_part(device);
     bool out;
     if (user_code) {
         d.context.user_code_mode = 0;

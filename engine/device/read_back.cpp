@@ -6,10 +6,10 @@
 #include "engine/device/array_access.h"
 #include "engine/device/device_routines.h"
 #include "engine/device/row_progress.h"
-#include "engine/jedec/creation_date.h"
-#include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/jedec_writer.h"
 #include "files/replace_file.h"
+#include "jedec/creation_date.h"
+#include "jedec/fuse_layout.h"
+#include "jedec/jedec_writer.h"
 
 namespace torvex {
 
@@ -108,7 +108,7 @@ void read_and_save(ChainDriver& d, FuseBuffer& fuses, ProgressSink& progress) {
 // image; the writer turns it into the U field.
 void read_and_save_ues(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses) {
     Trace::Scope scope(d.trace, "read_and_save_ues");
-    const bool user_code_part = device.device_code == kJtagIdDeviceCode;
+    const bool user_code_part = is_user_code_part(device);
     enter_execute(d, user_code_part ? Instruction::verify_usercode : Instruction::verify_electronic_signature);
     open_register_read(d, false);
     Signals s = d.signals();

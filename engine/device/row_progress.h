@@ -1,7 +1,7 @@
 // Counts the rows of one array walk out to a progress sink: a report before the first row, one after each.
 #pragma once
 
-#include "engine/device_table.h"
+#include "catalog/device_table.h"
 #include "engine/progress_sink.h"
 
 namespace torvex {

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "catalog/device_facts.h"
+#include "catalog/text_case.h"
 #include "engine/device/array_access.h"
 #include "engine/device/device_routines.h"
 
@@ -31,14 +33,6 @@ std::string hex_char_bits(char c) {
     for (int b = 0; b < 4; ++b)
         if ((v >> (3 - b)) & 1) bits[static_cast<std::size_t>(b)] = '1';
     return bits;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // Collects the bits of a register read into the register-order text: bit i adds 2^(i mod 4) to the
@@ -114,7 +108,7 @@ std::string hex_text_to_ascii(std::string_view hex) {
 std::string read_display_elect_sig(ChainDriver& d) {
     Trace::Scope scope(d.trace, "read_display_elect_sig");
     const DeviceEntry& device = current_device(d.context);
-    const bool user_code_part = device.device_code == kJtagIdDeviceCode;
+    const bool user_code_part = is_user_code_part(device);
     const bool user_code = user_code_part && d.context.user_code_mode == 0;
     const int bits = user_code ? kUserCodeBits : device.ues_bits;
     RegisterText text(bits);
@@ -181,7 +175,7 @@ EngineResult read_chip_ues(ChainDriver& d, std::int16_t position, std::string& t
         return result::kNotIspDevice;
     }
     const DeviceEntry& device = current_device(c);
-    const bool user_code_part = device.device_code == kJtagIdDeviceCode;
+    const bool user_code_part = is_user_code_part(device);
     if (user_code_part) c.user_code_mode = 0;
     const std::string reg = read_display_elect_sig(d);
     if (user_code_part) c.user_code_mode = 1;

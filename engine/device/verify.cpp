@@ -1,6 +1,7 @@
 // Verification against a fuse map, one algorithm per family, and the security-fuse test it starts with.
 #include <algorithm>
 
+#include "catalog/device_facts.h"
 #include "engine/device/array_access.h"
 #include "engine/device/device_routines.h"
 #include "engine/device/row_progress.h"
@@ -42,7 +43,7 @@ void verify_kmr(ChainDriver& d, const DeviceEntry& device, int first_row, int la
         }
     }
     if (!ues_present || counts.high != 0 || !check_ues) return;
-    if (device.device_code == kJtagIdDeviceCode) {
+    if (is_user_code_part(device)) {
         enter_execute(d, Instruction::verify_usercode);
         d.context.user_code_mode = 0;
         read_and_comp(d, fuses, cursor, counts.high, kUserCodeBits, false, 0);

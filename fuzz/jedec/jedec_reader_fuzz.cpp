@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/jedec_reader.h"
-#include "engine/jedec/jedec_writer.h"
+#include "jedec/fuse_layout.h"
+#include "jedec/jedec_reader.h"
+#include "jedec/jedec_writer.h"
 
 using namespace torvex;
 

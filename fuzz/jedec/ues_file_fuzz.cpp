@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/jedec/ues_file.h"
+#include "jedec/ues_file.h"
 
 using namespace torvex;
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <system_error>
 
+#include "catalog/device_table.h"
 #include "engine/chain_driver.h"
-#include "engine/device_table.h"
 #include "shell/commands/chain_commands.h"
 
 namespace torvex::shell {

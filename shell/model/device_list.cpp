@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/device_table.h"
+#include "catalog/device_table.h"
 #include "shell/model/operation_code.h"
 
 namespace torvex::shell {
@@ -51,11 +51,9 @@ int find_device_name(const DeviceList& list, std::string_view text) {
 }
 
 std::optional<std::uint16_t> device_code_of_name(std::string_view name) {
-    for (const DeviceEntry& entry : device_table()) {
-        const auto number = model_number_of_code(entry.device_code);
-        if (number && *number == name) return entry.device_code;
-    }
-    return std::nullopt;
+    const std::optional<int> row = find_row_by_model(name);
+    if (!row) return std::nullopt;
+    return device_row(*row).device_code;
 }
 
 }  // namespace torvex::shell

@@ -42,7 +42,7 @@ private:
 // "ZANKMR". First match in list order; -1 when none.
 int find_device_name(const DeviceList& list, std::string_view text);
 
-// Device table code of a device list name (the table row the name is the model number of).
+// Device table code of a device list name: the row the name is the model number (or model name) of.
 std::optional<std::uint16_t> device_code_of_name(std::string_view name);
 
 }  // namespace torvex::shell

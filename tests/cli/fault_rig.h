@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "catalog/device_table.h"
 #include "cli/cli_command.h"
 #include "cli/device_commands.h"
-#include "engine/device_table.h"
-#include "engine/jedec/random_map.h"
+#include "jedec/random_map.h"
 #include "sim/simulated_board.h"
 #include "tests/device/device_rig.h"
 #include "tests/device/jedec_check.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "cli/device_commands.h"
-#include "engine/jedec/random_map.h"
+#include "jedec/random_map.h"
 #include "tests/device/device_rig.h"
 #include "tests/device/jedec_check.h"
 

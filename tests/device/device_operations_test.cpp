@@ -3,9 +3,10 @@
 
 #include "engine/device/device_routines.h"
 
-#include "engine/device_table.h"
-#include "engine/jedec/jedec_files.h"
-#include "engine/jedec/random_map.h"
+#include "catalog/device_facts.h"
+#include "catalog/device_table.h"
+#include "jedec/jedec_files.h"
+#include "jedec/random_map.h"
 #include "tests/device/device_rig.h"
 #include "tests/device/jedec_check.h"
 
@@ -52,7 +53,7 @@ bool kmr(const FamilyCase& c) {
 
 // Bits of the UES the chip reports: the 32-bit user code, else the row's UES bits.
 std::uint32_t ues_bits_of(const DeviceEntry& device) {
-    return device.device_code == kJtagIdDeviceCode ? 32u : device.ues_bits;
+    return is_user_code_part(device) ? 32u : device.ues_bits;
 }
 
 // A pseudo-random map with a UES pattern that is neither all ones nor all zeros.

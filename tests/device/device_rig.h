@@ -12,8 +12,8 @@
 #include "engine/cable_tests.h"
 #include "engine/device/device_operations.h"
 #include "engine/engine.h"
-#include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/jedec_writer.h"
+#include "jedec/fuse_layout.h"
+#include "jedec/jedec_writer.h"
 #include "sim/simulated_board.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // leave in the engine's context for program, verify and the security fuse.
 #include <gtest/gtest.h>
 
-#include "engine/jedec/random_map.h"
+#include "jedec/random_map.h"
 #include "tests/device/device_rig.h"
 
 namespace torvex::test {

@@ -5,8 +5,9 @@
 
 #include <utility>
 
-#include "engine/jedec/random_map.h"
+#include "catalog/device_facts.h"
 #include "engine/progress_sink.h"
+#include "jedec/random_map.h"
 #include "tests/device/device_rig.h"
 
 namespace torvex::test {

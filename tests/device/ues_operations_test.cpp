@@ -2,7 +2,7 @@
 // it (11), both text forms; and the chip's UES in ASCII (12).
 #include <gtest/gtest.h>
 
-#include "engine/jedec/random_map.h"
+#include "jedec/random_map.h"
 #include "tests/device/device_rig.h"
 
 namespace torvex::test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dos/key_script.h"
-#include "engine/jedec/random_map.h"
+#include "jedec/random_map.h"
 #include "quor/app/screens.h"
 #include "shell/commands/file_commands.h"
 #include "tests/files/failing_system_calls.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "cli/jedec_commands.h"
-#include "engine/jedec/jedec_files.h"
+#include "jedec/jedec_files.h"
 #include "jedec_test_files.h"
 
 namespace torvex::cli {

@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 
-#include "engine/jedec/jedec_files.h"
-#include "engine/jedec/jedec_reader.h"
+#include "jedec/jedec_files.h"
+#include "jedec/jedec_reader.h"
 #include "jedec_test_files.h"
 
 namespace torvex {

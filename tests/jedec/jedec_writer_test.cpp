@@ -4,11 +4,11 @@
 
 #include <sstream>
 
-#include "engine/jedec/creation_date.h"
-#include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/jedec_reader.h"
-#include "engine/jedec/jedec_writer.h"
-#include "engine/jedec/random_map.h"
+#include "jedec/creation_date.h"
+#include "jedec/fuse_layout.h"
+#include "jedec/jedec_reader.h"
+#include "jedec/jedec_writer.h"
+#include "jedec/random_map.h"
 #include "jedec_test_files.h"
 
 namespace torvex {

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/jedec_files.h"
-#include "engine/jedec/jedec_writer.h"
-#include "engine/jedec/random_map.h"
-#include "engine/jedec/ues_file.h"
 #include "files/replace_file.h"
+#include "jedec/fuse_layout.h"
+#include "jedec/jedec_files.h"
+#include "jedec/jedec_writer.h"
+#include "jedec/random_map.h"
+#include "jedec/ues_file.h"
 #include "jedec_test_files.h"
 
 namespace torvex {

@@ -11,7 +11,7 @@ namespace torvex::shell::test {
 namespace {
 
 int row_of(const char* model) {
-    return *sim::board_model_row(model);
+    return *find_row_by_model(model);
 }
 
 std::vector<std::string> statuses(ChainRig& rig) {

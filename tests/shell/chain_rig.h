@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "catalog/device_table.h"
 #include "engine/device/device_operations.h"
-#include "engine/device_table.h"
 #include "engine/engine.h"
-#include "engine/jedec/jedec_writer.h"
-#include "engine/jedec/random_map.h"
+#include "jedec/jedec_writer.h"
+#include "jedec/random_map.h"
 #include "shell/commands/shell_session.h"
 #include "shell/model/dld_file.h"
 #include "sim/simulated_board.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "boards.h"
-#include "engine/device_table.h"
+#include "catalog/device_table.h"
 #include "isp_steps.h"
 #include "wire.h"
 
@@ -112,7 +112,7 @@ class PulseWidthTest : public ::testing::TestWithParam<PulseCase> {};
 TEST_P(PulseWidthTest, OneMillisecondShortChangesNothingAndIsReported) {
     const PulseCase& c = GetParam();
     auto board = board_of({c.model});
-    const DeviceEntry& entry = device_row(*board_model_row(c.model));
+    const DeviceEntry& entry = device_row(*find_row_by_model(c.model));
     const std::uint32_t width = c.erase ? entry.erase_pulse_ms : entry.program_pulse_ms;
     KmrDriver kmr(*board, 1, 1);
     if (c.erase) {  // something to erase first

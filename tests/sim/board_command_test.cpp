@@ -39,7 +39,7 @@ TEST_F(BoardCommandTest, NewWritesTheChainInOrderAndShowListsIt) {
     ASSERT_EQ(d.devices.size(), 4u);
     EXPECT_EQ(d.operation, sim::ChainOperation::isp);
     const char* models[] = {"zanKMR4210", "zanKMR5110", "zanWXS07", "zanTRV26M08"};
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(*sim::board_model_row(models[i]), d.devices[i].table_row);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(*find_row_by_model(models[i]), d.devices[i].table_row);
 
     const CommandRun shown = board({"show", path("b.board")});
     ASSERT_EQ(shown.status, kExitOk) << shown.err;

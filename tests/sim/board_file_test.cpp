@@ -9,10 +9,11 @@
 #include <sstream>
 
 #include "boards.h"
-#include "engine/device_table.h"
-#include "engine/jedec/jedec_writer.h"
-#include "engine/jedec/random_map.h"
+#include "catalog/device_facts.h"
+#include "catalog/device_table.h"
 #include "isp_steps.h"
+#include "jedec/jedec_writer.h"
+#include "jedec/random_map.h"
 #include "sim/board_file.h"
 #include "tests/files/file_size_limit.h"
 #include "tests/support/temp_dir.h"
@@ -142,6 +143,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"device zanKMR????\n", 1, "unknown device model"}, BadLine{"port LPT1\n", 0, "no 'device' line"},
         BadLine{kTooMany.c_str(), 101, "at most 100"}, BadLine{kLongLine.c_str(), 2, "line longer than"}));
 
+// The board's own checksum, worked by hand: fuse n weighs 2^(n mod 8), over the map and (zanTRV) its UES row.
+TEST(BoardFileTest, FuseChecksumCountsTheMapAsEightBitWords) {
+    struct Case {
+        const char* model;
+        std::uint16_t erased;  // 27 whole words of 219 fuses + 7; 736 words of 5892 fuses + 15, low 16 bits
+    };
+    for (const Case& c : {Case{"WXS07", 27 * 255 + 7}, Case{"26M08", (736 * 255 + 15) & 0xFFFF}}) {
+        DeviceDescription d = erased_device(*find_row_by_model(c.model));
+        EXPECT_EQ(fuse_checksum(d), c.erased) << c.model;
+        d.fuses[9] = 0;  // bit 1 of word 1
+        EXPECT_EQ(fuse_checksum(d), static_cast<std::uint16_t>(c.erased - 2)) << c.model;
+    }
+    // A zanKMR UES lies past the map and is not counted.
+    DeviceDescription kmr = erased_device(*find_row_by_model("4210"));
+    const std::uint16_t erased = fuse_checksum(kmr);
+    std::fill(kmr.fuses.begin() + 15360, kmr.fuses.end(), 0);
+    EXPECT_EQ(fuse_checksum(kmr), erased);
+    EXPECT_EQ(erased, (15360 / 8 * 255) & 0xFFFF);
+}
+
 TEST(BoardFileTest, UesLineSetsTheUesFusesFirstFuseMostSignificant) {
     std::istringstream in("device WXS07\nues 8000A0\n");
     auto board = read_board_description(in, "ues.board", kNoFiles);
@@ -229,7 +250,7 @@ TEST(BoardFileTest, ExampleBoardsLoad) {
 TEST_F(SavedBoardTest, JedecLineTakesTheFileFuseMapAndUes) {
     for (const char* model : {"4210", "5110QN", "26M08", "WXS07", "6320X"}) {
         SCOPED_TRACE(model);
-        const int row = *board_model_row(model);
+        const int row = *find_row_by_model(model);
         const DeviceEntry& entry = device_row(row);
         FuseBuffer map = random_fuse_map(entry, 77);
         for (std::size_t j = 0; j < ues_length(row); j += 3)
@@ -250,7 +271,7 @@ TEST_F(SavedBoardTest, JedecLineTakesTheFileFuseMapAndUes) {
 }
 
 TEST_F(SavedBoardTest, JedecLineForAnotherDeviceIsRefused) {
-    const DeviceEntry& entry = device_row(*board_model_row("WXS07"));
+    const DeviceEntry& entry = device_row(*find_row_by_model("WXS07"));
     FuseBuffer map = random_fuse_map(entry, 1);
     {
         std::ofstream out(dir_ / "wxs.jed", std::ios::binary);

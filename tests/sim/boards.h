@@ -16,7 +16,7 @@ inline BoardDescription chain_of(std::initializer_list<std::string_view> models,
     BoardDescription board;
     board.operation = operation;
     for (std::string_view model : models) {
-        const auto row = board_model_row(model);
+        const auto row = find_row_by_model(model);
         EXPECT_TRUE(row.has_value()) << model;
         board.devices.push_back(erased_device(row.value_or(1)));
     }

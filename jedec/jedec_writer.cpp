@@ -1,13 +1,13 @@
 // The JEDEC writer: header lines, the per-family L field layout, C, the U field and the transmission sum.
-#include "engine/jedec/jedec_writer.h"
+#include "jedec/jedec_writer.h"
 
 #include <cstdio>
 #include <ostream>
 #include <string>
 
-#include "engine/jedec/creation_date.h"
-#include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/jedec_chars.h"
+#include "jedec/creation_date.h"
+#include "jedec/fuse_layout.h"
+#include "jedec/jedec_chars.h"
 
 namespace torvex {
 

@@ -1,9 +1,9 @@
 // Seeded pseudo-random fuse maps.
-#include "engine/jedec/random_map.h"
+#include "jedec/random_map.h"
 
 #include <random>
 
-#include "engine/jedec/fuse_layout.h"
+#include "jedec/fuse_layout.h"
 
 namespace torvex {
 

@@ -1,4 +1,4 @@
-// Byte tables the fuse-file code shares (private to engine/jedec).
+// Byte tables the fuse-file code shares (private to jedec/).
 #pragma once
 
 #include <array>

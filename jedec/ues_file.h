@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/jedec/jedec_reader.h"
-#include "engine/jedec/ues_text.h"
+#include "jedec/jedec_reader.h"
+#include "jedec/ues_text.h"
 
 namespace torvex {
 

@@ -1,5 +1,5 @@
 // Character classes and the byte cursor the fuse-file readers share, and the STX and ETX the writer puts
-// (private to engine/jedec).
+// (private to jedec/).
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,8 @@
-// The device table: look-ups, families, model numbers, and the geometry every fuse count must follow.
-#include "engine/device_table.h"
+// The device table: look-ups, families, model numbers, the geometry every fuse count must follow, and the
+// facts derived from a row.
+#include "catalog/device_table.h"
+
+#include "catalog/device_facts.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,70 @@ TEST(DeviceTable, IdentificationTexts) {
     EXPECT_EQ(device_row(23).id_text, "0");
     EXPECT_EQ(device_row(24).id_text, "00");
     EXPECT_EQ(device_row(0).id_text, "");
+}
+
+// What a person types for a device: a board file's "device" line, --model, a device list name.
+TEST(DeviceTable, LookUpByModel) {
+    struct Case {
+        const char* name;
+        std::optional<int> row;
+    };
+    const Case cases[] = {
+        {"zanKMR4210", 1},
+        {"ZANKMR4210", 1},
+        {"4210", 1},
+        {"4210x", 2},
+        {"4240K", 8},
+        {"zanKMR6320X", 25},
+        {"6320x", 25},
+        {"6320", 10},
+        {"wxs07", 18},
+        {"zanWXS11", 20},
+        {"zanTRV26M08", 17},
+        {"26m08", 17},
+        {"5110QN", 21},
+        {"zanKMR5110qn", 21},
+        // Rows with no map of their own are never named, nor are texts that only begin like a name.
+        {"zanKMR????", std::nullopt},
+        {"ASICx", std::nullopt},
+        {"asicy", std::nullopt},
+        {"zanKMR6K", std::nullopt},
+        {"zanKMR421", std::nullopt},
+        {"4210 ", std::nullopt},
+        {"", std::nullopt},
+        {"4250", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(find_row_by_model(c.name), c.row) << c.name;
+}
+
+// Where the UES sits and how wide it is: a wrong value moves the UES onto array fuses in every file.
+TEST(DeviceFacts, UesAndMapLayout) {
+    struct Case {
+        int row;
+        std::uint32_t map_fuses;
+        std::uint32_t ues_first;
+        std::uint32_t ues_bits;
+    };
+    const Case cases[] = {
+        {1, 15360, 15360, 80},  // zanKMR: the UES follows the array
+        {21, 8160, 8160, 32},   // the user-code part: 32 bits in place of its 40-bit UES
+        {17, 5892, 5828, 64},   // zanTRV: the UES row is part of the map
+        {18, 219, 121, 32},     // zanWXS: the UES rows lie inside the array
+        {25, 158720, 158720, 160},
+    };
+    for (const Case& c : cases) {
+        const DeviceEntry& d = device_row(c.row);
+        EXPECT_EQ(jedec_fuse_count(d), c.map_fuses) << d.model_name;
+        EXPECT_EQ(ues_first_fuse(d), c.ues_first) << d.model_name;
+        EXPECT_EQ(ues_field_bits(d), c.ues_bits) << d.model_name;
+    }
+    int user_code_parts = 0;
+    for (const auto& d : device_table()) user_code_parts += is_user_code_part(d) ? 1 : 0;
+    EXPECT_EQ(user_code_parts, 1);
+    EXPECT_TRUE(is_user_code_part(device_row(21)));
+    EXPECT_EQ(wxs_pin_count(112), 20);
+    EXPECT_EQ(wxs_pin_count(114), 28);
+    EXPECT_EQ(wxs_pin_count(1), 0);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The built-in device table: everything the engine knows about a kind of device, keyed by device code.
+// The built-in device table: everything the tools know about a kind of device, keyed by device code, and
+// looking a row up by code or by model name (catalog/device_facts.h derives the rest from a row).
 #pragma once
 
 #include <array>
@@ -47,27 +48,12 @@ const DeviceEntry& device_row(int row);
 // First row whose device code equals `code`, searching rows 0, 1, 2, ...; nullopt when no row has it.
 std::optional<int> find_device_row(std::uint16_t code);
 
-enum class DeviceFamily { kmr, trv, wxs };
-
-DeviceFamily family_of_code(std::uint16_t code);
-inline bool is_wxs_code(std::uint16_t code) {
-    return family_of_code(code) == DeviceFamily::wxs;
-}
-inline bool is_trv_code(std::uint16_t code) {
-    return family_of_code(code) == DeviceFamily::trv;
-}
-inline bool is_kmr_code(std::uint16_t code) {
-    return family_of_code(code) == DeviceFamily::kmr;
-}
-
-// The row whose rows are shifted in one piece, with no odd-column pass (model name "zanKMR6320x", any case).
-bool is_6320x(const DeviceEntry& entry);
+// The row a person names by model name or model number ("zanKMR4210", "4210"), letters in any case. Rows
+// without a fuse map of their own (the unknown device, the foreign and placeholder rows) are never named.
+std::optional<int> find_row_by_model(std::string_view name);
 
 // The model number the shell's device list knows a code by ("4210", "26M08", "WXS07", "5110QN", ...);
 // nullopt for codes the list never offers.
 std::optional<std::string_view> model_number_of_code(std::uint16_t code);
-
-// The identification value of a row's ID text, read as hexadecimal (0 for an empty text).
-std::uint32_t id_value(const DeviceEntry& entry);
 
 }  // namespace torvex

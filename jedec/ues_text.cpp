@@ -1,8 +1,8 @@
 // Converting between the UES fuses of a map and its hexadecimal or ASCII text.
-#include "engine/jedec/ues_text.h"
+#include "jedec/ues_text.h"
 
-#include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/jedec_chars.h"
+#include "jedec/fuse_layout.h"
+#include "jedec/jedec_chars.h"
 
 namespace torvex {
 

@@ -1,12 +1,12 @@
 // Operations 10 and 11 over bytes: the UES of a JEDEC file, and the file rewritten with a new UES.
-#include "engine/jedec/ues_file.h"
+#include "jedec/ues_file.h"
 
 #include <ostream>
 
-#include "engine/jedec/creation_date.h"
-#include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/jedec_chars.h"
-#include "engine/jedec/jedec_writer.h"
+#include "jedec/creation_date.h"
+#include "jedec/fuse_layout.h"
+#include "jedec/jedec_chars.h"
+#include "jedec/jedec_writer.h"
 
 namespace torvex {
 

@@ -1,5 +1,5 @@
 // Opening fuse files for the readers, and the UES rewrite of a named file.
-#include "engine/jedec/jedec_files.h"
+#include "jedec/jedec_files.h"
 
 #include <sstream>
 

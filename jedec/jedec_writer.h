@@ -14,9 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/device_table.h"
-#include "engine/jedec/fuse_buffer.h"
-#include "engine/result.h"
+#include "catalog/device_facts.h"
+#include "catalog/device_table.h"
+#include "catalog/result.h"
+#include "jedec/fuse_buffer.h"
 
 namespace torvex {
 

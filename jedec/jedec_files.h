@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/jedec/jedec_reader.h"
-#include "engine/jedec/ues_file.h"
+#include "jedec/jedec_reader.h"
+#include "jedec/ues_file.h"
 
 namespace torvex {
 

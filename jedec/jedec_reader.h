@@ -14,9 +14,9 @@
 #include <optional>
 #include <span>
 
-#include "engine/device_table.h"
-#include "engine/jedec/fuse_buffer.h"
-#include "engine/result.h"
+#include "catalog/device_table.h"
+#include "catalog/result.h"
+#include "jedec/fuse_buffer.h"
 
 namespace torvex {
 

@@ -1,10 +1,10 @@
 // Fuse access in the packed buffer and the JEDEC fuse checksum over it.
-#include "engine/jedec/fuse_buffer.h"
+#include "jedec/fuse_buffer.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/jedec/bit_tables.h"
+#include "jedec/bit_tables.h"
 
 namespace torvex {
 

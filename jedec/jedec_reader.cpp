@@ -1,5 +1,5 @@
 // The JEDEC field grammar, the fuse checksum check, device identification and the device-fit rules.
-#include "engine/jedec/jedec_reader.h"
+#include "jedec/jedec_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +13,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/jedec/bit_tables.h"
-#include "engine/jedec/jedec_chars.h"
+#include "catalog/device_facts.h"
+#include "jedec/bit_tables.h"
+#include "jedec/jedec_chars.h"
 
 namespace torvex {
 

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/device_table.h"
-#include "engine/jedec/fuse_buffer.h"
+#include "catalog/device_facts.h"
+#include "catalog/device_table.h"
+#include "jedec/fuse_buffer.h"
 
 namespace torvex {
 

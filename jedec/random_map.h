@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "engine/device_table.h"
-#include "engine/jedec/fuse_buffer.h"
+#include "catalog/device_table.h"
+#include "jedec/fuse_buffer.h"
 
 namespace torvex {
 

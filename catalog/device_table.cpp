@@ -1,8 +1,7 @@
-// The 26 rows of the device table, the family tests and the model-number map.
-#include "engine/device_table.h"
+// The 26 rows of the device table, the model-number map and the look-ups by code and by model.
+#include "catalog/device_table.h"
 
-#include <algorithm>
-#include <cctype>
+#include "catalog/text_case.h"
 
 namespace torvex {
 
@@ -67,35 +66,20 @@ std::optional<int> find_device_row(std::uint16_t code) {
     return std::nullopt;
 }
 
-DeviceFamily family_of_code(std::uint16_t code) {
-    if (code == 112 || code == 113 || code == 114) return DeviceFamily::wxs;
-    if (code == kTrvDeviceCode) return DeviceFamily::trv;
-    return DeviceFamily::kmr;
-}
-
-bool is_6320x(const DeviceEntry& entry) {
-    constexpr std::string_view kName = "zanKMR6320x";
-    return entry.model_name.size() == kName.size() &&
-           std::equal(kName.begin(), kName.end(), entry.model_name.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
+std::optional<int> find_row_by_model(std::string_view name) {
+    for (int row = 0; row < kDeviceTableRows; ++row) {
+        const DeviceEntry& entry = kTable[static_cast<std::size_t>(row)];
+        if (entry.fuse_count <= 1) continue;  // no map of its own: nothing a person programs or simulates
+        const auto number = model_number_of_code(entry.device_code);
+        if (equal_ignoring_case(name, entry.model_name) || (number && equal_ignoring_case(name, *number))) return row;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string_view> model_number_of_code(std::uint16_t code) {
     for (const auto& m : kModelNumbers)
         if (m.code == code) return m.number;
     return std::nullopt;
-}
-
-std::uint32_t id_value(const DeviceEntry& entry) {
-    std::uint32_t value = 0;
-    for (char c : entry.id_text) {
-        const int digit = std::isdigit(static_cast<unsigned char>(c))
-                              ? c - '0'
-                              : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-        value = value * 16 + static_cast<std::uint32_t>(digit);
-    }
-    return value;
 }
 
 }  // namespace torvex

@@ -1,5 +1,5 @@
 // Formats the creation date of JEDEC file headers.
-#include "engine/jedec/creation_date.h"
+#include "jedec/creation_date.h"
 
 #include <array>
 #include <cstdio>

@@ -1,0 +1,15 @@
+// Case-insensitive compare of ASCII texts.
+#include "catalog/text_case.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace torvex {
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace torvex
