@@ -26,12 +26,15 @@ void store(EngineContext& c, int index, int row) {
     c.chain_map[static_cast<std::size_t>(index)] = static_cast<std::int8_t>(row);
 }
 
-// Eight bits least significant first, each read before its clock_pulse. For the first code of a scan a
-// status byte that changes around the SDO read (noise on an undriven line) makes the code 255.
-std::uint8_t read_isp_code(Signals& s, bool compare_status) {
+// Whether a code read watches the status byte around each SDO read: done for the first code of a scan,
+// where a status byte that changes (noise on an undriven line) makes the code 255.
+enum class NoiseCheck { off, on };
+
+// Eight bits least significant first, each read before its clock_pulse.
+std::uint8_t read_isp_code(Signals& s, NoiseCheck noise) {
     std::uint8_t code = 0;
     for (int b = 0; b < kIspCodeBits; ++b) {
-        if (compare_status) {
+        if (noise == NoiseCheck::on) {
             const std::uint8_t before = s.status();
             const bool one = s.sdo();
             const std::uint8_t after = s.status();
@@ -100,7 +103,7 @@ EngineResult scan_isp_chain(ChainDriver& d) {
 
     for (;;) {
         const bool first = c.chain_length == 0;
-        const std::uint8_t code = read_isp_code(s, first);
+        const std::uint8_t code = read_isp_code(s, first ? NoiseCheck::on : NoiseCheck::off);
         if (first && (code == 0 || code == 0xFF)) {
             // No ISP device answers: a JTAG chain, or nothing at all.
             const EngineResult r = get_jtagchain_elements(d);
@@ -127,7 +130,7 @@ EngineResult scan_isp_chain(ChainDriver& d) {
             clock_1(s);
         }
     }
-    if (read_isp_code(s, false) != 0xFF) return fail(c, result::kUnrecognizedDevice);
+    if (read_isp_code(s, NoiseCheck::off) != 0xFF) return fail(c, result::kUnrecognizedDevice);
 
     if (c.chain_length == 1) c.current_position = 1;
     trace_chain(d, "Found % 2d Chip in Daisy Chain:\n\n");

@@ -215,20 +215,20 @@ void load_data_cycle(ChainDriver& d, const std::function<void(ChainDriver&)>& sh
     move_to_next_state(d);
 }
 
-void execute_cycle(ChainDriver& d, Instruction instruction, PulseKind kind, bool slow_return) {
+void execute_cycle(ChainDriver& d, Instruction instruction, PulseKind kind, ReturnStep return_step) {
     load_instruction(d, instruction);
     if (d.jtag()) d.context.tap_state = tap::kExit1Ir;
     move_to_next_state(d);
     Signals s = d.signals();
     pulse(s, current_device(d.context), kind);
-    if (slow_return)
+    if (return_step == ReturnStep::slow)
         slow_next_state(d);
     else
         move_to_next_state(d);
 }
 
 void read_data_cycle(ChainDriver& d, Instruction instruction, std::span<std::uint8_t> bits) {
-    execute_cycle(d, instruction, PulseKind::verify, false);
+    execute_cycle(d, instruction, PulseKind::verify, ReturnStep::normal);
     load_instruction(d, Instruction::data_register_shift);
     move_to_next_state(d);
     Signals s = d.signals();

@@ -106,9 +106,13 @@ enum class PulseKind { program, erase, verify };
 // (shifted by `shift_bits`), back out of the data shift.
 void load_data_cycle(ChainDriver& d, const std::function<void(ChainDriver&)>& shift_bits);
 
+// How the execute cycle leaves execute: move_to_next_state, or slow_next_state (after the pulses that
+// program or erase).
+enum class ReturnStep { normal, slow };
+
 // Cycle 2, execute: the instruction into the current device, to execute (Run-Test/Idle), the pulse,
-// then back to the shift state (slow_next_state when `slow_return`).
-void execute_cycle(ChainDriver& d, Instruction instruction, PulseKind pulse, bool slow_return);
+// then back to the shift state by `return_step`.
+void execute_cycle(ChainDriver& d, Instruction instruction, PulseKind pulse, ReturnStep return_step);
 
 // Cycle 3, read: execute `instruction` with a verify pulse, "data register shift", to the data shift,
 // then bits.size() bits from SDO (1 or 0 each; in a JTAG chain the last clock has TMS high).

@@ -10,8 +10,14 @@ namespace {
 // The zanWXS address field: two ones, the address bits, two zeros.
 constexpr int kWxsAddressMarks = 2;
 
-void shift_bit(Signals& s, bool one, bool tms_high) {
-    if (tms_high)
+// MODE (TMS) on the clock of a bit: high on the last bit of a JTAG shift, which leaves Shift-DR.
+enum class Tms { low, high };
+Tms tms_high_when(bool last_of_jtag_shift) {
+    return last_of_jtag_shift ? Tms::high : Tms::low;
+}
+
+void shift_bit(Signals& s, bool one, Tms tms = Tms::low) {
+    if (tms == Tms::high)
         one ? clock_1_mode(s) : clock_0_mode(s);
     else
         one ? clock_1(s) : clock_0(s);
@@ -22,13 +28,13 @@ void kmr_address(ChainDriver& d, const DeviceEntry& device, std::int32_t address
     move_to_next_state(d);
     Signals s = d.signals();
     const int rows = device.rows;
-    for (int i = 1; i <= rows; ++i) shift_bit(s, i == address, d.jtag() && i == rows);
+    for (int i = 1; i <= rows; ++i) shift_bit(s, i == address, tms_high_when(d.jtag() && i == rows));
     move_to_next_state(d);
 }
 
 void trv_address(ChainDriver& d, const DeviceEntry& device, std::int32_t address) {
     Signals s = d.signals();
-    for (int b = 0; b < device.address_bits; ++b) shift_bit(s, address >= 0 && ((address >> b) & 1) != 0, false);
+    for (int b = 0; b < device.address_bits; ++b) shift_bit(s, address >= 0 && ((address >> b) & 1) != 0);
     move_to_next_state(d);
 }
 
@@ -37,11 +43,11 @@ void wxs_address(ChainDriver& d, const DeviceEntry& device, std::int32_t address
     if (address > device.rows) {
         // Architecture rows: only the two-bit row number above the array's rows.
         const std::int32_t k = address - device.rows;
-        shift_bit(s, (k & 1) != 0, false);
-        shift_bit(s, (k & 2) != 0, false);
+        shift_bit(s, (k & 1) != 0);
+        shift_bit(s, (k & 2) != 0);
     } else {
         for (int i = 0; i < kWxsAddressMarks; ++i) clock_1(s);
-        for (int b = 0; b < device.address_bits; ++b) shift_bit(s, address >= 0 && ((address >> b) & 1) != 0, false);
+        for (int b = 0; b < device.address_bits; ++b) shift_bit(s, address >= 0 && ((address >> b) & 1) != 0);
         for (int i = 0; i < kWxsAddressMarks; ++i) clock_0(s);
     }
     move_to_next_state(d);
@@ -97,21 +103,29 @@ void select_architecture_for_verify(ChainDriver& d) {
     enter_execute(d, Instruction::verify_even_low);
 }
 
-bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, int bits, bool architecture,
-                       int leading_ones) {
+namespace {
+
+Instruction register_shift(RowRegister target) {
+    return target == RowRegister::architecture ? Instruction::architecture_shift : Instruction::data_register_shift;
+}
+
+}  // namespace
+
+bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, RowCells row) {
     const DeviceEntry& device = current_device(d.context);
-    load_instruction(d, architecture ? Instruction::architecture_shift : Instruction::data_register_shift);
+    load_instruction(d, register_shift(row.target));
     move_to_next_state(d);
     Signals s = d.signals();
     bool out = false;
-    for (int i = 0; i < leading_ones; ++i) clock_1(s);
+    for (int i = 0; i < row.cells_before; ++i) clock_1(s);
     const bool fillers = user_code_fillers(d);
+    const int bits = row.bits;
     for (int i = 0; i < bits; ++i) {
         if (fillers)
             for (int f = user_code_fillers_before(device, i); f > 0; --f) clock_pulse(s);
         const bool one = fuses.get(map_fuse_index(device, cursor++));
         if (!one) out = true;
-        shift_bit(s, one, d.jtag() && !fillers && i + 1 == bits);
+        shift_bit(s, one, tms_high_when(d.jtag() && !fillers && i + 1 == bits));
     }
     // The user code's last cell is a filler: in a JTAG chain it carries the TMS-high clock. An ISP chain
     // gets 39 clocks, one short of the register; the part is only ever found by a JTAG scan.
@@ -120,21 +134,21 @@ bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& c
     return out;
 }
 
-void open_register_read(ChainDriver& d, bool architecture) {
+void open_register_read(ChainDriver& d, RowRegister target) {
     Signals s = d.signals();
     pulse_verify(s, current_device(d.context));
     move_to_next_state(d);
-    load_instruction(d, architecture ? Instruction::architecture_shift : Instruction::data_register_shift);
+    load_instruction(d, register_shift(target));
     move_to_next_state(d);
 }
 
-void read_and_comp(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, std::uint32_t& mismatches, int bits,
-                   bool architecture, int skip) {
+void read_and_comp(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, std::uint32_t& mismatches,
+                   RowCells row) {
     const DeviceEntry& device = current_device(d.context);
-    open_register_read(d, architecture);
+    open_register_read(d, row.target);
     Signals s = d.signals();
-    for (int i = 0; i < skip; ++i) clock_pulse(s);
-    shift_out_bits(d, bits, user_code_fillers(d), [&](int, bool level) {
+    for (int i = 0; i < row.cells_before; ++i) clock_pulse(s);
+    shift_out_bits(d, row.bits, fillers_when(user_code_fillers(d)), [&](int, bool level) {
         if (level != fuses.get(map_fuse_index(device, cursor++))) ++mismatches;
     });
     move_to_next_state(d);

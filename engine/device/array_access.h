@@ -41,30 +41,46 @@ void select_row_for_verify(ChainDriver& d, std::int32_t address);
 // that verify into execute.
 void select_architecture_for_verify(ChainDriver& d);
 
-// Shifts `bits` fuses from the cursor into the data (or architecture) register after `leading_ones` ones.
-// Returns the out flag: true when any fuse shifted was 0, a fuse to program. zanKMR parts close the data
-// shift; the other families leave it open for the address bits.
-bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, int bits, bool architecture,
-                       int leading_ones);
+// The register of the current device a row moves through: the data register ("data register shift"),
+// or the zanTRV architecture register ("architecture shift").
+enum class RowRegister { data, architecture };
 
-// After the caller has loaded a verify instruction and moved to execute: the verify pulse, then `bits`
-// bits out of the data (or architecture) register after skipping `skip`, each compared with the fuse at
-// the cursor; one is added to `mismatches` per differing bit.
-void read_and_comp(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, std::uint32_t& mismatches, int bits,
-                   bool architecture, int skip);
+// One register's worth of fuses moved between a fuse buffer, from its cursor on, and the device.
+struct RowCells {
+    int bits = 0;  // fuses moved
+    RowRegister target = RowRegister::data;
+    int cells_before = 0;  // cells ahead of the fuses: shifted as ones when writing, clocked past when reading
+};
 
-// The verify pulse, the move out of execute, and the register selected for reading: "data register
-// shift" (or "architecture shift") and the move into the data shift. Every read of a register starts so.
-void open_register_read(ChainDriver& d, bool architecture);
+// Shifts `row.bits` fuses from the cursor into the row's register after `row.cells_before` ones. Returns
+// the out flag: true when any fuse shifted was 0, a fuse to program. zanKMR parts close the data shift;
+// the other families leave it open for the address bits.
+bool write_data_to_sdi(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, RowCells row);
+
+// After the caller has loaded a verify instruction and moved to execute: the verify pulse, then
+// `row.bits` bits out of the row's register after clocking past `row.cells_before`, each compared with
+// the fuse at the cursor; one is added to `mismatches` per differing bit.
+void read_and_comp(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& cursor, std::uint32_t& mismatches,
+                   RowCells row);
+
+// The verify pulse, the move out of execute, and `target` selected for reading ("data register shift" or
+// "architecture shift") with the move into the data shift. Every read of a register starts so.
+void open_register_read(ChainDriver& d, RowRegister target);
+
+// Whether a register read clocks past the filler cells of the 40-cell user-code register.
+enum class Fillers { none, user_code };
+inline Fillers fillers_when(bool user_code_layout) {
+    return user_code_layout ? Fillers::user_code : Fillers::none;
+}
 
 // Reads `bits` bits from SDO, each followed by its clock (TMS high on the last one in a JTAG chain), the
-// user-code fillers clocked past when `fillers` is set. `on_bit(index, level)` receives each bit.
+// user-code fillers clocked past when `fillers` says so. `on_bit(index, level)` receives each bit.
 template <class OnBit>
-void shift_out_bits(ChainDriver& d, int bits, bool fillers, OnBit&& on_bit) {
+void shift_out_bits(ChainDriver& d, int bits, Fillers fillers, OnBit&& on_bit) {
     Signals s = d.signals();
     const DeviceEntry& device = current_device(d.context);
     for (int i = 0; i < bits; ++i) {
-        if (fillers)
+        if (fillers == Fillers::user_code)
             for (int f = user_code_fillers_before(device, i); f > 0; --f) clock_pulse(s);
         on_bit(i, s.sdo());
         if (d.jtag() && i + 1 == bits)

@@ -47,7 +47,10 @@ EngineResult board_after_walk(ChainDriver& d, EngineResult walk_result) {
     return board != result::kOk ? board : walk_result;
 }
 
-EngineResult program_and_verify(ChainDriver& d, const OperationCall& call, bool program_first) {
+// Operation 0 programs the device before it verifies it (the UES included); operation 1 only verifies.
+enum class DeviceWork { program_then_verify, verify_only };
+
+EngineResult program_and_verify(ChainDriver& d, const OperationCall& call, DeviceWork work) {
     JedecImage image;
     EngineResult r = get_file_and_check(d, file_of(call), image);
     if (r != result::kOk) return r;
@@ -56,26 +59,28 @@ EngineResult program_and_verify(ChainDriver& d, const OperationCall& call, bool 
     const int rows = current_device(d.context).rows;
     VerifyCounts counts;
     ProgressSink& progress = call.engine.progress();
-    if (program_first) {
+    VerifyScope scope{.fuses = image.fuses, .first_row = 1, .last_row = rows, .ues_present = image.ues_present};
+    if (work == DeviceWork::program_then_verify) {
         program(d, image.fuses, image.ues_present, progress);
         if (r = board_after_walk(d, r); r != result::kOk) return r;
-        r = verify(d, 1, rows, counts, image.fuses, image.ues_present, true, progress);
+        scope.check_ues = true;
+        r = verify(d, scope, counts, progress);
         if (counts.low != 0 || counts.high != 0) r = result::kVerifyFailed;
         r = board_after_walk(d, r);
         if (r == result::kOk && d.context.file_security != 0) set_security_fuse(d);
         return r;
     }
-    r = verify(d, 1, rows, counts, image.fuses, image.ues_present, false, progress);
+    r = verify(d, scope, counts, progress);
     if (r == result::kOk && (counts.low != 0 || counts.high != 0)) r = result::kVerifyFailed;
     return board_after_walk(d, r);
 }
 
 EngineResult program_and_verify_operation(ChainDriver& d, const OperationCall& call) {
-    return program_and_verify(d, call, true);
+    return program_and_verify(d, call, DeviceWork::program_then_verify);
 }
 
 EngineResult verify_operation(ChainDriver& d, const OperationCall& call) {
-    return program_and_verify(d, call, false);
+    return program_and_verify(d, call, DeviceWork::verify_only);
 }
 
 EngineResult checksum_operation(ChainDriver& d, const OperationCall& call) {

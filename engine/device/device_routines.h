@@ -31,11 +31,19 @@ struct VerifyCounts {
     std::uint32_t high = 0;  // at the high read level, the UES included
 };
 
-// Compares rows `first_row`..`last_row` (zanKMR and zanTRV; zanWXS always walks all of them) with
-// `fuses`, and the UES when `ues_present` and `check_ues`. 0, or -12 when the security fuse is set
-// (then no row is read and the counts stay 0).
-EngineResult verify(ChainDriver& d, int first_row, int last_row, VerifyCounts& counts, const FuseBuffer& fuses,
-                    bool ues_present, bool check_ues, ProgressSink& progress);
+// What a verify compares the device with: rows `first_row`..`last_row` (zanKMR and zanTRV; zanWXS always
+// walks all of them) against `fuses`, and the UES when the file has one and it is to be checked.
+struct VerifyScope {
+    const FuseBuffer& fuses;
+    int first_row = 1;
+    int last_row = 0;
+    bool ues_present = false;  // the fuse file carries a UES
+    bool check_ues = false;    // compare it too (program and verify does; a plain verify does not)
+};
+
+// Verifies the device against `scope`. 0, or -12 when the security fuse is set (then no row is read
+// and the counts stay 0).
+EngineResult verify(ChainDriver& d, const VerifyScope& scope, VerifyCounts& counts, ProgressSink& progress);
 
 // 1 when a security fuse was programmed, 0 for a zanWXS part, which has none.
 int set_security_fuse(ChainDriver& d);

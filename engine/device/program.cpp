@@ -28,13 +28,13 @@ void program_kmr(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fu
         address_generate(d, r + 1);
         // The even halves of rows 0, P1 and P1 + P2 are always programmed.
         const bool forced = r == 0 || r == device.p1 || r == device.p1 + device.p2;
-        if (write_data_to_sdi(d, fuses, cursor, rb, false, 0) || forced)
-            execute_cycle(d, Instruction::program_even, PulseKind::program, true);
+        if (write_data_to_sdi(d, fuses, cursor, {.bits = rb}) || forced)
+            execute_cycle(d, Instruction::program_even, PulseKind::program, ReturnStep::slow);
         else
             skip_program(d);
         if (!single_half) {
-            if (write_data_to_sdi(d, fuses, cursor, rb, false, 0))
-                execute_cycle(d, Instruction::program_odd, PulseKind::program, true);
+            if (write_data_to_sdi(d, fuses, cursor, {.bits = rb}))
+                execute_cycle(d, Instruction::program_odd, PulseKind::program, ReturnStep::slow);
             else
                 skip_program(d);
         }
@@ -45,14 +45,14 @@ void program_kmr(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fu
     bool out;
     if (user_code) {
         d.context.user_code_mode = 0;
-        out = write_data_to_sdi(d, fuses, cursor, kUserCodeBits, false, 0);
+        out = write_data_to_sdi(d, fuses, cursor, {.bits = kUserCodeBits});
         d.context.user_code_mode = 1;
     } else {
-        out = write_data_to_sdi(d, fuses, cursor, device.ues_bits, false, rb - device.ues_bits);
+        out = write_data_to_sdi(d, fuses, cursor, {.bits = device.ues_bits, .cells_before = rb - device.ues_bits});
     }
     if (out)
         execute_cycle(d, user_code ? Instruction::program_usercode : Instruction::program_electronic_signature,
-                      PulseKind::program, false);
+                      PulseKind::program, ReturnStep::normal);
     else
         skip_program(d);
 }
@@ -71,21 +71,21 @@ void program_trv(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fu
     // The array rows, the architecture row, the UES row.
     RowProgress rows(progress, device, ArrayWork::program, device.rows + 2);
     for (int r = 0; r < device.rows; ++r) {
-        if (write_data_to_sdi(d, fuses, cursor, rb, false, 0)) {
+        if (write_data_to_sdi(d, fuses, cursor, {.bits = rb})) {
             address_generate(d, r);
             program_trv_row(d);
         }
         move_to_next_state(d);
         rows.row_done();
     }
-    if (write_data_to_sdi(d, fuses, cursor, device.p3, true, 0)) {
+    if (write_data_to_sdi(d, fuses, cursor, {.bits = device.p3, .target = RowRegister::architecture})) {
         move_to_next_state(d);
         program_trv_row(d);
     }
     move_to_next_state(d);
     rows.row_done();
     // The UES row is always written, a file without a UES giving zeros; ones fill the rest of the row.
-    bool out = write_data_to_sdi(d, fuses, cursor, device.ues_bits, false, 0);
+    bool out = write_data_to_sdi(d, fuses, cursor, {.bits = device.ues_bits});
     Signals s = d.signals();
     for (int i = device.ues_bits; i < rb; ++i) clock_1(s);
     if (out) {
@@ -102,13 +102,13 @@ void program_wxs(ChainDriver& d, const DeviceEntry& device, const FuseBuffer& fu
     for (int r = 0; r <= device.rows + device.p1; ++r) {
         bool out;
         if (r <= device.rows - 2)
-            out = write_data_to_sdi(d, fuses, cursor, device.row_bits, false, kWxsLeadingCells);
+            out = write_data_to_sdi(d, fuses, cursor, {.bits = device.row_bits, .cells_before = kWxsLeadingCells});
         else if (r <= device.rows)
-            out = write_data_to_sdi(d, fuses, cursor, device.ues_bits / 2, false, 0);
+            out = write_data_to_sdi(d, fuses, cursor, {.bits = device.ues_bits / 2});
         else
-            out = write_data_to_sdi(d, fuses, cursor, device.p3, false, 0);
+            out = write_data_to_sdi(d, fuses, cursor, {.bits = device.p3});
         address_generate(d, r);
-        if (out) execute_cycle(d, Instruction::program_even, PulseKind::program, false);
+        if (out) execute_cycle(d, Instruction::program_even, PulseKind::program, ReturnStep::normal);
         rows.row_done();
     }
 }
@@ -123,12 +123,12 @@ void g_bulk_erase(ChainDriver& d) {
         clock_pulse(s);
         move_to_next_state(d);
     }
-    execute_cycle(d, Instruction::global_bulk_erase, PulseKind::erase, true);
+    execute_cycle(d, Instruction::global_bulk_erase, PulseKind::erase, ReturnStep::slow);
 }
 
 void bulk_erase(ChainDriver& d) {
     Trace::Scope scope(d.trace, "bulk_erase");
-    execute_cycle(d, Instruction::erase_all, PulseKind::erase, true);
+    execute_cycle(d, Instruction::erase_all, PulseKind::erase, ReturnStep::slow);
 }
 
 void program(ChainDriver& d, const FuseBuffer& fuses, bool ues_present, ProgressSink& progress) {
@@ -165,10 +165,10 @@ int set_security_fuse(ChainDriver& d) {
             load_instruction(d, Instruction::data_register_shift);
             move_to_next_state(d);
             address_generate(d, kTrvSecurityAddress);
-            execute_cycle(d, Instruction::program_even, PulseKind::program, false);
+            execute_cycle(d, Instruction::program_even, PulseKind::program, ReturnStep::normal);
             return 1;
         case DeviceFamily::kmr:
-            execute_cycle(d, Instruction::program_security_fuse, PulseKind::program, false);
+            execute_cycle(d, Instruction::program_security_fuse, PulseKind::program, ReturnStep::normal);
             return 1;
     }
     return 0;

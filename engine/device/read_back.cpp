@@ -15,15 +15,17 @@ namespace torvex {
 
 namespace {
 
-// read_and_store: executes the verify already loaded and reads `bits` bits of its register into fuses
-// fuse, fuse + 1, ... (through the family's fuse order), after skipping `skip` cells. The bits are kept
-// in the image, so the fuse checksum follows from it (see checksum) rather than being summed here.
-void read_and_store(ChainDriver& d, FuseBuffer& fuses, std::uint32_t& fuse, int bits, bool architecture, int skip) {
+// read_and_store: executes the verify already loaded and reads `row.bits` bits of its register into fuses
+// fuse, fuse + 1, ... (through the family's fuse order), after clocking past `row.cells_before` cells. The
+// bits are kept in the image, so the fuse checksum follows from it (see checksum) rather than being
+// summed here.
+void read_and_store(ChainDriver& d, FuseBuffer& fuses, std::uint32_t& fuse, RowCells row) {
     const DeviceEntry& device = current_device(d.context);
-    open_register_read(d, architecture);
+    open_register_read(d, row.target);
     Signals s = d.signals();
-    for (int i = 0; i < skip; ++i) clock_pulse(s);
-    shift_out_bits(d, bits, false, [&](int, bool level) { fuses.set(map_fuse_index(device, fuse++), level); });
+    for (int i = 0; i < row.cells_before; ++i) clock_pulse(s);
+    shift_out_bits(d, row.bits, Fillers::none,
+                   [&](int, bool level) { fuses.set(map_fuse_index(device, fuse++), level); });
     move_to_next_state(d);
 }
 
@@ -32,10 +34,10 @@ void read_kmr_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses
     for (int r = 0; r < device.rows; ++r) {
         address_generate(d, r + 1);
         enter_execute(d, Instruction::verify_even_low);
-        read_and_store(d, fuses, fuse, device.row_bits, false, 0);
+        read_and_store(d, fuses, fuse, {.bits = device.row_bits});
         if (!is_6320x(device)) {
             enter_execute(d, Instruction::verify_odd_low);
-            read_and_store(d, fuses, fuse, device.row_bits, false, 0);
+            read_and_store(d, fuses, fuse, {.bits = device.row_bits});
         }
         rows.row_done();
     }
@@ -46,11 +48,11 @@ void read_wxs_array(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses
     for (int s = 0; s <= device.rows + device.p1; ++s) {
         select_row_for_verify(d, s);
         if (s <= device.rows - 2)
-            read_and_store(d, fuses, fuse, device.row_bits, false, kWxsLeadingCells);
+            read_and_store(d, fuses, fuse, {.bits = device.row_bits, .cells_before = kWxsLeadingCells});
         else if (s <= device.rows)
-            read_and_store(d, fuses, fuse, device.ues_bits / 2, false, 0);
+            read_and_store(d, fuses, fuse, {.bits = device.ues_bits / 2});
         else
-            read_and_store(d, fuses, fuse, device.p3, false, 0);
+            read_and_store(d, fuses, fuse, {.bits = device.p3});
         rows.row_done();
     }
 }
@@ -61,14 +63,14 @@ void save_to_memory(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fuses
     std::uint32_t fuse = 0;
     for (int s = 0; s < device.rows; ++s) {
         select_row_for_verify(d, s);
-        read_and_store(d, fuses, fuse, device.row_bits, false, 0);
+        read_and_store(d, fuses, fuse, {.bits = device.row_bits});
         rows.row_done();
     }
     select_architecture_for_verify(d);
-    read_and_store(d, fuses, fuse, device.p3, true, 0);
+    read_and_store(d, fuses, fuse, {.bits = device.p3, .target = RowRegister::architecture});
     rows.row_done();
     select_row_for_verify(d, device.rows);
-    read_and_store(d, fuses, fuse, device.row_bits, false, 0);
+    read_and_store(d, fuses, fuse, {.bits = device.row_bits});
     rows.row_done();
 }
 
@@ -110,11 +112,11 @@ void read_and_save_ues(ChainDriver& d, const DeviceEntry& device, FuseBuffer& fu
     Trace::Scope scope(d.trace, "read_and_save_ues");
     const bool user_code_part = is_user_code_part(device);
     enter_execute(d, user_code_part ? Instruction::verify_usercode : Instruction::verify_electronic_signature);
-    open_register_read(d, false);
+    open_register_read(d, RowRegister::data);
     Signals s = d.signals();
     for (int i = device.ues_bits; i < device.row_bits; ++i) clock_pulse(s);
     const std::uint32_t first = ues_first_fuse(device);
-    shift_out_bits(d, static_cast<int>(ues_field_bits(device)), user_code_part,
+    shift_out_bits(d, static_cast<int>(ues_field_bits(device)), fillers_when(user_code_part),
                    [&](int i, bool level) { fuses.set(first + static_cast<std::uint32_t>(i), level); });
     move_to_next_state(d);
 }

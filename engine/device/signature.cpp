@@ -63,10 +63,10 @@ private:
 // zanTRV and zanWXS keep the UES in array rows: select the row, verify it, open the data register.
 void open_ues_row(ChainDriver& d, std::int32_t address) {
     select_row_for_verify(d, address);
-    open_register_read(d, false);
+    open_register_read(d, RowRegister::data);
 }
 
-void read_into(ChainDriver& d, int bits, bool fillers, RegisterText& text) {
+void read_into(ChainDriver& d, int bits, Fillers fillers, RegisterText& text) {
     shift_out_bits(d, bits, fillers, [&](int, bool level) { text.add(level); });
     move_to_next_state(d);
 }
@@ -117,23 +117,23 @@ std::string read_display_elect_sig(ChainDriver& d) {
             // The UES lies in the two half-rows at addresses rows - 1 and rows.
             for (std::int32_t address : {device.rows - 1, static_cast<int>(device.rows)}) {
                 open_ues_row(d, address);
-                read_into(d, bits / 2, false, text);
+                read_into(d, bits / 2, Fillers::none, text);
             }
             break;
         case DeviceFamily::trv:
             open_ues_row(d, device.rows);
-            read_into(d, bits, false, text);
+            read_into(d, bits, Fillers::none, text);
             break;
         case DeviceFamily::kmr: {
             enter_execute(d, user_code ? Instruction::verify_usercode : Instruction::verify_electronic_signature);
-            open_register_read(d, false);
+            open_register_read(d, RowRegister::data);
             if (device.row_bits > device.ues_bits && !user_code_part) {
                 Signals s = d.signals();
                 for (int i = device.ues_bits; i < device.row_bits; ++i) clock_pulse(s);
             }
             // The user-code part's register always has its filler cells, in the 40-bit read as in the
             // 32-bit one, so that its bit b is user-code bit b whichever is read.
-            read_into(d, bits, user_code_part, text);
+            read_into(d, bits, fillers_when(user_code_part), text);
             break;
         }
     }

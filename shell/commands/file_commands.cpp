@@ -52,7 +52,8 @@ void file_new(ShellSession& session) {
 void file_open(ShellSession& session) {
     session.stream_stale = true;
     if (!save_prompt(session)) return;
-    const FileDialogSpec spec{"Open  .DLD  File", kDldOpenFilter, "DLD", true, false};
+    const FileDialogSpec spec{
+        .title = "Open  .DLD  File", .filter = kDldOpenFilter, .default_extension = "DLD", .must_exist = true};
     const std::optional<std::string> path = session.ui().open_file_dialog(spec);
     if (!path) return;
     std::error_code ec;
@@ -94,7 +95,7 @@ SaveOutcome file_save(ShellSession& session) {
 SaveOutcome file_save_as(ShellSession& session) {
     ConfigurationSetup& setup = session.setup();
     if (!session.grid_open()) return SaveOutcome::nothing_open;
-    const FileDialogSpec spec{"Save As  .DLD  File", kDldSaveFilter, "", false, true};
+    const FileDialogSpec spec{.title = "Save As  .DLD  File", .filter = kDldSaveFilter, .confirm_overwrite = true};
     const std::optional<std::string> path = session.ui().save_file_dialog(spec);
     if (!path) return SaveOutcome::cancelled;
     setup.file_name = *path;  // the new name stays in place even when the write fails

@@ -20,7 +20,7 @@ bool confirm_read_and_save_target(ShellSession& session, int k) {
     const BoxAnswer answer = session.ui().message_box(file + "\r\nThis file already exists\r\nOverwrite existing file?",
                                                       "Overwrite existing file", BoxIcon::warning, BoxButtons::yes_no);
     if (answer == BoxAnswer::yes) return true;
-    const FileDialogSpec spec{"New File Name", "JED (*.jed)|*.jed", "", false, true};
+    const FileDialogSpec spec{.title = "New File Name", .filter = "JED (*.jed)|*.jed", .confirm_overwrite = true};
     const std::optional<std::string> chosen = session.ui().save_file_dialog(spec);
     if (!chosen) return false;
     session.setup().edit_file(k, *chosen);

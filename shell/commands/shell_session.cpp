@@ -55,14 +55,14 @@ void ShellSession::close_grid() {
     ui_.grid_closed();
 }
 
-std::string status_text(int result_flag, int operation, std::uint32_t checksum, bool all_rows) {
+std::string status_text(int result_flag, int operation, std::uint32_t checksum, StatusRows rows) {
     switch (operation) {
         case static_cast<int>(OperationCode::program_and_verify):
         case static_cast<int>(OperationCode::verify): return std::string(result_flag == 0 ? kStatusPass : kStatusFail);
         case static_cast<int>(OperationCode::read_and_save):
         case static_cast<int>(OperationCode::erase): return std::string(result_flag == 0 ? kStatusDone : kStatusFail);
         case static_cast<int>(OperationCode::checksum): {
-            if (all_rows) return std::string(kStatusNotApplicable);
+            if (rows == StatusRows::all) return std::string(kStatusNotApplicable);
             char text[8];
             std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(checksum & 0xFFFFu));
             return text;
@@ -73,12 +73,12 @@ std::string status_text(int result_flag, int operation, std::uint32_t checksum, 
 }
 
 void ShellSession::set_row_status(int row, int result_flag, int operation) {
-    setup_.set_status(row, status_text(result_flag, operation, engine_.context().checksum, false));
+    setup_.set_status(row, status_text(result_flag, operation, engine_.context().checksum, StatusRows::one));
     ui_.status_changed(row);
 }
 
 void ShellSession::set_all_statuses(int result_flag, int operation) {
-    const std::string text = status_text(result_flag, operation, engine_.context().checksum, true);
+    const std::string text = status_text(result_flag, operation, engine_.context().checksum, StatusRows::all);
     for (int k = 1; k <= setup_.row_count(); ++k) {
         setup_.set_status(k, text);
         ui_.status_changed(k);

@@ -89,8 +89,11 @@ private:
     WorkingDirectory working_directory_;
 };
 
+// Whether a status is set on one row or on every row at once (a checksum is shown only on one row).
+enum class StatusRows { one, all };
+
 // The status text a row takes for a result flag (0 = success) and an operation (an OperationCode number;
 // any other value clears); `checksum` is the engine's last checksum, shown by a Checksum row set alone.
-std::string status_text(int result_flag, int operation, std::uint32_t checksum, bool all_rows);
+std::string status_text(int result_flag, int operation, std::uint32_t checksum, StatusRows rows);
 
 }  // namespace torvex::shell

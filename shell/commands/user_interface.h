@@ -14,11 +14,11 @@ enum class BoxButtons { ok, yes_no, yes_no_cancel };
 enum class BoxAnswer { ok, yes, no, cancel };
 
 struct FileDialogSpec {
-    std::string_view title;
-    std::string_view filter;             // "DLD (*.dld)|*.dld|ALL (*.*)|*.*||"
-    std::string_view default_extension;  // empty: the name is used as typed
-    bool must_exist = false;             // open dialogs: the file and its path must exist
-    bool confirm_overwrite = false;      // save dialogs: ask before an existing file is chosen
+    std::string_view title = {};
+    std::string_view filter = {};             // "DLD (*.dld)|*.dld|ALL (*.*)|*.*||"
+    std::string_view default_extension = {};  // empty: the name is used as typed
+    bool must_exist = false;                  // open dialogs: the file and its path must exist
+    bool confirm_overwrite = false;           // save dialogs: ask before an existing file is chosen
 };
 
 class UserInterface {

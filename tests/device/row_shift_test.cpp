@@ -101,7 +101,7 @@ TEST(UserCode, FillerCellsAroundEachByte) {
         Wire w(kRowUserCode, jtag);
         w.context.user_code_mode = 0;
         std::uint32_t cursor = first;
-        EXPECT_TRUE(write_data_to_sdi(w.chain, fuses, cursor, 32, false, 0));
+        EXPECT_TRUE(write_data_to_sdi(w.chain, fuses, cursor, {.bits = 32}));
         EXPECT_EQ(cursor, first + 32);
         // "data register shift" is 00010, shifted 0, 1, 0, 0, 0.
         const std::string expected = jtag ? "0100L"
@@ -117,9 +117,9 @@ TEST(RowData, LeadingOnesThenFusesAndTheOutFlag) {
     fuses.fill(0xFF);
     Wire w(kRowWxs07, false);
     std::uint32_t cursor = 0;
-    EXPECT_FALSE(write_data_to_sdi(w.chain, fuses, cursor, 11, false, 5));
+    EXPECT_FALSE(write_data_to_sdi(w.chain, fuses, cursor, {.bits = 11, .cells_before = 5}));
     fuses.set(13, false);
-    EXPECT_TRUE(write_data_to_sdi(w.chain, fuses, cursor, 11, false, 5));
+    EXPECT_TRUE(write_data_to_sdi(w.chain, fuses, cursor, {.bits = 11, .cells_before = 5}));
     // zanWXS leaves the data shift open for the address: no move after the fuses.
     EXPECT_EQ(w.edges(),
               "01000H"

@@ -241,7 +241,7 @@ TEST(EnterJtagMode, BscanIdThreeTimesThenRunTestIdle) {
 
 TEST(Cycles, ExecuteWithPulseIsp) {
     Rig rig(1, 1, false, tap::kShiftIr);
-    execute_cycle(rig.driver, Instruction::program_even, PulseKind::program, true);
+    execute_cycle(rig.driver, Instruction::program_even, PulseKind::program, ReturnStep::slow);
     EXPECT_EQ(rig.edges(),
               "11100"
               "H"
@@ -253,7 +253,7 @@ TEST(Cycles, ExecuteWithPulseIsp) {
 
 TEST(Cycles, ExecuteWithPulseJtag) {
     Rig rig(2, 2, true, tap::kShiftIr);
-    execute_cycle(rig.driver, Instruction::program_even, PulseKind::program, true);
+    execute_cycle(rig.driver, Instruction::program_even, PulseKind::program, ReturnStep::slow);
     // Instruction, Exit1-IR -> Update-IR -> Run-Test/Idle, the pulse in Run-Test/Idle, on to Shift-IR.
     EXPECT_EQ(rig.edges(),
               "11100"

@@ -175,16 +175,16 @@ TEST(RunOperation, AnyFailedRowMakesTheRunUnsuccessful) {
 }
 
 TEST(StatusText, ChecksumIsTheLowSixteenBitsInLowerCase) {
-    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::checksum), 0x123400A3u, false), "00a3");
-    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::checksum), 0xBEEFu, false), "beef");
-    EXPECT_EQ(status_text(5, static_cast<int>(OperationCode::checksum), 0xBEEFu, false), "beef");
-    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::checksum), 0xBEEFu, true), "NA");
-    EXPECT_EQ(status_text(-1, static_cast<int>(OperationCode::program_and_verify), 0, true), "FAIL");
-    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::verify), 0, false), "PASS");
-    EXPECT_EQ(status_text(-11, static_cast<int>(OperationCode::erase), 0, false), "FAIL");
-    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::read_and_save), 0, false), "DONE");
-    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::no_operation), 0, false), "NA");
-    EXPECT_EQ(status_text(0, kClearStatus, 0, true), " ");
+    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::checksum), 0x123400A3u, StatusRows::one), "00a3");
+    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::checksum), 0xBEEFu, StatusRows::one), "beef");
+    EXPECT_EQ(status_text(5, static_cast<int>(OperationCode::checksum), 0xBEEFu, StatusRows::one), "beef");
+    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::checksum), 0xBEEFu, StatusRows::all), "NA");
+    EXPECT_EQ(status_text(-1, static_cast<int>(OperationCode::program_and_verify), 0, StatusRows::all), "FAIL");
+    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::verify), 0, StatusRows::one), "PASS");
+    EXPECT_EQ(status_text(-11, static_cast<int>(OperationCode::erase), 0, StatusRows::one), "FAIL");
+    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::read_and_save), 0, StatusRows::one), "DONE");
+    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::no_operation), 0, StatusRows::one), "NA");
+    EXPECT_EQ(status_text(0, kClearStatus, 0, StatusRows::all), " ");
 }
 
 TEST(RunOperation, NoOperationRowOnAMatchingBoard) {
