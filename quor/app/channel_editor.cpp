@@ -16,15 +16,22 @@ void draw_editor_help(Session& s) {
     auto& g = s.gfx;
     clear_work_area(s);
     use_font(g, Font::kTriplex, 2);
-    text_at(g, 150, 30, gfx::kLightRed, "Use the arrow keys to scroll the cursor");
-    text_at(g, 150, 100, gfx::kLightGreen, "USED : SPACE to toggle waveform ON/OFF");
-    text_at(g, 150, 150, gfx::kLightGreen, "TRIG  : SPACE to toggle trigger setting");
-    g.setcolor(gfx::kYellow);
-    g.outtextxy(150, 200, "TYPE : +/- to define channel type");
-    g.outtextxy(150, 250, "LABEL : ENTER to set new label");
-    g.outtextxy(150, 275, "        ENTER again to accept label");
-    g.outtextxy(150, 300, "        ESC to keep unchanged");
-    text_at(g, 150, 400, gfx::kWhite, "ESC - Return to main menu");
+    static constexpr struct {
+        int colour;
+        const char* text;
+    } kHelp[] = {
+        {gfx::kLightRed, "Use the arrow keys to scroll the cursor"},
+        {gfx::kLightGreen, "USED : SPACE to toggle waveform ON/OFF"},
+        {gfx::kLightGreen, "TRIG  : SPACE to toggle trigger setting"},
+        {gfx::kYellow, "TYPE : +/- to define channel type"},
+        {gfx::kYellow, "LABEL : ENTER to set new label"},
+        {gfx::kYellow, "        ENTER again to accept label"},
+        {gfx::kYellow, "        ESC to keep unchanged"},
+        {gfx::kWhite, "ESC - Return to main menu"},
+    };
+    static_assert(std::size(kHelp) == std::size(kEditorHelpY));
+    for (std::size_t k = 0; k < std::size(kHelp); ++k)
+        text_at(g, kEditorTextX, kEditorHelpY[k], kHelp[k].colour, kHelp[k].text);
 }
 
 // The cell's frame: red to show the cursor, grey (the grid's colour) to take it away again.
@@ -38,12 +45,15 @@ void enter_label(Session& s, ChannelRecord& ch) {
     auto& g = s.gfx;
     clear_work_area(s);
     use_font(g, Font::kTriplex, 3);
-    text_at(g, 150, 300, gfx::kLightCyan, "Press ENTER to accept, or ESC to abort.");
+    text_at(g, kEditorTextX, kLabelPromptY, gfx::kLightCyan, "Press ENTER to accept, or ESC to abort.");
     std::string text;
     for (;;) {
-        // From x 350, or from the end of the prompt when that is nearer, so that no erased character stays.
-        black_bar(g, std::min(350, 150 + g.textwidth("Enter new label : ")), 200, 550, 250);
-        text_at(g, 150, 200, gfx::kLightCyan, "Enter new label : " + text);
+        // From the clearing's left, or from the end of the prompt when that is nearer, so that no erased
+        // character stays.
+        const Box& clear = kLabelEntryClear;
+        black_bar(g, std::min(clear.left, kEditorTextX + g.textwidth("Enter new label : ")), clear.top, clear.right,
+                  clear.bottom);
+        text_at(g, kEditorTextX, kLabelEntryY, gfx::kLightCyan, "Enter new label : " + text);
         switch (apply_line_key(text, kLabelEntryMax, s.keys.read())) {
             case LineEdit::Accepted: ch.label.assign(text.empty() ? std::string(kLabelEntryMax, ' ') : text); return;
             case LineEdit::Aborted: return;

@@ -3,6 +3,7 @@
 
 #include "quor/app/draw.h"
 #include "quor/app/screens.h"
+#include "quor/model/screen_geometry.h"
 #include "quor/model/view_keys.h"
 
 namespace torvex::quor {
@@ -34,8 +35,8 @@ void drive_analyser_idle(Session& s) {
 }
 
 void clear_work_area(Session& s) {
-    black_bar(s.gfx, 126, 0, 639, 479);
-    black_bar(s.gfx, 0, 460, 150, 479);
+    for (const Box& area : {kWorkArea, kWorkStripUnderList})
+        black_bar(s.gfx, area.left, area.top, area.right, area.bottom);
 }
 
 std::string prompt_file_name(Session& s) {

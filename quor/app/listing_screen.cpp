@@ -18,43 +18,47 @@ void draw_listing_frame(Session& s) {
     clear_work_area(s);
     use_font(g, Font::kDefault, 1);
     g.setcolor(gfx::kLightGray);
-    g.rectangle(150, 1, 515, 425);
-    g.line(150, 20, 515, 20);
-    for (int x : {210, 285, 360, 470}) g.line(x, 1, x, 425);
-    text_at(g, 155, 7, gfx::kLightRed, "OFFSET  ADDRESS  HEX DATA    DEC DATA   ASCII");
+    const Box& frame = kListingFrame;
+    g.rectangle(frame.left, frame.top, frame.right, frame.bottom);
+    g.line(frame.left, kListingHeadingLineY, frame.right, kListingHeadingLineY);
+    for (int x : kListingColumnLineX) g.line(x, frame.top, x, frame.bottom);
+    text_at(g, kListingHeadingX, kListingHeadingY, gfx::kLightRed, "OFFSET  ADDRESS  HEX DATA    DEC DATA   ASCII");
     g.setcolor(gfx::kYellow);
-    g.outtextxy(150, 430, "PgUp/PgDn-Scroll Window");
-    g.outtextxy(150, 445, "HOME/END of data");
-    g.outtextxy(350, 430, "ESC-Main Menu");
-    g.outtextxy(350, 445, "T-Trigger Point");
-    g.outtextxy(500, 430, "P-Print screen");
-    g.outtextxy(500, 445, "S-Save text file");
-    g.outtextxy(500, 460, "G-Grab PCX file");
+    const auto help = [&](int column, int line, std::string_view text) {
+        g.outtextxy(kListingHelpX[column], kListingHelpY[line], text);
+    };
+    help(0, 0, "PgUp/PgDn-Scroll Window");
+    help(0, 1, "HOME/END of data");
+    help(1, 0, "ESC-Main Menu");
+    help(1, 1, "T-Trigger Point");
+    help(2, 0, "P-Print screen");
+    help(2, 1, "S-Save text file");
+    help(2, 2, "G-Grab PCX file");
 }
 
 void draw_listing_lines(Session& s) {
     auto& g = s.gfx;
     const std::int32_t p = s.state.settings.view_position;
     const SampleWindow w = read_sample_window(s.state.samples, p);
-    black_bar(g, 155, 21, 209, 420);
-    black_bar(g, 215, 21, 280, 420);
-    black_bar(g, 290, 21, 355, 420);
-    black_bar(g, 365, 21, 465, 420);
-    black_bar(g, 490, 21, 505, 420);
+    for (const ListingField& field : kListingFields)
+        black_bar(g, field.clear_left, kListingClearTop, field.clear_right, kListingClearBottom);
     use_font(g, Font::kDefault, 1);
     g.setcolor(gfx::kWhite);
     // Lines past the last sample stay empty.
     for (int i = 1; i <= std::min(kListingLines, w.count); ++i) {
         const DecodedSample d = decode_sample(w, i, s.state.channels);
         const int y = listing_line_y(i);
+        const auto field = [&](ListingColumn column, std::string_view text) {
+            g.outtextxy(kListingFields[column].text_x, y, text);
+        };
         char buf[24];
         std::snprintf(buf, sizeof buf, "%6ld", static_cast<long>(p + i - 1 - kTriggerSample));
-        g.outtextxy(155, y, buf);
-        g.outtextxy(217, y, hex8(d.address));
-        g.outtextxy(292, y, hex8(d.data));
+        field(kOffsetColumn, buf);
+        field(kAddressColumn, hex8(d.address));
+        field(kHexColumn, hex8(d.data));
         std::snprintf(buf, sizeof buf, "%12lu", static_cast<unsigned long>(d.data));
-        g.outtextxy(370, y, buf);
-        g.outtextxy(490, y, std::string(1, ascii_of(d.data)));
+        field(kDecimalColumn, buf);
+        field(kAsciiColumn, std::string(1, ascii_of(d.data)));
     }
 }
 

@@ -201,7 +201,7 @@ TEST_F(ScreensTest, TrigCellCyclesXThen0Then1) {
         gfx::Graphics ref;
         ref.settextstyle(gfx::Font::kSmall, gfx::TextDirection::kHorizontal, 4);
         ref.setcolor(gfx::kYellow);
-        ref.outtextxy(40, list_digit_y(1), "1");
+        ref.outtextxy(40, list_text_y(1), "1");
         const bool one = count(ref.framebuffer(), gfx::kYellow, 36, 2, 49, 13) == count(f, gfx::kYellow, 36, 2, 49, 13);
         return one ? '1' : '0';
     };
@@ -218,11 +218,11 @@ TEST_F(ScreensTest, ChannelNumbersAndTrigDigitsStandWholeBetweenTheGridLines) {
     run("F4 RIGHT SPACE DOWN SPACE SPACE ESC");
     // Every stroke of each number is there in white (none taken by a grid line), and the grid is whole.
     for (int c = 1; c <= kChannelCount; ++c) {
-        EXPECT_TRUE(shows_text(last_, 3, list_digit_y(c), std::to_string(c), gfx::kWhite, gfx::Font::kSmall, 4)) << c;
+        EXPECT_TRUE(shows_text(last_, 3, list_text_y(c), std::to_string(c), gfx::kWhite, gfx::Font::kSmall, 4)) << c;
         EXPECT_EQ(count(last_, gfx::kLightGray, 0, list_grid_line_y(c), 125, list_grid_line_y(c)), 126) << c;
     }
     for (const auto& [row, digit] : {std::pair{1, "0"}, std::pair{2, "1"}})
-        EXPECT_TRUE(shows_text(last_, 40, list_digit_y(row), digit, gfx::kYellow, gfx::Font::kSmall, 4)) << row;
+        EXPECT_TRUE(shows_text(last_, 40, list_text_y(row), digit, gfx::kYellow, gfx::Font::kSmall, 4)) << row;
     // The column titles stand below the grid's bottom line with a blank row between, and end above y 460.
     EXPECT_EQ(count(last_, gfx::kLightGray, 0, list_grid_line_y(32), 125, list_grid_line_y(32)), 126);
     EXPECT_EQ(count(last_, gfx::kLightGray, 0, list_grid_line_y(32) + 1, 125, list_grid_line_y(32) + 1), 0);
