@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "jedec/bit_tables.h"
+#include "jedec/internal/bit_tables.h"
 
 namespace torvex {
 

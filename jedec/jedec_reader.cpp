@@ -14,8 +14,8 @@
 #endif
 
 #include "catalog/device_facts.h"
-#include "jedec/bit_tables.h"
-#include "jedec/jedec_chars.h"
+#include "jedec/internal/bit_tables.h"
+#include "jedec/internal/jedec_chars.h"
 
 namespace torvex {
 

@@ -5,7 +5,7 @@
 
 #include "jedec/creation_date.h"
 #include "jedec/fuse_layout.h"
-#include "jedec/jedec_chars.h"
+#include "jedec/internal/jedec_chars.h"
 #include "jedec/jedec_writer.h"
 
 namespace torvex {

@@ -2,7 +2,7 @@
 #include "jedec/ues_text.h"
 
 #include "jedec/fuse_layout.h"
-#include "jedec/jedec_chars.h"
+#include "jedec/internal/jedec_chars.h"
 
 namespace torvex {
 

@@ -1,13 +1,13 @@
 // Stepping the chain: the ISP idle / shift / execute machine and the IEEE 1149.1 TAP of every device,
 // the register an instruction selects, and when its action starts and commits.
-#include "sim/chain.h"
+#include "sim/internal/chain.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "catalog/device_facts.h"
-#include "sim/device_array.h"
-#include "sim/tap_table.h"
+#include "sim/internal/device_array.h"
+#include "sim/internal/tap_table.h"
 
 namespace torvex::sim {
 

@@ -10,7 +10,7 @@
 // zanWXS: 24 cells; cells 22-23 name an architecture row k (cells 0-21 are fuses 153 + 22(k-1) + c), else
 //   cells 18-21 give row n: n <= 10 cells 5-15 are fuses 11n + c - 5, n = 11 or 12 cells 0-15 are fuses
 //   121 + 16(n - 11) + c.
-#include "sim/device_array.h"
+#include "sim/internal/device_array.h"
 
 #include <algorithm>
 

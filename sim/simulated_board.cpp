@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "sim/chain.h"
+#include "sim/internal/chain.h"
 
 namespace torvex::sim {
 

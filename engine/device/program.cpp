@@ -2,7 +2,7 @@
 #include "catalog/device_facts.h"
 #include "engine/device/array_access.h"
 #include "engine/device/device_routines.h"
-#include "engine/device/row_progress.h"
+#include "engine/device/internal/row_progress.h"
 
 namespace torvex {
 

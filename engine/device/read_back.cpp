@@ -5,7 +5,7 @@
 #include "engine/cable_tests.h"
 #include "engine/device/array_access.h"
 #include "engine/device/device_routines.h"
-#include "engine/device/row_progress.h"
+#include "engine/device/internal/row_progress.h"
 #include "files/replace_file.h"
 #include "jedec/creation_date.h"
 #include "jedec/fuse_layout.h"

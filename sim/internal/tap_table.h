@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "sim/device.h"
+#include "sim/internal/device.h"
 
 namespace torvex::sim {
 

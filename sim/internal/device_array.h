@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sim/device.h"
+#include "sim/internal/device.h"
 
 namespace torvex::sim {
 

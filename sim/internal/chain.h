@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sim/board_description.h"
-#include "sim/device.h"
+#include "sim/internal/device.h"
 #include "sim/simulated_board.h"
 
 namespace torvex::sim {
