@@ -34,15 +34,22 @@ EngineResult Engine::run_handler(EngineOp op, OperationCall& call) {
 
 EngineResult Engine::dl_win_down(std::uint16_t status_port, std::uint16_t data_port, std::int16_t position, int op,
                                  std::optional<std::string_view> file_name, std::span<char> ues_text) {
-    Trace::Scope scope(trace_, "dl_win_down");
-    WorkBuffers buffers;
+    // Every allocation of an operation (the work buffers, fuse maps, file texts, the stream) is inside
+    // this guard: memory running out is the operation's -20, never an exception out of the engine.
     try {
-        buffers.file.assign(kWorkBufferBytes, 0);
-        buffers.scratch.assign(kWorkBufferBytes, 0);
-        buffers.read_back.assign(kWorkBufferBytes, 0);
+        return call_operation(status_port, data_port, position, op, file_name, ues_text);
     } catch (const std::bad_alloc&) {
         return result::kOutOfMemory;
     }
+}
+
+EngineResult Engine::call_operation(std::uint16_t status_port, std::uint16_t data_port, std::int16_t position, int op,
+                                    std::optional<std::string_view> file_name, std::span<char> ues_text) {
+    Trace::Scope scope(trace_, "dl_win_down");
+    WorkBuffers buffers;
+    buffers.file.assign(kWorkBufferBytes, 0);
+    buffers.scratch.assign(kWorkBufferBytes, 0);
+    buffers.read_back.assign(kWorkBufferBytes, 0);
     OperationCall call{*this, chain_, op, file_name, ues_text, buffers, -1, {}};
 
     // Operations on files and on the stream held in memory: no port, no change to the context.

@@ -108,6 +108,8 @@ public:
 
 private:
     Signals signals() { return chain_.signals(); }
+    EngineResult call_operation(std::uint16_t status_port, std::uint16_t data_port, std::int16_t position, int op,
+                                std::optional<std::string_view> file_name, std::span<char> ues_text);
     EngineResult dispatch(int op, OperationCall& call);
     EngineResult run_handler(EngineOp op, OperationCall& call);
     EngineResult scan_then(EngineOp op, OperationCall& call);

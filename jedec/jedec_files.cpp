@@ -46,6 +46,8 @@ EngineResult write_file_ues_path(const std::string& path, std::string_view text,
     UesFileRead read = read_file_ues_path(path, form);
     if (read.result != result::kOk) return read.result;
     std::ostringstream out;
+    // Memory running out while the text is made is -20 from dl_win_down, not a file error.
+    out.exceptions(std::ios::badbit);
     if (const EngineResult r = write_file_ues(out, read, text, form, created); r != result::kOk) return r;
     if (!files::replace_file(path, out.str())) return result::kFileNotFound;
     return result::kOk;

@@ -153,6 +153,8 @@ EngineResult write_jedec_file(ChainDriver& d, const std::string& file_name, Prog
     if (is_wxs_code(device.device_code))
         d.context.pin_count = static_cast<std::int16_t>(wxs_pin_count(device.device_code));
     std::ostringstream text;
+    // Memory running out while the text is made is -20 from dl_win_down, not a file error.
+    text.exceptions(std::ios::badbit);
     const JedecWriteSums sums = write_jedec_file(text, {.device = device,
                                                         .fuses = image.fuses,
                                                         .design_name = file_name,
