@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/jedec/random_map.h"
+#include "jedec/random_map.h"
 #include "tests/device/device_rig.h"
 
 namespace {
