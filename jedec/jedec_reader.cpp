@@ -26,6 +26,7 @@ using namespace jedec_detail;
 // Numbers are kept well inside 64 bits however many digits a file gives; anything this large is out
 // of every range the fields allow.
 constexpr std::int64_t kNumberCeiling = std::int64_t{1} << 40;
+constexpr std::int64_t kFuseChecksumLimit = 65536;  // the first value a 16-bit C field cannot hold
 
 // A decimal number as "%ld" reads it: white space, an optional sign, digits. nullopt without digits.
 std::optional<std::int64_t> read_decimal(Cursor& in) {
@@ -144,8 +145,12 @@ EngineResult FieldReader::run() {
 
 EngineResult FieldReader::field(int letter) {
     switch (letter) {
-        case 'C':
-            img_.stated_fuse_checksum = static_cast<std::uint32_t>(read_hex(in_).value_or(0));
+        case 'C': {
+            // A C field is a 16-bit sum: any larger value (or a negative one, read as the ceiling) is kept as
+            // 65536, which no sum equals, rather than cut to 32 bits where 100000000 would read as 0.
+            const std::int64_t stated = read_hex(in_).value_or(0);
+            img_.stated_fuse_checksum = static_cast<std::uint32_t>(std::min<std::int64_t>(stated, kFuseChecksumLimit));
+        }
             return after_value();
         case 'F':
             img_.default_state = clamp16(read_decimal(in_).value_or(0));
@@ -311,7 +316,8 @@ ByteSums byte_sums(std::span<const std::uint8_t> bytes) {
     __m128i previous_cr = zero;
     auto lane_total = [&](__m128i lanes) {
         const __m128i wide = _mm_sad_epu8(lanes, zero);
-        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(wide) + _mm_cvtsi128_si32(_mm_srli_si128(wide, 8)));
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(wide)) +
+               static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(wide, 8)));
     };
     int blocks = 0;
     for (; i + 16 <= bytes.size(); i += 16) {
@@ -332,7 +338,9 @@ ByteSums byte_sums(std::span<const std::uint8_t> bytes) {
     }
     line_feeds += lane_total(lf_lanes);
     crlf += lane_total(pair_lanes);
-    out.sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    // Unsigned all the way: past 2^31 bytes of text two signed lane halves would overflow.
+    out.sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
+              static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     cr_before = i > 0 && bytes[i - 1] == '\r';
 #endif
     for (; i < bytes.size(); ++i) {

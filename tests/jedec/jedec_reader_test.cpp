@@ -145,6 +145,26 @@ TEST(JedecReader, EdgeCasesOfTheGrammar) {
     }
 }
 
+// An all-zero map sums to 0: a C field whose low 32 (or 16) bits are 0 but whose value is not a 16-bit sum
+// is no checksum of it.
+TEST(JedecReader, CFieldsOutOfRangeAreWrong) {
+    struct Case {
+        const char* c;
+        EngineResult expected;
+    } cases[] = {
+        {"C-1*", result::kFileDeviceMismatch},
+        {"C100000000*", result::kFileDeviceMismatch},
+        {"CFFFFFFFFFFFF*", result::kFileDeviceMismatch},
+        {"C10000*", result::kFileDeviceMismatch},
+        {"C0*", result::kOk},
+        {"C0000*", result::kOk},
+    };
+    for (const Case& c : cases) {
+        const std::string file = std::string("\x02zeros*\r\nQF15360*\r\nF0*\r\n") + c.c + "\r\n\x03" + "0000";
+        EXPECT_EQ(read(file).result, c.expected) << c.c;
+    }
+}
+
 TEST(JedecReader, OverlappingLFieldsCountEachFuseOnceAndTheLaterValueWins) {
     // 40 digits from 0 and 40 from 16 (runs long enough for the wide paths, and unaligned tails).
     const std::string first(40, '1'), second(40, '0');
