@@ -389,8 +389,7 @@ std::optional<int> identify_device_row(std::uint32_t defined_count, ChainKind ch
     for (int row = 0; row < kDeviceTableRows; ++row) {
         const DeviceEntry& entry = device_row(row);
         const bool plain = entry.fuse_count == defined_count;
-        const bool trv_with_ues =
-            entry.device_code == kTrvDeviceCode && entry.fuse_count + entry.ues_bits == defined_count;
+        const bool trv_with_ues = is_trv_code(entry.device_code) && jedec_fuse_count(entry) == defined_count;
         if (!plain && !trv_with_ues) continue;
         if (!found || chain == ChainKind::jtag) {
             found = row;
@@ -424,11 +423,10 @@ EngineResult check_device_fit(const JedecImage& image, const DeviceEntry& target
     const DeviceEntry& file = device_row(image.device_row);
     if (file.device_code == target.device_code) return result::kOk;
     if (is_wxs_code(target.device_code)) {
-        const int pins = target.device_code == 112 ? 20 : target.device_code == 113 ? 24 : 28;
-        return image.pin_count == pins ? result::kOk : result::kFileDeviceMismatch;
+        return image.pin_count == wxs_pin_count(target.device_code) ? result::kOk : result::kFileDeviceMismatch;
     }
     if (file.fuse_count == target.fuse_count) return result::kOk;
-    if (is_trv_code(target.device_code) && target.fuse_count + target.ues_bits == file.fuse_count) return result::kOk;
+    if (is_trv_code(target.device_code) && jedec_fuse_count(target) == file.fuse_count) return result::kOk;
     return result::kFileDeviceMismatch;
 }
 
