@@ -34,4 +34,23 @@ std::optional<DosKey> dos_key_from_curses(int key) {
     return std::nullopt;
 }
 
+DosKey dos_key_after_escape(int next) {
+    // Scan codes of the letter keys, a to z, and of the digit row, 1 to 9 then 0, with Alt held.
+    static constexpr std::uint8_t kAltLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    if (next >= 'a' && next <= 'z') return extended_key(kAltLetters[next - 'a']);
+    if (next >= 'A' && next <= 'Z') return extended_key(kAltLetters[next - 'A']);
+    if (next >= '1' && next <= '9') return extended_key(static_cast<std::uint8_t>(120 + next - '1'));
+    if (next == '0') return extended_key(129);
+    return extended_key(0);
+}
+
+bool starts_escape_sequence(int next) {
+    return next == '[' || next == 'O';
+}
+
+bool ends_escape_sequence(int byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
+
 }  // namespace torvex::readme

@@ -138,8 +138,24 @@ std::optional<torvex::dos::DosKey> CursesTerminal::read_key() {
         }
         // A blocking read gives ERR only when the terminal is gone.
         if (key == ERR) return std::nullopt;
+        if (key == 27) return key_after_escape();
         if (std::optional<torvex::dos::DosKey> dos_key = dos_key_from_curses(key)) return dos_key;
     }
+}
+
+// ESC alone is ESC. Bytes that follow it at once (Alt+key, or a sequence curses has no name for) make one
+// key of their own: Alt+x must not quit the viewer.
+torvex::dos::DosKey CursesTerminal::key_after_escape() {
+    nodelay(stdscr, TRUE);
+    const int next = getch();
+    if (next != ERR && starts_escape_sequence(next)) {
+        for (int read = 0; read < kLongestEscapeSequence; ++read) {
+            const int byte = getch();
+            if (byte == ERR || ends_escape_sequence(byte)) break;
+        }
+    }
+    nodelay(stdscr, FALSE);
+    return next == ERR ? torvex::dos::kKeyEsc : dos_key_after_escape(next);
 }
 
 bool CursesTerminal::key_waiting() {

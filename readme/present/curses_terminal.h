@@ -27,6 +27,9 @@ private:
     void draw();
     void draw_too_small(int columns, int rows);
     int attributes_for(std::uint8_t attribute);
+    torvex::dos::DosKey key_after_escape();
+
+    static constexpr int kLongestEscapeSequence = 16;  // bytes read after ESC for one key at most
 
     TextScreen shown_;
     bool utf8_ = false;

@@ -91,5 +91,26 @@ TEST(CursesKeys, TerminalKeysBecomeDosCodes) {
     for (const Case& c : cases) EXPECT_EQ(dos_key_from_curses(c.curses_key), c.dos_key) << c.curses_key;
 }
 
+// ESC followed at once by more bytes is a key of its own: the PC's Alt keys for letters and digits, an
+// unbound extended key for anything else; never ESC.
+TEST(CursesKeys, EscapePrefixedKeysAreTheirOwnKeys) {
+    const std::pair<int, DosKey> cases[] = {
+        {'x', extended_key(45)},  {'X', extended_key(45)}, {'q', extended_key(16)},
+        {'m', extended_key(50)},  {'p', extended_key(25)}, {'1', extended_key(120)},
+        {'0', extended_key(129)}, {'[', extended_key(0)},  {27, extended_key(0)},
+    };
+    for (const auto& [next, key] : cases) {
+        EXPECT_EQ(dos_key_after_escape(next), key) << next;
+        EXPECT_NE(dos_key_after_escape(next), kKeyEsc) << next;
+    }
+    EXPECT_TRUE(starts_escape_sequence('['));
+    EXPECT_TRUE(starts_escape_sequence('O'));
+    EXPECT_FALSE(starts_escape_sequence('x'));
+    EXPECT_TRUE(ends_escape_sequence('A'));
+    EXPECT_TRUE(ends_escape_sequence('~'));
+    EXPECT_FALSE(ends_escape_sequence(';'));
+    EXPECT_FALSE(ends_escape_sequence('3'));
+}
+
 }  // namespace
 }  // namespace torvex::readme

@@ -102,6 +102,12 @@ TEST_F(TerminalTest, ShowsScrollsAndQuitsLeavingTheTerminalAsItWas) {
     EXPECT_NE(shown.find("\nxt line 77 of the readme"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Lines (77 to 99) of 100"), std::string::npos) << shown;
 
+    // Alt+key and a sequence curses has no name for (Alt+Up here) are keys of their own: they only redraw.
+    keys("M-x M-Up Down");
+    shown = wait_for("Lines (78 to 100) of 100");
+    EXPECT_NE(shown.find("Lines (78 to 100) of 100"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("after-readme"), std::string::npos) << "Alt+x quit the viewer";
+
     keys("Escape");
     shown = wait_for("after-readme");
     EXPECT_NE(shown.find("before-readme"), std::string::npos) << shown;
