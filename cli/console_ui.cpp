@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <istream>
 #include <ostream>
 
 #include "engine/device/device_operations.h"
+#include "port/quoted_text.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/startup.h"
+#include "shell/model/dld_file.h"
 
 namespace torvex::cli {
 
@@ -36,6 +39,10 @@ std::string_view answer_word(shell::BoxAnswer a) {
 shell::BoxAnswer safe_answer(shell::BoxButtons buttons) {
     return buttons == shell::BoxButtons::yes_no_cancel ? shell::BoxAnswer::cancel : shell::BoxAnswer::no;
 }
+
+// Every device name: the operation tokens are checked before the device list is read.
+const shell::DeviceList kAnyDevice(std::vector<std::string>(shell::kKnownDeviceNames.begin(),
+                                                            shell::kKnownDeviceNames.end()));
 
 }  // namespace
 
@@ -206,12 +213,31 @@ int ConsoleShell::finish(int status) {
     return engine_session_->finish(status);
 }
 
+bool refuse_invalid_operations(CliContext& context, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;  // File Open says why it cannot be read
+    shell::ConfigurationSetup scratch(kAnyDevice);
+    const shell::DldReadReport report = shell::read_dld_rows(in, path, scratch);
+    for (const shell::DldInvalidOperation& bad : report.invalid_operations) {
+        context.err << "torvex-cli: " << path << ":" << bad.line << ": ";
+        if (bad.token.empty())
+            context.err << "no operation given";
+        else
+            context.err << "the operation " << quoted_text(bad.token) << " is invalid";
+        context.err << " (PV, V, C, RS, E or NOP); nothing was run\n";
+    }
+    return report.invalid_operations.empty();
+}
+
 int run_on_setup_file(CliContext& context, std::span<const std::string> args, std::string_view name,
                       bool (*command)(shell::ShellSession&)) {
     if (args.size() != 1) {
         context.err << "usage: torvex-cli " << name << " SETUP.dld\n";
         return kExitUsage;
     }
+    // A row whose operation the file does not name would run Program & Verify in its place: refused here,
+    // before the board is touched. (The desktop grid shows the substitution before anything runs.)
+    if (!refuse_invalid_operations(context, args[0])) return kExitUsage;
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
     if (!shell) return status;

@@ -94,6 +94,10 @@ private:
     std::unique_ptr<shell::ShellSession> session_;
 };
 
+// Writes FILE:LINE and the token of every row of the setup file whose operation is not recognised, to
+// context.err; false when there is any (the command must not run).
+bool refuse_invalid_operations(CliContext& context, const std::string& path);
+
 // check and run: `args` is one setup file; it is opened as File Open does, `command` runs on it, the rows
 // are printed; exit status 0 exactly when the command's outcome is successful.
 int run_on_setup_file(CliContext& context, std::span<const std::string> args, std::string_view name,

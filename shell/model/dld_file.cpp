@@ -40,8 +40,10 @@ DldReadReport read_dld_rows(std::istream& in, std::string_view path, Configurati
     std::vector<ConfigRow> rows;
     bool j_flag = false;
     int counter = 0;
+    int line_number = 0;
     std::string line;
     while (std::getline(in, line)) {
+        ++line_number;
         if (is_blank_line(line)) continue;
         ++counter;
         if (counter > kMaxSetupRows) {
@@ -60,6 +62,7 @@ DldReadReport read_dld_rows(std::istream& in, std::string_view path, Configurati
                                       std::string(fields[0]) + " is invalid.\r\n");
         const int op = parse_operation_token(fields[1], j_flag);
         if (op < 0) {
+            report.invalid_operations.push_back({line_number, std::string(fields[1])});
             report.messages.emplace_back("\tThe operation is invalid.\r\n");
             report.messages.emplace_back("\tThe operation default is Program & Verify.\r\n");
         }

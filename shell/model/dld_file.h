@@ -16,8 +16,15 @@ namespace torvex::shell {
 
 // What reading a .dld file reports besides the rows: the message lines, in order, and the warning box
 // when the file holds more rows than a setup can.
+struct DldInvalidOperation {
+    int line = 0;       // line of the file, counted from 1 (blank lines included)
+    std::string token;  // the operation field as written; empty when the line has none
+};
+
 struct DldReadReport {
     std::vector<std::string> messages;
+    // Rows whose operation token was not recognised (they took Program & Verify), in file order.
+    std::vector<DldInvalidOperation> invalid_operations;
     bool too_many_rows = false;
     std::string too_many_text;  // the box text (title kTooManyDevicesTitle)
 };

@@ -104,6 +104,24 @@ TEST_F(CliFixture, DemoMainJobProgramsThenVerifiesThenAnEditedFileFails) {
     EXPECT_EQ(check.status, 0) << check.out;  // the check reads files and board, it does not verify
 }
 
+// A row whose operation token is not one (a typo, a missing field) would run Program & Verify in its
+// place: check and run refuse the setup with FILE:LINE and the token before the board is touched.
+TEST_F(CliFixture, InvalidOperationTokenIsRefusedBeforeTheBoard) {
+    {
+        std::ofstream("typo.dld", std::ios::binary)
+            << "4210 NOP\r\n\r\n5110 VERIFY examples/jedec/demo-5110.jed\r\n26M08\r\nWXS07 NOP\r\n";
+    }
+    const std::string board_before = read_whole(dir.file("demo.board"));
+    for (const char* command : {"check", "run"}) {
+        const CliRun r = cli({command, "typo.dld"});
+        EXPECT_EQ(r.status, 2) << command << r.out << r.err;
+        EXPECT_NE(r.err.find("typo.dld:3: the operation 'VERIFY' is invalid"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("typo.dld:4: no operation given"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("Performing operation"), std::string::npos) << r.out;
+        EXPECT_EQ(read_whole(dir.file("demo.board")), board_before) << command << ": the board was touched";
+    }
+}
+
 TEST_F(CliFixture, ReadAndSaveOverAnExistingFileFollowsTheAnswer) {
     { std::ofstream("read.jed") << "old"; }
     { std::ofstream("rs.dld", std::ios::binary) << "4210 NOP\r\n5110 RS read.jed\r\n26M08 NOP\r\nWXS07 NOP\r\n"; }
