@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: torvex-cli board new --chain MODEL,MODEL[,...] [--jtag] -o FILE\n"
-    "       torvex-cli board show FILE\n";
+    "       torvex-cli board show FILE\n"
+    "       torvex-cli board serve FILE --remote-bitbang [HOST:]PORT\n";
 
 int usage(CliContext& context, std::string_view problem) {
     context.err << "torvex-cli: board: " << problem << "\n" << kUsage;
@@ -124,10 +125,11 @@ int board_show(CliContext& context, std::span<const std::string> args) {
 }  // namespace
 
 int run_board(CliContext& context, std::span<const std::string> args) {
-    if (args.empty()) return usage(context, "new or show?");
+    if (args.empty()) return usage(context, "new, show or serve?");
     const std::span<const std::string> rest = args.subspan(1);
     if (args[0] == "new") return board_new(context, rest);
     if (args[0] == "show") return board_show(context, rest);
+    if (args[0] == "serve") return run_board_serve(context, rest);
     return usage(context, "unknown subcommand '" + args[0] + "'");
 }
 

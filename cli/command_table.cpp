@@ -18,8 +18,10 @@ const std::array kCommands{
     CliCommand{"scan", "", "scan the chain on the selected port: position, model, device code, ISP or JTAG", run_scan},
     CliCommand{"jedec", "info FILE | new --device MODEL [--seed N] [--security] [--ues HEX] -o FILE",
                "what a fuse file holds (fields, checksums, device, result); a pseudo-random fuse file", run_jedec},
-    CliCommand{"board", "new --chain M1,M2[,...] [--jtag] -o FILE | show FILE",
-               "write a simulated board file for a chain of models; show what a board file holds per device",
+    CliCommand{"board",
+               "new --chain M1,M2[,...] [--jtag] -o FILE | show FILE | serve FILE --remote-bitbang [HOST:]PORT",
+               "write a simulated board file for a chain of models; show what a board file holds per device; "
+               "serve a JTAG board to OpenOCD",
                run_board},
     CliCommand{"op", "program|verify|checksum|readback|erase|checkfile --pos P [FILE]",
                "one engine operation on the device at chain position P, with its result", run_op},

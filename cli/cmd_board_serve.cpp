@@ -1,0 +1,85 @@
+// torvex-cli board serve BOARD --remote-bitbang [HOST:]PORT: the simulated board of a JTAG chain as an
+// OpenOCD remote_bitbang target, until SIGINT or SIGTERM; the board is saved back after every client and
+// when the server stops.
+#include <ostream>
+
+#include "cli/board_commands.h"
+#include "sim/serve/board_server.h"
+#include "sim/serve/stop_signal.h"
+#include "sim/simulated_board.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: torvex-cli board serve BOARD --remote-bitbang [HOST:]PORT\n";
+
+int usage(CliContext& context, std::string_view problem) {
+    context.err << "torvex-cli: board serve: " << problem << "\n" << kUsage;
+    return kExitUsage;
+}
+
+}  // namespace
+
+int run_board_serve(CliContext& context, std::span<const std::string> args) {
+    std::string file, listen_text;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--remote-bitbang" && i + 1 < args.size()) {
+            listen_text = args[++i];
+        } else if (file.empty() && !args[i].starts_with("-")) {
+            file = args[i];
+        } else {
+            return usage(context, "unexpected argument '" + args[i] + "'");
+        }
+    }
+    if (file.empty()) return usage(context, "the board file is missing");
+    if (listen_text.empty()) return usage(context, "--remote-bitbang [HOST:]PORT is missing");
+    auto address = sim::parse_listen_address(listen_text);
+    if (!address) return usage(context, address.error());
+
+    auto loaded = sim::load_board_file(file);
+    if (!loaded) {
+        context.err << "torvex-cli: " << loaded.error().text() << "\n";
+        return kExitFailed;
+    }
+    sim::SimulatedBoard& board = **loaded;
+    if (board.description().operation != sim::ChainOperation::jtag) {
+        context.err << "torvex-cli: board serve: " << file
+                    << " holds an ISP chain ('operation isp'); only a chain of IEEE 1149.1 TAPs ('operation jtag') "
+                       "can be served to JTAG tools\n";
+        return kExitFailed;
+    }
+    auto server = sim::BoardServer::listen(*address);
+    if (!server) {
+        context.err << "torvex-cli: board serve: " << server.error() << "\n";
+        return kExitFailed;
+    }
+    sim::StopSignal stop;
+    const sim::ListenAddress& bound = (*server)->address();
+    const unsigned tck_khz = static_cast<unsigned>(1000 / (2 * sim::kPortAccessCostUs));
+    context.out << "board serve: simulated board " << file << " (" << board.device_count()
+                << " devices, JTAG), not real hardware, as a remote_bitbang target on " << bound.host << ":"
+                << bound.port << "\n"
+                << "board serve: time base: each line change or TDO read costs the board " << sim::kPortAccessCostUs
+                << " us, so TCK runs at " << tck_khz
+                << " kHz at most; program and erase pulses are held in TCK cycles at that rate\n"
+                << std::flush;
+
+    auto save = [&]() {
+        if (auto saved = sim::save_board_file(board, file); !saved) {
+            context.err << "torvex-cli: board serve: the board could not be saved: " << saved.error() << "\n";
+            return false;
+        }
+        context.out << "board serve: board saved to " << file << "\n" << std::flush;
+        return true;
+    };
+    sim::ServeEvents events{
+        [&](std::string_view line) { context.out << "board serve: " << line << "\n"
+                                                 << std::flush; }, save};
+    bool ok = (*server)->serve(board, stop.fd(), events);
+    if (stop.signal_number() != 0) context.out << "board serve: stopped by signal " << stop.signal_number() << "\n";
+    ok = save() && ok;
+    return ok ? kExitOk : kExitFailed;
+}
+
+}  // namespace torvex::cli
