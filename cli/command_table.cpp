@@ -8,6 +8,7 @@
 #include "cli/console_ui.h"
 #include "cli/device_commands.h"
 #include "cli/jedec_commands.h"
+#include "cli/svf_commands.h"
 
 namespace torvex::cli {
 
@@ -33,6 +34,9 @@ const std::array kCommands{
                "Check Configuration Setup: the setup against the board, every row checked; log in downld.log",
                run_check},
     CliCommand{"run", "SETUP.dld", "Run Operation: every row's operation on its device; log in downld.log", run_run},
+    CliCommand{"svf", "export SETUP.dld -o FILE.svf | play FILE.svf | info FILE.svf",
+               "a JTAG chain's rows as SVF for other JTAG tools; an SVF file played through the port, or counted",
+               run_svf},
     CliCommand{"sdn", "encode NAME... -o FILE | decode FILE", "make or inspect a device list file (TORVEX.SDN)",
                run_sdn},
 };

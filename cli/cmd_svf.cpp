@@ -1,0 +1,99 @@
+// torvex-cli svf: "play" drives an SVF file through the selected port (the cable's JTAG wiring), "info"
+// tells what a file holds without touching a port; "export" is cmd_svf_export.cpp.
+#include <cstdio>
+#include <ostream>
+
+#include "cli/device_position.h"
+#include "cli/engine_session.h"
+#include "cli/svf_commands.h"
+#include "files/read_file.h"
+#include "svf/cable_lines.h"
+#include "svf/svf_player.h"
+#include "svf/svf_reader.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: torvex-cli svf export SETUP.dld -o FILE.svf\n"
+    "       torvex-cli svf play FILE.svf\n"
+    "       torvex-cli svf info FILE.svf\n";
+
+int usage(CliContext& context, std::string_view problem) {
+    context.err << "torvex-cli: svf: " << problem << "\n" << kUsage;
+    return kExitUsage;
+}
+
+// The file read and checked whole; on failure the reason (with its line) has been written.
+std::optional<svf::File> load(CliContext& context, const std::string& path) {
+    auto bytes = files::read_file_bytes(path);
+    if (!bytes) {
+        context.err << "torvex-cli: svf: " << bytes.error() << "\n";
+        return std::nullopt;
+    }
+    if (bytes->size() > svf::kMaxSvfFileBytes) {
+        context.err << "torvex-cli: svf: " << path << " is larger than " << svf::kMaxSvfFileBytes << " bytes\n";
+        return std::nullopt;
+    }
+    const std::span<const char> text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto file = svf::read_svf(text);
+    if (!file) {
+        context.err << "torvex-cli: svf: " << path << ":" << file.error().line << ": " << file.error().reason << "\n";
+        return std::nullopt;
+    }
+    const svf::PlayOutcome walked = svf::walk_svf(*file);
+    if (walked.fault) {
+        context.err << "torvex-cli: svf: " << path << ":" << walked.fault->line << ": " << walked.fault->reason << "\n";
+        return std::nullopt;
+    }
+    return std::move(*file);
+}
+
+std::string stats_text(const svf::PlayStats& s) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%zu statements, %llu scan bits, %llu TCK cycles, minimum run time %.3f s",
+                  s.statements, static_cast<unsigned long long>(s.scan_bits),
+                  static_cast<unsigned long long>(s.tck_cycles), s.min_seconds);
+    return text;
+}
+
+int svf_info(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 1) return usage(context, "info takes one SVF file");
+    const auto file = load(context, args[0]);
+    if (!file) return kExitFailed;
+    context.out << args[0] << ": " << stats_text(svf::walk_svf(*file).stats) << "\n";
+    return kExitOk;
+}
+
+int svf_play(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 1) return usage(context, "play takes one SVF file");
+    const auto file = load(context, args[0]);
+    if (!file) return kExitFailed;
+    auto session = EngineSession::open(context);
+    if (!session) return session.error();
+    Engine& engine = (*session)->engine();
+    if (select_cable_port(engine) != result::kOk) return (*session)->finish(kExitFailed);
+    svf::CableLines lines(engine.signals());
+    const svf::PlayOutcome played = svf::play_svf(*file, lines);
+    lines.release();
+    if (played.mismatch) {
+        context.err << "torvex-cli: svf: " << args[0] << ": " << played.mismatch->text() << "\n";
+        return (*session)->finish(kExitFailed);
+    }
+    context.out << args[0] << ": played, every TDO compare matched (" << stats_text(played.stats) << ")\n";
+    return (*session)->finish(kExitOk);
+}
+
+}  // namespace
+
+int run_svf(CliContext& context, std::span<const std::string> args) {
+    if (args.empty()) return usage(context, "export, play or info?");
+    const std::span<const std::string> rest = args.subspan(1);
+    if (args[0] == "export") return run_svf_export(context, rest);
+    if (args[0] == "play") return svf_play(context, rest);
+    if (args[0] == "info") return svf_info(context, rest);
+    return usage(context, "unknown subcommand '" + args[0] + "'");
+}
+
+}  // namespace torvex::cli

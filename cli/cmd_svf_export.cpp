@@ -1,0 +1,104 @@
+// torvex-cli svf export SETUP.dld -o FILE.svf: the setup's rows (a JTAG chain, row k at position k) as
+// SVF: each row's Program & Verify, Verify or Erase; No Operation rows are passed by.
+#include <fstream>
+#include <ostream>
+#include <vector>
+
+#include "cli/svf_commands.h"
+#include "engine/jedec/jedec_files.h"
+#include "engine/result_text.h"
+#include "files/replace_file.h"
+#include "shell/model/configuration_setup.h"
+#include "shell/model/dld_file.h"
+#include "svf/svf_export.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: torvex-cli svf export SETUP.dld -o FILE.svf\n";
+
+int refuse(CliContext& context, const std::string& text) {
+    context.err << "torvex-cli: svf export: " << text << "\n";
+    return kExitFailed;
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+std::optional<svf::RowWork> work_of(shell::OperationCode op) {
+    switch (op) {
+        case shell::OperationCode::program_and_verify: return svf::RowWork::program_and_verify;
+        case shell::OperationCode::verify: return svf::RowWork::verify;
+        case shell::OperationCode::erase: return svf::RowWork::erase;
+        case shell::OperationCode::no_operation: return svf::RowWork::none;
+        case shell::OperationCode::checksum:
+        case shell::OperationCode::read_and_save: break;
+    }
+    return std::nullopt;  // reads that bring data back: SVF only compares
+}
+
+}  // namespace
+
+int run_svf_export(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 3 || args[1] != "-o") {
+        context.err << kUsage;
+        return kExitUsage;
+    }
+    const std::string& setup_path = args[0];
+    const std::string& output = args[2];
+    std::ifstream in(setup_path, std::ios::binary);
+    if (!in) return refuse(context, "cannot open " + setup_path);
+    // Every device name the tool set knows: the export needs no installation's device list.
+    const shell::DeviceList devices(
+        std::vector<std::string>(shell::kKnownDeviceNames.begin(), shell::kKnownDeviceNames.end()));
+    shell::ConfigurationSetup setup(devices);
+    shell::read_dld_rows(in, setup_path, setup);
+    if (same_file(output, setup_path)) return refuse(context, "the output " + output + " is the setup itself");
+
+    std::vector<JedecImage> images(static_cast<std::size_t>(setup.row_count()));
+    std::vector<svf::ExportRow> rows;
+    for (const shell::ConfigRow& row : setup.rows()) {
+        const std::string number = std::to_string(row.index);
+        svf::ExportRow out;
+        if (!devices.valid_index(row.device)) return refuse(context, "row " + number + " has no device");
+        const auto code = shell::device_code_of_name(devices.name(row.device));
+        const auto table_row = code ? find_device_row(*code) : std::nullopt;
+        if (!table_row)
+            return refuse(context, "row " + number + ": no device table row for " + devices.name(row.device));
+        out.table_row = *table_row;
+        const auto work = work_of(row.operation);
+        if (!work)
+            return refuse(context, "row " + number + ": " + std::string(shell::grid_text(row.operation)) +
+                                       " reads the device back, and SVF can only compare; give the row V or NOP");
+        out.work = *work;
+        out.file = row.file;
+        if (out.work == svf::RowWork::program_and_verify || out.work == svf::RowWork::verify) {
+            if (row.file.empty()) return refuse(context, "row " + number + " has no fuse file");
+            if (same_file(output, row.file))
+                return refuse(context, "the output " + output + " is row " + number + "'s fuse file");
+            JedecRead read = read_and_check_jedec_path(row.file, device_row(out.table_row), ChainKind::jtag);
+            if (read.result != result::kOk) {
+                const auto text = engine_result_text(read.result, row.index, &setup, 1);
+                return refuse(context,
+                              "row " + number + ": " + (text ? *text : std::string("the fuse file cannot be used")));
+            }
+            images[static_cast<std::size_t>(row.index - 1)] = std::move(read.image);
+            out.image = &images[static_cast<std::size_t>(row.index - 1)];
+            out.program_security = effective_security_flag(*out.image, 0) != 0;
+        }
+        rows.push_back(std::move(out));
+    }
+    if (auto checked = svf::check_export_rows(rows); !checked) return refuse(context, checked.error().text);
+
+    auto replacement = files::FileReplacement::begin(output);
+    if (!replacement) return refuse(context, replacement.error());
+    svf::write_svf_export(rows, "SVF of " + setup_path + " written by torvex-cli svf export", replacement->out());
+    if (auto written = replacement->commit(); !written) return refuse(context, written.error());
+    context.out << "svf export: " << output << ": " << rows.size() << " rows of a JTAG chain\n";
+    return kExitOk;
+}
+
+}  // namespace torvex::cli

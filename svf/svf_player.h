@@ -1,0 +1,61 @@
+// Playing an SVF file on a JTAG chain: the walks between TAP states, the scans with their TDO compares,
+// the RUNTEST waits, TRST. The file is walked once without lines first, so that a fault of the file
+// (a STATE path that is no path) stops the play before anything is driven.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "svf/svf_file.h"
+
+namespace torvex::svf {
+
+// The four lines of a JTAG port, as a player drives them.
+class JtagLines {
+public:
+    virtual ~JtagLines() = default;
+    // One TCK cycle: TMS and TDI set while TCK is low, TDO sampled (when `sample`) before TCK rises.
+    // Returns the sample (false when not sampled).
+    virtual bool cycle(bool tms, bool tdi, bool sample) = 0;
+    // `count` cycles with TMS at `tms` and TDI low, nothing sampled.
+    virtual void cycles(std::uint64_t count, bool tms) {
+        for (std::uint64_t i = 0; i < count; ++i) cycle(tms, false, false);
+    }
+    virtual void set_trst(bool asserted) = 0;
+    // Waits at least `us` microseconds with the lines as they are.
+    virtual void wait_us(std::uint64_t us) = 0;
+};
+
+// What a play (or a walk) counted.
+struct PlayStats {
+    std::size_t statements = 0;
+    std::uint64_t scan_bits = 0;   // every SIR and SDR bit, headers and trailers included
+    std::uint64_t tck_cycles = 0;  // every TCK the lines got, the walks between states included
+    double min_seconds = 0;        // the RUNTEST waits: their time, or their TCK count at the FREQUENCY in force
+};
+
+struct Mismatch {
+    int line = 0;
+    Command command = Command::sdr;
+    Bits expected, read, mask;
+    // "line N: TDO mismatch in SDR (B bits): expected 0x.., read 0x.., mask 0x.."
+    std::string text() const;
+};
+
+struct PlayOutcome {
+    PlayStats stats;
+    std::optional<ReadError> fault;    // the file cannot be played; nothing was driven
+    std::optional<Mismatch> mismatch;  // the play stopped at this scan
+    bool ok() const { return !fault && !mismatch; }
+};
+
+// Walks `file` without driving anything and without comparing: its statistics, or the fault that stops it.
+PlayOutcome walk_svf(const File& file);
+
+// Walks the file, then, when it has no fault, plays it on `lines`: first five TMS-high clocks to
+// Test-Logic-Reset (the state the chain is in is not known), then every statement. The first TDO
+// mismatch stops the play once the scan has reached its end state.
+PlayOutcome play_svf(const File& file, JtagLines& lines);
+
+}  // namespace torvex::svf
