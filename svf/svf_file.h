@@ -85,6 +85,9 @@ struct ReadError {
 
 // Longest scan accepted (header and trailer included): far beyond any device here, small enough to hold.
 inline constexpr std::uint32_t kMaxScanBits = 1u << 24;
+// Most scan bits a file may hold in all (TDI, TDO and MASK of every scan), so that a short file of long
+// scans cannot ask for more memory than a machine has.
+inline constexpr std::uint64_t kMaxFileScanBits = 1ull << 27;
 // Most TCK cycles one RUNTEST may ask for, and the longest wait.
 inline constexpr std::uint64_t kMaxRunTestTck = 0xFFFFFFFFull;
 inline constexpr double kMaxRunTestSeconds = 86400.0;

@@ -290,9 +290,14 @@ std::expected<File, ReadError> read_svf(std::span<const char> text) {
     if (!statements) return std::unexpected(statements.error());
     File file;
     StatementReader reader;
+    std::uint64_t held = 0;
     for (const StatementWords& s : *statements) {
         auto st = reader.read(s);
         if (!st) return std::unexpected(ReadError{st.error().line, st.error().reason});
+        held += st->scan.tdi.size() + st->scan.expected.size() + st->scan.mask.size();
+        if (held > kMaxFileScanBits)
+            return std::unexpected(ReadError{s.line, "the file's scans hold more than " +
+                                                         std::to_string(kMaxFileScanBits) + " bits in all"});
         file.statements.push_back(std::move(*st));
     }
     return file;
