@@ -296,8 +296,8 @@ std::expected<File, ReadError> read_svf(std::span<const char> text) {
         if (!st) return std::unexpected(ReadError{st.error().line, st.error().reason});
         held += st->scan.tdi.size() + st->scan.expected.size() + st->scan.mask.size();
         if (held > kMaxFileScanBits)
-            return std::unexpected(ReadError{s.line, "the file's scans hold more than " +
-                                                         std::to_string(kMaxFileScanBits) + " bits in all"});
+            return std::unexpected(ReadError{
+                s.line, "the file's scans hold more than " + std::to_string(kMaxFileScanBits) + " bits in all"});
         file.statements.push_back(std::move(*st));
     }
     return file;

@@ -91,7 +91,8 @@ private:
         while (i_ < text_.size() && text_[i_] != ')') {
             const char c = text_[i_++];
             if (c == '\n') ++line_;
-            if (c == '(' || c == ';') return std::unexpected(ReadError{line_, "a value in '(' ')' is not closed"});
+            if (c == '(' || c == ';')
+                return std::unexpected(ReadError{opened, "the value opened here with '(' is not closed"});
             w.text.push_back(c);
         }
         if (i_ >= text_.size())

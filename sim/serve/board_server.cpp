@@ -23,7 +23,7 @@ namespace {
 // A client that asks for TDO faster than it reads the answers is not read from while this much waits.
 constexpr std::size_t kMaxPendingReplies = 1u << 20;
 constexpr std::size_t kReceiveChunk = 64u * 1024u;
-// How long the answers still owed are given to go out after a 'Q'.
+// How long the answers still owed are given to go out after a 'Q' or a refused byte.
 constexpr int kQuitFlushMs = 1000;
 
 enum class SessionEnd { quit, gone, refused, stopped };
@@ -94,6 +94,7 @@ SessionEnd run_client(int client, int listen_fd, int stop_fd, RemoteBitbang& ses
             if (n <= 0) return SessionEnd::gone;
             const BitbangFeed fed = session.feed({buffer.data(), static_cast<std::size_t>(n)}, pending);
             if (fed.stop == BitbangStop::refused) {
+                flush_for_a_while(client, pending);  // the reads before the refused byte are answered
                 events.say("the client sent " + byte_text(fed.refused_byte) +
                            ", which is no remote_bitbang command; the connection is closed");
                 return SessionEnd::refused;

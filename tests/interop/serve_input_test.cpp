@@ -1,0 +1,181 @@
+// The served board against clients that misbehave: garbage, a huge burst, a client that vanishes in the
+// middle of a shift, a second client while one is served. The server goes on (or stops cleanly when
+// told) and the board file stays whole; a board that is no JTAG chain is not served at all.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/interop/interop_files.h"
+
+namespace torvex::test {
+namespace {
+
+class Client {
+public:
+    explicit Client(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~Client() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool connected() const { return connected_; }
+    bool send(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // What arrives within `timeout_ms`, up to `count` bytes; `closed` tells whether the server hung up.
+    std::string receive(std::size_t count, int timeout_ms, bool* closed = nullptr) {
+        std::string got;
+        if (closed) *closed = false;
+        while (got.size() < count) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, timeout_ms) <= 0) break;
+            char buffer[256];
+            const ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, count - got.size()), 0);
+            if (n <= 0) {
+                if (closed) *closed = true;
+                break;
+            }
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+    // Gone at once, with a reset instead of an orderly close.
+    void vanish() {
+        const linger hard{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+// Test-Logic-Reset, a walk to Shift-DR, and the first two bits out: the IDCODE of the part at the TDO end
+// (zanKMR5110QN) starts 1, 0.
+constexpr std::string_view kToShiftDr = "262626262604260404R04R";
+
+class ServeInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        board_ = dir_.file("chain.board");
+        ASSERT_EQ(cli({"board", "new", "--chain", "4210,5110QN", "--jtag", "-o", board_}).status, 0);
+        before_ = read_whole(board_);
+    }
+    // The server still answers a well-behaved client.
+    static void expect_answers(int port) {
+        Client c(port);
+        ASSERT_TRUE(c.connected());
+        ASSERT_TRUE(c.send(kToShiftDr));
+        EXPECT_EQ(c.receive(2, 5000), "10");
+    }
+    void expect_board_whole() {
+        EXPECT_EQ(cli({"board", "show", board_}).status, 0);
+        EXPECT_EQ(read_whole(board_), before_);  // nothing these clients did programs a fuse
+    }
+
+    TempDir dir_{"torvex-serve"};
+    std::string board_, before_;
+};
+
+TEST_F(ServeInput, GarbageClosesThatConnectionAndTheServerGoesOn) {
+    ServedBoard served(board_);
+    ASSERT_GT(served.port(), 0) << served.process().output();
+    {
+        Client c(served.port());
+        ASSERT_TRUE(c.connected());
+        ASSERT_TRUE(c.send(std::string("04R") + "\x01\xFFgarbage"));
+        bool closed = false;
+        EXPECT_EQ(c.receive(8, 5000, &closed).size(), 1u);  // the 'R' before the garbage is answered
+        EXPECT_TRUE(closed);
+    }
+    ASSERT_TRUE(served.process().read_until("board saved to", 5000)) << served.process().output();
+    expect_answers(served.port());
+    EXPECT_TRUE(served.process().running());
+    EXPECT_EQ(served.stop(), 0);
+    EXPECT_NE(served.process().output().find("which is no remote_bitbang command"), std::string::npos);
+    expect_board_whole();
+}
+
+TEST_F(ServeInput, AHugeBurstIsTakenWhole) {
+    ServedBoard served(board_);
+    ASSERT_GT(served.port(), 0);
+    Client c(served.port());
+    ASSERT_TRUE(c.connected());
+    std::string burst;
+    for (int i = 0; i < (1 << 20); ++i) burst += "0404040404040404";  // 16 MiB of clocks in Run-Test/Idle
+    ASSERT_TRUE(c.send(kToShiftDr.substr(0, 12)));                    // Run-Test/Idle
+    ASSERT_TRUE(c.send(burst));
+    ASSERT_TRUE(c.send(kToShiftDr));
+    EXPECT_EQ(c.receive(2, 60000), "10");
+    EXPECT_EQ(served.stop(), 0);
+    expect_board_whole();
+}
+
+TEST_F(ServeInput, AClientThatVanishesMidShiftOrOwesAnswersLeavesTheServerRunning) {
+    ServedBoard served(board_);
+    ASSERT_GT(served.port(), 0);
+    {
+        Client c(served.port());
+        ASSERT_TRUE(c.send(kToShiftDr.substr(0, 18)));  // Shift-DR
+        ASSERT_TRUE(c.send("1515"));                    // bits under way
+        c.vanish();
+    }
+    // One client at a time: the next may come once the server has seen this one go.
+    ASSERT_TRUE(served.process().read_until("the client went away", 5000)) << served.process().output();
+    {
+        Client c(served.port());
+        std::string reads(200000, 'R');  // answers the client never reads
+        ASSERT_TRUE(c.send(reads));
+        c.vanish();
+    }
+    ASSERT_TRUE(served.process().read_until("board saved to", 5000, 2));
+    expect_answers(served.port());
+    EXPECT_EQ(served.stop(), 0);
+    EXPECT_NE(served.process().output().find("the client went away"), std::string::npos);
+    expect_board_whole();
+}
+
+TEST_F(ServeInput, ASecondClientIsTurnedAwayWhileOneIsServed) {
+    ServedBoard served(board_);
+    ASSERT_GT(served.port(), 0);
+    Client first(served.port());
+    ASSERT_TRUE(first.send("04R"));
+    ASSERT_EQ(first.receive(1, 5000).size(), 1u);
+    Client second(served.port());
+    bool closed = false;
+    second.send("R");
+    EXPECT_EQ(second.receive(1, 5000, &closed), "");
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(first.send("R"));
+    EXPECT_EQ(first.receive(1, 5000).size(), 1u);
+    ASSERT_TRUE(first.send("Q"));
+    EXPECT_TRUE(served.process().read_until("the client quit", 5000)) << served.process().output();
+    EXPECT_TRUE(served.process().read_until("board saved", 5000));
+    EXPECT_EQ(served.stop(), 0);
+    expect_board_whole();
+}
+
+TEST_F(ServeInput, ABoardThatIsNoJtagChainIsNotServed) {
+    const std::string isp = dir_.file("isp.board");
+    ASSERT_EQ(cli({"board", "new", "--chain", "4210,WXS07", "-o", isp}).status, 0);
+    const Finished run = cli({"board", "serve", isp, "--remote-bitbang", "127.0.0.1:0"}, 10000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("holds an ISP chain"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace torvex::test

@@ -1,0 +1,76 @@
+// The remote_bitbang characters on a simulated JTAG chain: writes clock the TAPs, 'R' answers TDO,
+// TRST holds Test-Logic-Reset, blanks pass, 'Q' ends, and a byte of no command is refused where it stands.
+#include "sim/serve/remote_bitbang.h"
+
+#include <gtest/gtest.h>
+
+#include "boards.h"
+
+namespace torvex::sim::testing {
+namespace {
+
+// Test-Logic-Reset, then to Shift-DR: TMS 1 x5, 0, 1, 0, 0, each a low and a high write.
+constexpr std::string_view kToShiftDr = "262626262604260404";
+
+std::string read_idcode(RemoteBitbang& session) {
+    std::string replies;
+    std::string bits;
+    for (int i = 0; i < 32; ++i) bits += "R04";  // read, then clock TDI 0 in
+    session.feed(bits, replies);
+    return replies;
+}
+
+TEST(RemoteBitbang, WritesClockTheTapsAndReadsAnswerTdo) {
+    auto board = board_of({"5110QN"}, ChainOperation::jtag);
+    RemoteBitbang session(*board);
+    std::string replies;
+    EXPECT_EQ(session.feed(kToShiftDr, replies).stop, BitbangStop::more);
+    EXPECT_EQ(board->device_state(1), "Shift-DR");
+    // 0x1A7C5111, least significant bit first.
+    EXPECT_EQ(read_idcode(session), "10001000100010100011111001011000");
+    EXPECT_EQ(session.counts().reads, 32u);
+}
+
+TEST(RemoteBitbang, TrstHoldsTestLogicResetUntilReleased) {
+    auto board = board_of({"4210", "5110QN"}, ChainOperation::jtag);
+    RemoteBitbang session(*board);
+    std::string replies;
+    session.feed(kToShiftDr, replies);
+    session.feed("t", replies);  // TRST asserted, SRST not
+    EXPECT_EQ(board->device_state(1), "Test-Logic-Reset");
+    session.feed("0404", replies);  // clocks while held
+    EXPECT_EQ(board->device_state(2), "Test-Logic-Reset");
+    session.feed("r0404", replies);
+    EXPECT_EQ(board->device_state(2), "Run-Test/Idle");
+}
+
+struct FeedCase {
+    std::string_view bytes;
+    BitbangStop stop;
+    std::size_t used;
+    std::string_view replies;
+};
+
+const FeedCase kFeedCases[] = {
+    {"R \r\nR", BitbangStop::more, 5, "11"},  // TDO reads 1 outside a shift; blanks pass
+    {"BbR", BitbangStop::more, 3, "1"},       // the LED is nobody's business
+    {"RQR", BitbangStop::quit, 1, "1"},       // nothing after 'Q' is taken
+    {"R8R", BitbangStop::refused, 1, "1"},    // '8' is no write
+    {std::string_view("0\0R", 3), BitbangStop::refused, 1, ""},
+    {"Rv", BitbangStop::refused, 1, "1"},
+};
+
+TEST(RemoteBitbang, EveryStretchOfBytesStopsWhereTheProtocolSays) {
+    for (const FeedCase& c : kFeedCases) {
+        auto board = board_of({"4210"}, ChainOperation::jtag);
+        RemoteBitbang session(*board);
+        std::string replies;
+        const BitbangFeed fed = session.feed(c.bytes, replies);
+        EXPECT_EQ(fed.stop, c.stop) << c.bytes;
+        EXPECT_EQ(fed.used, c.used) << c.bytes;
+        EXPECT_EQ(replies, c.replies) << c.bytes;
+    }
+}
+
+}  // namespace
+}  // namespace torvex::sim::testing
