@@ -74,9 +74,13 @@ int svf_play(CliContext& context, std::span<const std::string> args) {
     if (!session) return session.error();
     Engine& engine = (*session)->engine();
     if (select_cable_port(engine) != result::kOk) return (*session)->finish(kExitFailed);
-    svf::CableLines lines(engine.signals());
-    const svf::PlayOutcome played = svf::play_svf(*file, lines);
-    lines.release();
+    svf::PlayOutcome played;
+    engine.drive_lines([&](ChainDriver& chain) {
+        svf::CableLines lines(chain.signals());
+        played = svf::play_svf(*file, lines);
+        lines.release();
+        return result::kOk;
+    });
     if (played.mismatch) {
         context.err << "torvex-cli: svf: " << args[0] << ": " << played.mismatch->text() << "\n";
         return (*session)->finish(kExitFailed);

@@ -141,6 +141,10 @@ void Engine::move_to_idle() {
     torvex::move_to_idle(chain_);
 }
 
+EngineResult Engine::drive_lines(const std::function<EngineResult(ChainDriver&)>& player) {
+    return player(chain_);
+}
+
 EngineResult Engine::status_security_fuse() {
     return torvex::status_security_fuse(chain_);
 }

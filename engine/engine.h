@@ -87,6 +87,9 @@ public:
     // Seven clocks with MODE high: every ISP device to idle, every TAP to Test-Logic-Reset and, in a JTAG
     // chain, on to Run-Test/Idle.
     void move_to_idle();
+    // Hands the chain driver of the selected port to `player`, for files made elsewhere (SVF) that say
+    // themselves which levels the cable's lines take; its result is returned.
+    EngineResult drive_lines(const std::function<EngineResult(ChainDriver&)>& player);
     // The security-fuse test of the device at the current position: sets the context's read-protect flag
     // (1 when the security row of a zanKMR part reads all zeros). Result 0.
     EngineResult status_security_fuse();
