@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/svf_commands.h"
-#include "engine/jedec/jedec_files.h"
+#include "jedec/jedec_files.h"
 #include "engine/result_text.h"
 #include "files/replace_file.h"
 #include "shell/model/configuration_setup.h"

@@ -18,10 +18,6 @@ int user_code_cell(int bit) {
     return 1 + bit + 2 * (bit / 8);
 }
 
-bool user_code_part(const DeviceEntry& d) {
-    return d.device_code == kJtagIdDeviceCode;
-}
-
 Bits fuses_from(const FuseBuffer& fuses, std::uint32_t& cursor, int count) {
     Bits bits(static_cast<std::size_t>(count));
     for (auto& b : bits) b = fuses.get(cursor++) ? 1 : 0;
@@ -61,7 +57,7 @@ std::string row_text(const KmrTarget& t) {
 void program_ues(SvfWriter& w, const KmrTarget& t, const FuseBuffer& fuses, std::uint32_t cursor) {
     const DeviceEntry& d = t.device;
     Bits tdi;
-    if (user_code_part(d)) {
+    if (is_user_code_part(d)) {
         // Fillers shift 0, the last cell 1 (the engine's TMS-high clock carries a one there).
         tdi.assign(kUserCodeCells, 0);
         tdi.back() = 1;
@@ -75,7 +71,7 @@ void program_ues(SvfWriter& w, const KmrTarget& t, const FuseBuffer& fuses, std:
         w.comment(row_text(t) + ": UES");
     }
     Bits stored = tdi;
-    if (user_code_part(d)) {
+    if (is_user_code_part(d)) {
         stored.clear();
         for (int b = 0; b < kUserCodeBits; ++b) stored.push_back(tdi[static_cast<std::size_t>(user_code_cell(b))]);
     } else {
@@ -85,13 +81,13 @@ void program_ues(SvfWriter& w, const KmrTarget& t, const FuseBuffer& fuses, std:
     w.data(tdi);
     if (has_zero(stored))
         program_pulse(w, d,
-                      user_code_part(d) ? Instruction::program_usercode : Instruction::program_electronic_signature);
+                      is_user_code_part(d) ? Instruction::program_usercode : Instruction::program_electronic_signature);
 }
 
 void verify_ues(SvfWriter& w, const KmrTarget& t, const FuseBuffer& fuses, std::uint32_t cursor) {
     const DeviceEntry& d = t.device;
     Bits expected, mask;
-    if (user_code_part(d)) {
+    if (is_user_code_part(d)) {
         // Read: the fillers before each byte are clocked past, the last filler is not read (39 bits).
         expected.assign(kUserCodeCells - 1, 1);
         mask.assign(kUserCodeCells - 1, 0);

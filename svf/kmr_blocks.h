@@ -2,8 +2,9 @@
 // user code, the security fuse. One device, selected by the writer.
 #pragma once
 
-#include "engine/device_table.h"
-#include "engine/jedec/fuse_buffer.h"
+#include "catalog/device_facts.h"
+#include "catalog/device_table.h"
+#include "jedec/fuse_buffer.h"
 #include "svf/svf_writer.h"
 
 namespace torvex::svf {

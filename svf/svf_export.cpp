@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "catalog/device_facts.h"
 #include "svf/kmr_blocks.h"
 
 namespace torvex::svf {
@@ -35,7 +36,7 @@ void write_chain_check(SvfWriter& w, std::span<const ExportRow> rows) {
     Bits expected;
     for (int p = n; p >= 1; --p) {
         const DeviceEntry& d = device_row(rows[static_cast<std::size_t>(p - 1)].table_row);
-        if (d.device_code == kJtagIdDeviceCode)
+        if (is_user_code_part(d))
             push_bits(expected, id_value(d), kIdcodeBits);
         else
             expected.push_back(0);
@@ -48,7 +49,7 @@ void write_chain_check(SvfWriter& w, std::span<const ExportRow> rows) {
         const DeviceEntry& d = device_row(rows[static_cast<std::size_t>(p - 1)].table_row);
         push_bits(ir, bscan, kInstructionBits);
         push_bits(codes, d.device_code & 0xFFu, kIspCodeBits);
-        mask.insert(mask.end(), kIspCodeBits, d.device_code == kJtagIdDeviceCode ? 0 : 1);
+        mask.insert(mask.end(), kIspCodeBits, is_user_code_part(d) ? 0 : 1);
     }
     w.chain_scan(true, ir, {}, {});
     w.chain_scan(false, Bits(codes.size(), 0), codes, mask);

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "engine/jedec/jedec_reader.h"
+#include "jedec/jedec_reader.h"
 
 namespace torvex::svf {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/jedec/jedec_reader.h"
+#include "jedec/jedec_reader.h"
 #include "tests/interop/processes.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/jedec/jedec_files.h"
+#include "jedec/jedec_files.h"
 #include "tests/interop/interop_files.h"
 
 namespace torvex::test {

@@ -8,7 +8,8 @@
 
 #include <sstream>
 
-#include "engine/jedec/random_map.h"
+#include "catalog/device_facts.h"
+#include "jedec/random_map.h"
 #include "sim/simulated_board.h"
 #include "svf/cable_lines.h"
 #include "svf/svf_player.h"
@@ -29,13 +30,13 @@ Chain make_chain(std::uint64_t seed) {
     sim::BoardDescription description;
     description.operation = sim::ChainOperation::jtag;
     for (const char* model : kChain) {
-        const int row = *sim::board_model_row(model);
+        const int row = *find_row_by_model(model);
         description.devices.push_back(sim::erased_device(row));
         JedecImage image;
         image.fuses = random_fuse_map(device_row(row), seed++);
         // A UES (user code) of its own: some programmed, some erased fuses.
         const DeviceEntry& d = device_row(row);
-        const std::uint32_t ues = d.device_code == kJtagIdDeviceCode ? 32 : d.ues_bits;
+        const std::uint32_t ues = ues_field_bits(d);
         for (std::uint32_t j = 0; j < ues; ++j) image.fuses.set(d.fuse_count + j, ((j * 7 + seed) % 3) != 0);
         image.ues_present = true;
         c.images.push_back(std::move(image));
@@ -47,7 +48,7 @@ Chain make_chain(std::uint64_t seed) {
 std::vector<ExportRow> rows_of(const Chain& c, RowWork work) {
     std::vector<ExportRow> rows;
     for (std::size_t i = 0; i < c.images.size(); ++i)
-        rows.push_back({*sim::board_model_row(kChain[i]), work, "file" + std::to_string(i + 1), &c.images[i], false});
+        rows.push_back({*find_row_by_model(kChain[i]), work, "file" + std::to_string(i + 1), &c.images[i], false});
     return rows;
 }
 
@@ -68,7 +69,7 @@ void expect_holds(const sim::SimulatedBoard& board, const Chain& c) {
     const sim::BoardDescription now = board.description();
     for (std::size_t i = 0; i < c.images.size(); ++i) {
         const DeviceEntry& d = device_row(now.devices[i].table_row);
-        const std::uint32_t ues = d.device_code == kJtagIdDeviceCode ? 32 : d.ues_bits;
+        const std::uint32_t ues = ues_field_bits(d);
         for (std::uint32_t n = 0; n < d.fuse_count + ues; ++n)
             ASSERT_EQ(now.devices[i].fuses[n] != 0, c.images[i].fuses.get(n)) << d.model_name << " fuse " << n;
         EXPECT_TRUE(now.devices[i].events.empty()) << d.model_name << ": " << now.devices[i].events.front();
@@ -111,7 +112,7 @@ TEST(SvfExport, TheSecurityFuseIsProgrammedLastWhenTheFileAsksForIt) {
 TEST(SvfExport, RowsWithoutAJtagPathOrDeviceAreRefusedByNumber) {
     Chain c = make_chain(1);
     auto rows = rows_of(c, RowWork::program_and_verify);
-    rows.push_back({*sim::board_model_row("26M08"), RowWork::erase, "", nullptr, false});
+    rows.push_back({*find_row_by_model("26M08"), RowWork::erase, "", nullptr, false});
     auto refused = check_export_rows(rows);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().row, 4);
