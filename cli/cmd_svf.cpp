@@ -52,9 +52,11 @@ std::optional<svf::File> load(CliContext& context, const std::string& path) {
 
 std::string stats_text(const svf::PlayStats& s) {
     char text[200];
-    std::snprintf(text, sizeof text, "%zu statements, %llu scan bits, %llu TCK cycles, minimum run time %.3f s",
-                  s.statements, static_cast<unsigned long long>(s.scan_bits),
-                  static_cast<unsigned long long>(s.tck_cycles), s.min_seconds);
+    std::snprintf(
+        text, sizeof text,
+        "%zu statements, %llu scans with TDO compares, %llu scan bits, %llu TCK cycles, minimum run time %.3f s",
+        s.statements, static_cast<unsigned long long>(s.compared_scans), static_cast<unsigned long long>(s.scan_bits),
+        static_cast<unsigned long long>(s.tck_cycles), s.min_seconds);
     return text;
 }
 

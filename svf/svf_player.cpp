@@ -72,6 +72,7 @@ private:
             return true;
         }
         move_to(ir ? TapState::irshift : TapState::drshift);
+        if (!s.expected.empty()) ++stats_.compared_scans;
         const bool sample = compare_ && !s.expected.empty();
         Bits read(sample ? n : 0, 0);
         for (std::size_t i = 0; i < n; ++i) {

@@ -30,9 +30,10 @@ public:
 // What a play (or a walk) counted.
 struct PlayStats {
     std::size_t statements = 0;
-    std::uint64_t scan_bits = 0;   // every SIR and SDR bit, headers and trailers included
-    std::uint64_t tck_cycles = 0;  // every TCK the lines got, the walks between states included
-    double min_seconds = 0;        // the RUNTEST waits: their time, or their TCK count at the FREQUENCY in force
+    std::uint64_t scan_bits = 0;       // every SIR and SDR bit, headers and trailers included
+    std::uint64_t tck_cycles = 0;      // every TCK the lines got, the walks between states included
+    std::uint64_t compared_scans = 0;  // scans with TDO to compare
+    double min_seconds = 0;            // the RUNTEST waits: their time, or their TCK count at the FREQUENCY in force
 };
 
 struct Mismatch {
