@@ -4,10 +4,11 @@
 #include <ostream>
 #include <vector>
 
+#include "cli/console_ui.h"
 #include "cli/svf_commands.h"
-#include "jedec/jedec_files.h"
 #include "engine/result_text.h"
 #include "files/replace_file.h"
+#include "jedec/jedec_files.h"
 #include "shell/model/configuration_setup.h"
 #include "shell/model/dld_file.h"
 #include "svf/svf_export.h"
@@ -26,6 +27,15 @@ int refuse(CliContext& context, const std::string& text) {
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code ec;
     return std::filesystem::equivalent(a, b, ec);
+}
+
+// A result text as one line: without the tabs and line ends it carries for the messages window.
+std::string one_line(std::string text) {
+    const auto blank = [](char c) { return c == '\t' || c == '\r' || c == '\n' || c == ' '; };
+    while (!text.empty() && blank(text.back())) text.pop_back();
+    std::size_t first = 0;
+    while (first < text.size() && blank(text[first])) ++first;
+    return text.substr(first);
 }
 
 std::optional<svf::RowWork> work_of(shell::OperationCode op) {
@@ -51,14 +61,17 @@ int run_svf_export(CliContext& context, std::span<const std::string> args) {
     const std::string& output = args[2];
     std::ifstream in(setup_path, std::ios::binary);
     if (!in) return refuse(context, "cannot open " + setup_path);
+    // A row whose operation the file does not name would be read as Program & Verify: refused.
+    if (!refuse_invalid_operations(context, setup_path)) return kExitUsage;
     // Every device name the tool set knows: the export needs no installation's device list.
     const shell::DeviceList devices(
         std::vector<std::string>(shell::kKnownDeviceNames.begin(), shell::kKnownDeviceNames.end()));
     shell::ConfigurationSetup setup(devices);
-    shell::read_dld_rows(in, setup_path, setup);
+    const shell::DldReadReport report = shell::read_dld_rows(in, setup_path, setup);
+    if (report.too_many_rows) return refuse(context, report.too_many_text);
     if (same_file(output, setup_path)) return refuse(context, "the output " + output + " is the setup itself");
 
-    std::vector<JedecImage> images(static_cast<std::size_t>(setup.row_count()));
+    // The rows first, so that a part without a JTAG path is refused before any fuse file is read.
     std::vector<svf::ExportRow> rows;
     for (const shell::ConfigRow& row : setup.rows()) {
         const std::string number = std::to_string(row.index);
@@ -75,23 +88,28 @@ int run_svf_export(CliContext& context, std::span<const std::string> args) {
                                        " reads the device back, and SVF can only compare; give the row V or NOP");
         out.work = *work;
         out.file = row.file;
-        if (out.work == svf::RowWork::program_and_verify || out.work == svf::RowWork::verify) {
-            if (row.file.empty()) return refuse(context, "row " + number + " has no fuse file");
-            if (same_file(output, row.file))
-                return refuse(context, "the output " + output + " is row " + number + "'s fuse file");
-            JedecRead read = read_and_check_jedec_path(row.file, device_row(out.table_row), ChainKind::jtag);
-            if (read.result != result::kOk) {
-                const auto text = engine_result_text(read.result, row.index, &setup, 1);
-                return refuse(context,
-                              "row " + number + ": " + (text ? *text : std::string("the fuse file cannot be used")));
-            }
-            images[static_cast<std::size_t>(row.index - 1)] = std::move(read.image);
-            out.image = &images[static_cast<std::size_t>(row.index - 1)];
-            out.program_security = effective_security_flag(*out.image, 0) != 0;
-        }
         rows.push_back(std::move(out));
     }
     if (auto checked = svf::check_export_rows(rows); !checked) return refuse(context, checked.error().text);
+
+    std::vector<JedecImage> images(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        svf::ExportRow& out = rows[i];
+        if (out.work != svf::RowWork::program_and_verify && out.work != svf::RowWork::verify) continue;
+        const std::string number = std::to_string(i + 1);
+        if (out.file.empty()) return refuse(context, "row " + number + " has no fuse file");
+        if (same_file(output, out.file))
+            return refuse(context, "the output " + output + " is row " + number + "'s fuse file");
+        JedecRead read = read_and_check_jedec_path(out.file, device_row(out.table_row), ChainKind::jtag);
+        if (read.result != result::kOk) {
+            const auto text = engine_result_text(read.result, static_cast<std::int16_t>(i + 1), &setup, 1);
+            return refuse(context, "row " + number + ": " +
+                                       (text ? one_line(*text) : std::string("the fuse file cannot be used")));
+        }
+        images[i] = std::move(read.image);
+        out.image = &images[i];
+        out.program_security = effective_security_flag(*out.image, 0) != 0;
+    }
 
     auto replacement = files::FileReplacement::begin(output);
     if (!replacement) return refuse(context, replacement.error());

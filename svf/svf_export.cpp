@@ -1,6 +1,7 @@
 // The export's frame: the chain check first, then each row's block.
 #include "svf/svf_export.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "catalog/device_facts.h"
@@ -56,6 +57,9 @@ void write_chain_check(SvfWriter& w, std::span<const ExportRow> rows) {
 }
 
 void write_row(SvfWriter& w, const ExportRow& row, int index) {
+    const bool needs_image = row.work == RowWork::program_and_verify || row.work == RowWork::verify;
+    if (needs_image && row.image == nullptr)
+        throw std::logic_error("an exported row to program or verify has no fuse map");
     const KmrTarget t{device_row(row.table_row), index};
     w.comment("");
     w.comment("row " + std::to_string(index) + ": " + std::string(t.device.model_name) + ", " + work_name(row.work) +
@@ -88,9 +92,6 @@ std::expected<void, ExportRefusal> check_export_rows(std::span<const ExportRow> 
         if (!is_kmr_code(d.device_code))
             return std::unexpected(ExportRefusal{row, "row " + std::to_string(row) + ": " + std::string(d.model_name) +
                                                           " has no JTAG path (no TAP; ISP chains only)"});
-        const bool needs_file = r.work == RowWork::program_and_verify || r.work == RowWork::verify;
-        if (needs_file && r.image == nullptr)
-            return std::unexpected(ExportRefusal{row, "row " + std::to_string(row) + " has no fuse file"});
     }
     return {};
 }

@@ -32,7 +32,8 @@ struct ExportRefusal {
 std::expected<void, ExportRefusal> check_export_rows(std::span<const ExportRow> rows);
 
 // Writes the SVF: a chain check (what every TAP shows after Test-Logic-Reset, the ISP codes behind
-// "verify bscan id"), then each row's work in row order. Precondition: check_export_rows passed.
+// "verify bscan id"), then each row's work in row order. Preconditions: check_export_rows passed, and
+// every row that programs or verifies has its image.
 void write_svf_export(std::span<const ExportRow> rows, std::string_view title, std::ostream& out);
 
 }  // namespace torvex::svf

@@ -119,8 +119,6 @@ TEST(SvfExport, RowsWithoutAJtagPathOrDeviceAreRefusedByNumber) {
     EXPECT_NE(refused.error().text.find("zanTRV26M08 has no JTAG path"), std::string::npos);
     rows[3] = {0, RowWork::none, "", nullptr, false};
     EXPECT_EQ(check_export_rows(rows).error().row, 4);
-    rows[3] = {1, RowWork::verify, "", nullptr, false};
-    EXPECT_NE(check_export_rows(rows).error().text.find("no fuse file"), std::string::npos);
     rows.pop_back();
     EXPECT_TRUE(check_export_rows(rows));
 }
