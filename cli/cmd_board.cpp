@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: torvex-cli board new --chain MODEL,MODEL[,...] [--jtag] -o FILE\n"
     "       torvex-cli board show FILE\n"
-    "       torvex-cli board serve FILE --remote-bitbang [HOST:]PORT\n";
+    "       torvex-cli board serve FILE --remote-bitbang|--xvc [HOST:]PORT\n";
 
 int usage(CliContext& context, std::string_view problem) {
     context.err << "torvex-cli: board: " << problem << "\n" << kUsage;

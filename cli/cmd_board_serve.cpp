@@ -1,18 +1,22 @@
-// torvex-cli board serve BOARD --remote-bitbang [HOST:]PORT: the simulated board of a JTAG chain as an
-// OpenOCD remote_bitbang target, until SIGINT or SIGTERM; the board is saved back after every client and
-// when the server stops.
+// torvex-cli board serve BOARD --remote-bitbang [HOST:]PORT | --xvc [HOST:]PORT: the simulated board of a
+// JTAG chain as an OpenOCD remote_bitbang target or a Xilinx Virtual Cable server, until SIGINT or SIGTERM;
+// the board is saved back after every client and when the server stops.
 #include <ostream>
 
 #include "cli/board_commands.h"
 #include "sim/serve/board_server.h"
+#include "sim/serve/remote_bitbang.h"
 #include "sim/serve/stop_signal.h"
+#include "sim/serve/xvc.h"
 #include "sim/simulated_board.h"
 
 namespace torvex::cli {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: torvex-cli board serve BOARD --remote-bitbang [HOST:]PORT\n";
+constexpr std::string_view kUsage =
+    "usage: torvex-cli board serve BOARD --remote-bitbang [HOST:]PORT\n"
+    "       torvex-cli board serve BOARD --xvc [HOST:]PORT\n";
 
 int usage(CliContext& context, std::string_view problem) {
     context.err << "torvex-cli: board serve: " << problem << "\n" << kUsage;
@@ -23,8 +27,10 @@ int usage(CliContext& context, std::string_view problem) {
 
 int run_board_serve(CliContext& context, std::span<const std::string> args) {
     std::string file, listen_text;
+    bool xvc = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--remote-bitbang" && i + 1 < args.size()) {
+        if ((args[i] == "--remote-bitbang" || args[i] == "--xvc") && i + 1 < args.size() && listen_text.empty()) {
+            xvc = args[i] == "--xvc";
             listen_text = args[++i];
         } else if (file.empty() && !args[i].starts_with("-")) {
             file = args[i];
@@ -33,7 +39,7 @@ int run_board_serve(CliContext& context, std::span<const std::string> args) {
         }
     }
     if (file.empty()) return usage(context, "the board file is missing");
-    if (listen_text.empty()) return usage(context, "--remote-bitbang [HOST:]PORT is missing");
+    if (listen_text.empty()) return usage(context, "--remote-bitbang or --xvc [HOST:]PORT is missing");
     auto address = sim::parse_listen_address(listen_text);
     if (!address) return usage(context, address.error());
 
@@ -58,8 +64,8 @@ int run_board_serve(CliContext& context, std::span<const std::string> args) {
     const sim::ListenAddress& bound = (*server)->address();
     const unsigned tck_khz = static_cast<unsigned>(1000 / (2 * sim::kPortAccessCostUs));
     context.out << "board serve: simulated board " << file << " (" << board.device_count()
-                << " devices, JTAG), not real hardware, as a remote_bitbang target on " << bound.host << ":"
-                << bound.port << "\n"
+                << " devices, JTAG), not real hardware, as " << (xvc ? "an XVC server" : "a remote_bitbang target")
+                << " on " << bound.host << ":" << bound.port << "\n"
                 << "board serve: time base: each line change or TDO read costs the board " << sim::kPortAccessCostUs
                 << " us, so TCK runs at " << tck_khz
                 << " kHz at most; program and erase pulses are held in TCK cycles at that rate\n"
@@ -76,7 +82,12 @@ int run_board_serve(CliContext& context, std::span<const std::string> args) {
     sim::ServeEvents events{
         [&](std::string_view line) { context.out << "board serve: " << line << "\n"
                                                  << std::flush; }, save};
-    bool ok = (*server)->serve(board, stop.fd(), events);
+    const sim::BoardServer::SessionMaker make_session =
+        [xvc](sim::SimulatedBoard& b) -> std::unique_ptr<sim::ClientSession> {
+        if (xvc) return std::make_unique<sim::XvcSession>(b);
+        return std::make_unique<sim::RemoteBitbang>(b);
+    };
+    bool ok = (*server)->serve(board, make_session, stop.fd(), events);
     if (stop.signal_number() != 0) context.out << "board serve: stopped by signal " << stop.signal_number() << "\n";
     ok = save() && ok;
     return ok ? kExitOk : kExitFailed;

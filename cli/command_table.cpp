@@ -20,9 +20,9 @@ const std::array kCommands{
     CliCommand{"jedec", "info FILE | new --device MODEL [--seed N] [--security] [--ues HEX] -o FILE",
                "what a fuse file holds (fields, checksums, device, result); a pseudo-random fuse file", run_jedec},
     CliCommand{"board",
-               "new --chain M1,M2[,...] [--jtag] -o FILE | show FILE | serve FILE --remote-bitbang [HOST:]PORT",
+               "new --chain M1,M2[,...] [--jtag] -o FILE | show FILE | serve FILE --remote-bitbang|--xvc [HOST:]PORT",
                "write a simulated board file for a chain of models; show what a board file holds per device; "
-               "serve a JTAG board to OpenOCD",
+               "serve a JTAG board to OpenOCD (remote_bitbang) or an XVC client",
                run_board},
     CliCommand{"op", "program|verify|checksum|readback|erase|checkfile --pos P [FILE]",
                "one engine operation on the device at chain position P, with its result", run_op},

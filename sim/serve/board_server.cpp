@@ -14,8 +14,6 @@
 #include <cstring>
 #include <vector>
 
-#include "sim/serve/remote_bitbang.h"
-
 namespace torvex::sim {
 
 namespace {
@@ -65,16 +63,7 @@ void turn_away(int listen_fd, const ServeEvents& events) {
     events.say("a second client was turned away: the board serves one client at a time");
 }
 
-std::string byte_text(unsigned char byte) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text = "0x";
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-    if (byte >= 0x21 && byte < 0x7F) text += std::string(" '") + static_cast<char>(byte) + "'";
-    return text;
-}
-
-SessionEnd run_client(int client, int listen_fd, int stop_fd, RemoteBitbang& session, const ServeEvents& events) {
+SessionEnd run_client(int client, int listen_fd, int stop_fd, ClientSession& session, const ServeEvents& events) {
     std::vector<char> buffer(kReceiveChunk);
     std::string pending;
     for (;;) {
@@ -92,14 +81,13 @@ SessionEnd run_client(int client, int listen_fd, int stop_fd, RemoteBitbang& ses
             const ssize_t n = ::recv(client, buffer.data(), buffer.size(), 0);
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
             if (n <= 0) return SessionEnd::gone;
-            const BitbangFeed fed = session.feed({buffer.data(), static_cast<std::size_t>(n)}, pending);
-            if (fed.stop == BitbangStop::refused) {
-                flush_for_a_while(client, pending);  // the reads before the refused byte are answered
-                events.say("the client sent " + byte_text(fed.refused_byte) +
-                           ", which is no remote_bitbang command; the connection is closed");
+            const SessionFeed fed = session.feed({buffer.data(), static_cast<std::size_t>(n)}, pending);
+            if (fed.stop == SessionStop::refused) {
+                flush_for_a_while(client, pending);  // what came before the refused bytes is answered
+                events.say("the client sent " + fed.refusal + "; the connection is closed");
                 return SessionEnd::refused;
             }
-            if (fed.stop == BitbangStop::quit) {
+            if (fed.stop == SessionStop::quit) {
                 flush_for_a_while(client, pending);
                 return SessionEnd::quit;
             }
@@ -191,7 +179,8 @@ BoardServer::~BoardServer() {
     ::close(fd_);
 }
 
-bool BoardServer::serve(SimulatedBoard& board, int stop_fd, const ServeEvents& events) {
+bool BoardServer::serve(SimulatedBoard& board, const SessionMaker& make_session, int stop_fd,
+                        const ServeEvents& events) {
     bool saved = true;
     for (;;) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd, POLLIN, 0}};
@@ -209,12 +198,10 @@ bool BoardServer::serve(SimulatedBoard& board, int stop_fd, const ServeEvents& e
         const int one = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         events.say("client " + peer_text(peer) + " connected");
-        RemoteBitbang session(board);
-        const SessionEnd end = run_client(client, fd_, stop_fd, session, events);
+        const std::unique_ptr<ClientSession> session = make_session(board);
+        const SessionEnd end = run_client(client, fd_, stop_fd, *session, events);
         ::close(client);
-        const BitbangCounts& c = session.counts();
-        events.say(std::string(end_text(end)) + " (" + std::to_string(c.writes) + " writes, " +
-                   std::to_string(c.reads) + " reads, " + std::to_string(c.resets) + " resets)");
+        events.say(std::string(end_text(end)) + " (" + session->summary() + ")");
         if (end == SessionEnd::stopped) return saved;  // the caller saves once it has stopped
         if (!events.client_done()) saved = false;
     }

@@ -1,5 +1,5 @@
 // Serving a simulated board over TCP: a listening socket on one address, one client at a time, the bytes
-// of the client through the remote_bitbang session, its TDO answers back, and a stop on a signal.
+// of the client through a protocol session (remote_bitbang, XVC), its answers back, and a stop on a signal.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/serve/client_session.h"
 #include "sim/simulated_board.h"
 
 namespace torvex::sim {
@@ -43,7 +44,8 @@ public:
     // Serves clients one at a time until `stop_fd` becomes readable (or fails). A second client while one
     // is served is closed at once. True when every save after a client succeeded; the save after the stop
     // is the caller's.
-    bool serve(SimulatedBoard& board, int stop_fd, const ServeEvents& events);
+    using SessionMaker = std::function<std::unique_ptr<ClientSession>(SimulatedBoard&)>;
+    bool serve(SimulatedBoard& board, const SessionMaker& make_session, int stop_fd, const ServeEvents& events);
 
 private:
     BoardServer(int fd, ListenAddress bound) : fd_(fd), bound_(std::move(bound)) {}

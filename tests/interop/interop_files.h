@@ -83,13 +83,13 @@ inline Finished cli(const std::vector<std::string>& args, int timeout_ms = 60000
     return run_process(argv, timeout_ms);
 }
 
-// `torvex-cli board serve BOARD --remote-bitbang 127.0.0.1:0`, started and waited for: port() is the port
-// the system gave it.
+// `torvex-cli board serve BOARD --remote-bitbang 127.0.0.1:0` (or --xvc), started and waited for: port()
+// is the port the system gave it.
 class ServedBoard {
 public:
-    explicit ServedBoard(const std::string& board)
-        : process_({kTorvexCli, "board", "serve", board, "--remote-bitbang", "127.0.0.1:0"}) {
-        constexpr std::string_view kMarker = "remote_bitbang target on 127.0.0.1:";
+    explicit ServedBoard(const std::string& board, const std::string& protocol = "--remote-bitbang")
+        : process_({kTorvexCli, "board", "serve", board, protocol, "127.0.0.1:0"}) {
+        constexpr std::string_view kMarker = " on 127.0.0.1:";
         if (!process_.read_until("kHz at most", 10000)) return;
         const std::string& out = process_.output();
         const std::size_t at = out.find(kMarker);

@@ -24,7 +24,7 @@ TEST(RemoteBitbang, WritesClockTheTapsAndReadsAnswerTdo) {
     auto board = board_of({"5110QN"}, ChainOperation::jtag);
     RemoteBitbang session(*board);
     std::string replies;
-    EXPECT_EQ(session.feed(kToShiftDr, replies).stop, BitbangStop::more);
+    EXPECT_EQ(session.feed(kToShiftDr, replies).stop, SessionStop::more);
     EXPECT_EQ(board->device_state(1), "Shift-DR");
     // 0x1A7C5111, least significant bit first.
     EXPECT_EQ(read_idcode(session), "10001000100010100011111001011000");
@@ -46,18 +46,18 @@ TEST(RemoteBitbang, TrstHoldsTestLogicResetUntilReleased) {
 
 struct FeedCase {
     std::string_view bytes;
-    BitbangStop stop;
+    SessionStop stop;
     std::size_t used;
     std::string_view replies;
 };
 
 const FeedCase kFeedCases[] = {
-    {"R \r\nR", BitbangStop::more, 5, "11"},  // TDO reads 1 outside a shift; blanks pass
-    {"BbR", BitbangStop::more, 3, "1"},       // the LED is nobody's business
-    {"RQR", BitbangStop::quit, 1, "1"},       // nothing after 'Q' is taken
-    {"R8R", BitbangStop::refused, 1, "1"},    // '8' is no write
-    {std::string_view("0\0R", 3), BitbangStop::refused, 1, ""},
-    {"Rv", BitbangStop::refused, 1, "1"},
+    {"R \r\nR", SessionStop::more, 5, "11"},  // TDO reads 1 outside a shift; blanks pass
+    {"BbR", SessionStop::more, 3, "1"},       // the LED is nobody's business
+    {"RQR", SessionStop::quit, 1, "1"},       // nothing after 'Q' is taken
+    {"R8R", SessionStop::refused, 1, "1"},    // '8' is no write
+    {std::string_view("0\0R", 3), SessionStop::refused, 1, ""},
+    {"Rv", SessionStop::refused, 1, "1"},
 };
 
 TEST(RemoteBitbang, EveryStretchOfBytesStopsWhereTheProtocolSays) {
@@ -65,7 +65,7 @@ TEST(RemoteBitbang, EveryStretchOfBytesStopsWhereTheProtocolSays) {
         auto board = board_of({"4210"}, ChainOperation::jtag);
         RemoteBitbang session(*board);
         std::string replies;
-        const BitbangFeed fed = session.feed(c.bytes, replies);
+        const SessionFeed fed = session.feed(c.bytes, replies);
         EXPECT_EQ(fed.stop, c.stop) << c.bytes;
         EXPECT_EQ(fed.used, c.used) << c.bytes;
         EXPECT_EQ(replies, c.replies) << c.bytes;

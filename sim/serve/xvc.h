@@ -1,0 +1,32 @@
+// The Xilinx Virtual Cable protocol (XVC 1.0) on a simulated board: "getinfo:", "settck:" and "shift:"
+// messages, each shift a run of TCK cycles with its TMS and TDI vectors and the TDO vector sent back.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/serve/board_lines.h"
+#include "sim/serve/client_session.h"
+
+namespace torvex::sim {
+
+// Longest TMS (and TDI) vector one shift may carry, in bytes, as getinfo tells the client.
+inline constexpr std::uint32_t kXvcMaxVectorBytes = 2048;
+
+class XvcSession final : public ClientSession {
+public:
+    explicit XvcSession(SimulatedBoard& board) : lines_(board) {}
+
+    SessionFeed feed(std::span<const char> bytes, std::string& replies) override;
+    std::string summary() const override;
+
+private:
+    // One whole message at the front of pending_: its length, 0 when more bytes are needed, or a refusal.
+    std::size_t take_message(std::string& replies, std::string& refusal);
+    void shift(std::uint32_t bits, const char* tms, const char* tdi, std::string& replies);
+
+    BoardLines lines_;
+    std::string pending_;
+    std::uint64_t shifts_ = 0, cycles_ = 0;
+};
+
+}  // namespace torvex::sim
