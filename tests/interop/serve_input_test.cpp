@@ -165,7 +165,8 @@ TEST_F(ServeInput, ASecondClientIsTurnedAwayWhileOneIsServed) {
     ASSERT_TRUE(first.send("Q"));
     EXPECT_TRUE(served.process().read_until("the client quit", 5000)) << served.process().output();
     EXPECT_TRUE(served.process().read_until("board saved", 5000));
-    EXPECT_EQ(served.stop(), 0);
+    EXPECT_EQ(served.process().stop(SIGINT), 0);  // Ctrl-C stops it as cleanly as SIGTERM
+    EXPECT_NE(served.process().output().find("stopped by signal 2"), std::string::npos);
     expect_board_whole();
 }
 
