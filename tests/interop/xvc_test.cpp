@@ -1,5 +1,6 @@
 // The served board as a Xilinx Virtual Cable server: getinfo, settck, a shift that walks to Shift-DR and
-// brings the IDCODE out, and messages that are none refused without stopping the server.
+// brings the IDCODE out, messages that are none refused without stopping the server, and openFPGALoader
+// (skipped where absent) reading the IDCODE through it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -109,6 +110,21 @@ TEST_F(Xvc, WhatIsNoMessageClosesTheConnectionOnly) {
     EXPECT_EQ(served.stop(), 0);
     EXPECT_NE(served.process().output().find("which starts no XVC message"), std::string::npos);
     EXPECT_NE(served.process().output().find("longer than the 2048 bytes getinfo offers"), std::string::npos);
+}
+
+// openFPGALoader's xvc-client, a client nobody here wrote: it finds the server, sets TCK and reads the
+// IDCODE the board holds (then stops, as it knows no such part).
+TEST_F(Xvc, OpenFpgaLoaderReadsTheIdcodeThroughIt) {
+    const std::string loader = find_on_path("openFPGALoader");
+    if (loader.empty())
+        GTEST_SKIP() << "openFPGALoader is not installed (scripts/setup installs it); skipping its XVC test";
+    ServedBoard served(board_, "--xvc");
+    ASSERT_GT(served.port(), 0);
+    const Finished run = run_process(
+        {loader, "-c", "xvc-client", "--ip", "127.0.0.1", "--port", std::to_string(served.port()), "--detect"}, 30000);
+    EXPECT_NE(run.output.find("detected xvcServer version v1.0"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("IDCODE: 0x1a7c5111"), std::string::npos) << run.output;
+    EXPECT_EQ(served.stop(), 0);
 }
 
 }  // namespace
