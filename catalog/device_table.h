@@ -11,22 +11,25 @@
 namespace torvex {
 
 struct DeviceEntry {
-    std::uint16_t device_code;    // 8-bit ISP scan code, or 0x1000 and above for rows assigned otherwise
-    std::string_view model_name;  // at most 12 characters
-    std::string_view id_text;     // hexadecimal text of the identification value
-    std::uint16_t id_bits;
-    std::uint16_t program_pulse_ms;
+    std::uint16_t device_code;       // 8-bit ISP scan code, or 0x1000 and above for rows assigned otherwise
+    std::string_view model_name;     // at most 12 characters
+    std::string_view id_text;        // hexadecimal text of the identification value
+    std::uint16_t id_bits;           // significant bits of the identification value
+    std::uint16_t program_pulse_ms;  // the least time a program action must be held
     std::uint16_t erase_pulse_ms;
     std::uint16_t verify_pulse_ms;
-    std::uint16_t rows;
-    std::uint16_t row_bits;
+    std::uint16_t rows;      // array rows (zanKMR: addresses 1..rows, each with an even and an odd half)
+    std::uint16_t row_bits;  // fuses of one data shift (zanKMR: one half-row; zanKMR6320X: the whole row)
+    // The family parameters. zanKMR: the rows at addresses 1, P1 + 1 and P1 + P2 + 1 are always programmed.
+    // zanTRV: P3 architecture bits follow the array. zanWXS: P2 x row bits fuses are the main array, the
+    // UES follows, then P1 architecture rows of P3 fuses.
     std::uint16_t p1;
     std::uint16_t p2;
     std::uint16_t p3;
     std::array<std::uint16_t, 5> spare;
-    std::uint32_t fuse_count;
-    std::uint16_t ues_bits;
-    std::uint16_t address_bits;
+    std::uint32_t fuse_count;    // the map (zanTRV: array and architecture, not its UES row; zanWXS: all)
+    std::uint16_t ues_bits;      // UES length (the user-code part holds a 32-bit user code in its place)
+    std::uint16_t address_bits;  // zanKMR: the one-hot address register; zanTRV, zanWXS: appended bits
 };
 
 inline constexpr int kDeviceTableRows = 26;
