@@ -1,19 +1,24 @@
-// A file replaced through a temporary file of its own beside it: write, fsync, permissions, rename.
+// An output written by its kind: through a temporary file renamed into place, rewritten in place, or
+// straight onto a device, a FIFO or a standard stream.
 #include "files/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <streambuf>
+#include <vector>
 
+#include "files/internal/descriptor_buffer.h"
 #include "files/internal/system.h"
+#include "files/output_target.h"
 
 namespace torvex::files {
 
+using internal::DescriptorBuffer;
 using internal::system;
+using internal::write_all;
 
 namespace {
 
@@ -25,28 +30,31 @@ std::string failure(const char* what, const std::filesystem::path& path, int err
     return std::string(what) + " " + path.string() + ": " + std::strerror(error);
 }
 
-// All of `size` bytes, through short writes and interrupted ones; 0 or the errno of the failure.
-int write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = system().write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
+// How the written contents reach the target.
+enum class Way {
+    rename,    // a temporary file renamed over the target (a new or replaced file)
+    in_place,  // a temporary file copied into the target, which keeps its inode and links
+    direct,    // the target's own descriptor (a device or a FIFO)
+    standard,  // standard output or standard error: written, never closed
+};
 
-// Permissions for the new file: the old file's, or what a plain create would give under the umask (umask
-// cannot fail, so it stays outside the system-call seam).
-mode_t mode_for(const std::filesystem::path& target) {
-    struct stat st {};
-    if (system().stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Gives the temporary file the old file's owner and group where the user may (root may; others may
+// keep the group when they belong to it), and returns the mode to set on it: the old file's, without
+// the set-id bits of an owner or group that could not be kept; a plain create's under the umask when
+// there was no file (umask cannot fail, so it stays outside the system-call seam).
+mode_t keep_owner(int fd, const std::optional<struct stat>& existing) {
+    if (!existing) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666 & ~mask;
+    }
+    mode_t mode = existing->st_mode & 07777;
+    struct stat now {};
+    if (system().fstat(fd, &now) != 0) return mode & ~mode_t{S_ISUID | S_ISGID};
+    if (now.st_uid == existing->st_uid && now.st_gid == existing->st_gid) return mode;
+    if (system().fchown(fd, existing->st_uid, existing->st_gid) == 0) return mode;
+    if (system().fchown(fd, static_cast<uid_t>(-1), existing->st_gid) == 0) return mode & ~mode_t{S_ISUID};
+    return mode & ~mode_t{S_ISUID | S_ISGID};
 }
 
 // Makes the rename itself last through a crash; a directory that cannot be synced changes nothing.
@@ -57,65 +65,61 @@ void sync_directory(const std::filesystem::path& dir) {
     system().close(fd);
 }
 
-// A buffered output stream onto the temporary file's descriptor; the first failed write is kept.
-class DescriptorBuffer final : public std::streambuf {
-public:
-    explicit DescriptorBuffer(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
-
-    // Writes what is buffered; 0 or the errno of the first failure.
-    int drain() {
-        if (error_ == 0 && pbase() != pptr())
-            error_ = write_all(fd_, pbase(), static_cast<std::size_t>(pptr() - pbase()));
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
-        return error_;
+// Copies the finished temporary file into the hard-linked target: room reserved first, so that a full
+// disk is found before a byte of the old contents is overwritten. 0 or the errno of the failure.
+int copy_in_place(int from, const std::filesystem::path& target) {
+    const off_t length = system().lseek(from, 0, SEEK_END);
+    if (length < 0 || system().lseek(from, 0, SEEK_SET) != 0) return errno;
+    const int to = system().open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
+    if (to < 0) return errno;
+    int error = length > 0 ? system().allocate(to, 0, length) : 0;
+    // A file system that cannot reserve room (EOPNOTSUPP) is written without.
+    if (error == EOPNOTSUPP || error == EINVAL) error = 0;
+    std::vector<char> block(65536);
+    while (error == 0) {
+        const ssize_t n = system().read(from, block.data(), block.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno != EINTR) error = errno;
+            continue;
+        }
+        error = write_all(to, block.data(), static_cast<std::size_t>(n));
     }
-    int error() const { return error_; }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (drain() != 0) return traits_type::eof();
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        *pptr() = traits_type::to_char_type(c);
-        pbump(1);
-        return c;
-    }
-    std::streamsize xsputn(const char* data, std::streamsize size) override {
-        // Large pieces go straight to the file instead of through the buffer.
-        if (size < static_cast<std::streamsize>(buffer_.size())) return std::streambuf::xsputn(data, size);
-        if (drain() != 0) return 0;
-        error_ = write_all(fd_, data, static_cast<std::size_t>(size));
-        return error_ == 0 ? size : 0;
-    }
-    int sync() override { return drain() == 0 ? 0 : -1; }
-
-private:
-    int fd_;
-    int error_ = 0;
-    std::array<char, 65536> buffer_{};
-};
+    if (error == 0 && system().ftruncate(to, length) != 0) error = errno;
+    if (error == 0 && system().fsync(to) != 0) error = errno;
+    if (system().close(to) != 0 && error == 0) error = errno;
+    return error;
+}
 
 }  // namespace
 
 struct FileReplacement::State {
-    State(std::filesystem::path target_path, std::filesystem::path temporary_path, int descriptor)
+    State(std::filesystem::path target_path, std::filesystem::path written_path, std::filesystem::path temporary_path,
+          int descriptor, Way way_of_writing, mode_t mode_to_set)
         : target(std::move(target_path)),
+          written(std::move(written_path)),
           temporary(std::move(temporary_path)),
           fd(descriptor),
+          way(way_of_writing),
+          mode(mode_to_set),
           buffer(fd),
           stream(&buffer) {}
 
     // Closes and removes the temporary file if it is still there.
     void drop() {
         if (fd < 0) return;
-        system().close(fd);
+        if (way != Way::standard) system().close(fd);
         fd = -1;
-        system().unlink(temporary.c_str());
+        if (!temporary.empty()) system().unlink(temporary.c_str());
         stream.setstate(std::ios::badbit);
     }
 
-    std::filesystem::path target;
-    std::filesystem::path temporary;
+    std::filesystem::path target;     // as the caller named it
+    std::filesystem::path written;    // the file really written (a link's end)
+    std::filesystem::path temporary;  // empty when written directly
     int fd;
+    Way way;
+    mode_t mode;
     DescriptorBuffer buffer;
     std::ostream stream;
 };
@@ -133,17 +137,29 @@ FileReplacement::~FileReplacement() {
     abandon();
 }
 
-std::expected<FileReplacement, std::string> FileReplacement::begin(const std::filesystem::path& target) {
+std::expected<FileReplacement, std::string> FileReplacement::begin(const std::filesystem::path& target, Dash dash) {
+    if (dash != Dash::file && target == "-") {
+        const int fd = dash == Dash::standard_output ? STDOUT_FILENO : STDERR_FILENO;
+        return FileReplacement(std::make_unique<State>(target, target, "", fd, Way::standard, 0));
+    }
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..")
         return std::unexpected("cannot replace " + target.string() + ": no file name");
-    if (struct stat st{}; system().stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return std::unexpected(failure("cannot replace", target, EISDIR));
-    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (dir / ("." + name.substr(0, kKeptNameBytes) + ".XXXXXX")).string();
+    auto resolved = resolve_output(target);
+    if (!resolved) return std::unexpected(resolved.error());
+    const std::filesystem::path& path = resolved->path;
+    if (resolved->kind == OutputKind::written_to) {
+        const int fd = system().open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
+        if (fd < 0) return std::unexpected(failure("cannot open", target, errno));
+        return FileReplacement(std::make_unique<State>(target, path, "", fd, Way::direct, 0));
+    }
+    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string pattern = (dir / ("." + path.filename().string().substr(0, kKeptNameBytes) + ".XXXXXX")).string();
     const int fd = system().make_temporary(pattern.data(), O_CLOEXEC);
     if (fd < 0) return std::unexpected(failure("cannot create a temporary file beside", target, errno));
-    return FileReplacement(std::make_unique<State>(target, std::filesystem::path(pattern), fd));
+    const Way way = resolved->kind == OutputKind::in_place ? Way::in_place : Way::rename;
+    const mode_t mode = way == Way::rename ? keep_owner(fd, resolved->existing) : 0;
+    return FileReplacement(std::make_unique<State>(target, path, std::filesystem::path(pattern), fd, way, mode));
 }
 
 std::ostream& FileReplacement::out() {
@@ -166,17 +182,29 @@ std::expected<void, std::string> FileReplacement::commit() {
     s.stream.flush();
     if (const int error = s.buffer.drain(); error != 0) return fail("cannot write", error);
     if (!s.stream) return fail("cannot write", EIO);
-    if (system().fchmod(s.fd, mode_for(s.target)) != 0) return fail("cannot set the permissions for", errno);
-    if (system().fsync(s.fd) != 0) return fail("cannot flush", errno);
+    if (s.way == Way::standard) {
+        s.drop();
+        return {};
+    }
+    if (s.way == Way::rename && system().fchmod(s.fd, s.mode) != 0)
+        return fail("cannot set the permissions for", errno);
+    if (s.way != Way::direct && system().fsync(s.fd) != 0) return fail("cannot flush", errno);
+    if (s.way == Way::in_place) {
+        if (const int error = copy_in_place(s.fd, s.written); error != 0) return fail("cannot write", error);
+        s.drop();
+        return {};
+    }
     const int fd = s.fd;
     s.fd = -1;
     s.stream.setstate(std::ios::badbit);  // nothing more reaches the file once it is finished
     if (system().close(fd) != 0) {
         const int error = errno;
-        system().unlink(s.temporary.c_str());
-        return std::unexpected(failure("cannot close the new", s.target, error));
+        if (!s.temporary.empty()) system().unlink(s.temporary.c_str());
+        return std::unexpected(
+            failure(s.way == Way::direct ? "cannot write" : "cannot close the new", s.target, error));
     }
-    if (system().rename(s.temporary.c_str(), s.target.c_str()) != 0) {
+    if (s.way == Way::direct) return {};
+    if (system().rename(s.temporary.c_str(), s.written.c_str()) != 0) {
         const int error = errno;
         system().unlink(s.temporary.c_str());
         return std::unexpected(failure("cannot rename the temporary file onto", s.target, error));
@@ -189,15 +217,17 @@ void FileReplacement::abandon() {
     if (state_) state_->drop();
 }
 
-std::expected<void, std::string> replace_file(const std::filesystem::path& target, std::string_view contents) {
-    auto replacement = FileReplacement::begin(target);
+std::expected<void, std::string> replace_file(const std::filesystem::path& target, std::string_view contents,
+                                              Dash dash) {
+    auto replacement = FileReplacement::begin(target, dash);
     if (!replacement) return std::unexpected(replacement.error());
     replacement->out().write(contents.data(), static_cast<std::streamsize>(contents.size()));
     return replacement->commit();
 }
 
-std::expected<void, std::string> replace_file(const std::filesystem::path& target, const ContentsWriter& write) {
-    auto replacement = FileReplacement::begin(target);
+std::expected<void, std::string> replace_file(const std::filesystem::path& target, const ContentsWriter& write,
+                                              Dash dash) {
+    auto replacement = FileReplacement::begin(target, dash);
     if (!replacement) return std::unexpected(replacement.error());
     // A stream the disk refused is told by commit(), which never renames a failed stream into place.
     if (write(replacement->out()) || !replacement->out()) return replacement->commit();

@@ -1,6 +1,10 @@
-// Replacing a file the programs write over: the new contents go to a temporary file of its own beside the
-// target, are flushed to disk, and are renamed over the target only when all of it was written. A failure
-// leaves the old file as it was and no temporary file behind.
+// Writing an output file. What the path really is decides how (files/output_target.h): a regular file
+// gets the new contents in a temporary file of its own beside it, flushed to disk and renamed over it only
+// when all of it was written, with the old file's owner, group and mode where the user may set them; a
+// symbolic link is written through to the file it names; a character device or a FIFO is written
+// directly; a hard-linked file of the user's own is rewritten in place once the new contents stand whole
+// beside it and the room for them is reserved; a read-only file is refused. A failure leaves the old
+// file as it was and no temporary file behind.
 #pragma once
 
 #include <expected>
@@ -13,12 +17,17 @@
 
 namespace torvex::files {
 
+// What a target named "-" means: a file of that name, or one of the standard streams (`-o -` writes to
+// standard output, `--trace -` to standard error).
+enum class Dash { file, standard_output, standard_error };
+
 // A replacement being written. The temporary file has a name nobody else holds (mkstemp), so two
 // replacements of one target at once never write into the same file; the last commit wins.
 class FileReplacement {
 public:
     // Creates the temporary file beside `target`. The error text names the target and the reason.
-    static std::expected<FileReplacement, std::string> begin(const std::filesystem::path& target);
+    static std::expected<FileReplacement, std::string> begin(const std::filesystem::path& target,
+                                                             Dash dash = Dash::file);
 
     FileReplacement(FileReplacement&&) noexcept;
     FileReplacement& operator=(FileReplacement&&) noexcept;
@@ -43,12 +52,14 @@ private:
 };
 
 // The whole new contents at once: begin, write, commit.
-std::expected<void, std::string> replace_file(const std::filesystem::path& target, std::string_view contents);
+std::expected<void, std::string> replace_file(const std::filesystem::path& target, std::string_view contents,
+                                              Dash dash = Dash::file);
 
 // Writes the new contents onto the given stream; false when it could not make them (its own reason is the
 // caller's to keep), and the target is then left alone.
 using ContentsWriter = std::function<bool(std::ostream&)>;
 // The new contents as `write` makes them, straight onto the replacement: begin, write, commit.
-std::expected<void, std::string> replace_file(const std::filesystem::path& target, const ContentsWriter& write);
+std::expected<void, std::string> replace_file(const std::filesystem::path& target, const ContentsWriter& write,
+                                              Dash dash = Dash::file);
 
 }  // namespace torvex::files

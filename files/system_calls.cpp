@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,6 +51,30 @@ int SystemCalls::rename(const char* from, const char* to) {
 }
 int SystemCalls::unlink(const char* path) {
     return ::unlink(path);
+}
+int SystemCalls::lstat(const char* path, struct stat* status) {
+    return ::lstat(path, status);
+}
+ssize_t SystemCalls::readlink(const char* path, char* text, std::size_t size) {
+    return ::readlink(path, text, size);
+}
+int SystemCalls::access(const char* path, int how) {
+    return ::access(path, how);
+}
+int SystemCalls::fchown(int fd, uid_t owner, gid_t group) {
+    return ::fchown(fd, owner, group);
+}
+int SystemCalls::ftruncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
+off_t SystemCalls::lseek(int fd, off_t offset, int whence) {
+    return ::lseek(fd, offset, whence);
+}
+int SystemCalls::flock(int fd, int operation) {
+    return ::flock(fd, operation);
+}
+int SystemCalls::allocate(int fd, off_t offset, off_t length) {
+    return ::posix_fallocate(fd, offset, length);
 }
 
 SystemCallOverride::SystemCallOverride(SystemCalls& calls) : previous_(g_calls.exchange(&calls)) {}

@@ -28,6 +28,17 @@ public:
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);
+    virtual int lstat(const char* path, struct stat* status);
+    virtual ssize_t readlink(const char* path, char* text, std::size_t size);
+    // access(2) with the real ids; for root it grants writing to nearly anything, so the layer's own
+    // read-only rule (files/output_target.h) does not rest on it alone.
+    virtual int access(const char* path, int how);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
+    virtual int ftruncate(int fd, off_t length);
+    virtual off_t lseek(int fd, off_t offset, int whence);
+    virtual int flock(int fd, int operation);
+    // posix_fallocate: 0 or the error number (it does not set errno).
+    virtual int allocate(int fd, off_t offset, off_t length);
 };
 
 // While it lives, the file layer makes its calls through `calls` (which must outlive it); the set that

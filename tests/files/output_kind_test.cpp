@@ -1,0 +1,115 @@
+// What a write does to each kind of file standing under the output's name: a regular file is replaced
+// with its owner and mode, a link written through, a device or FIFO written directly, a read-only file
+// refused, a hard link of the user's own rewritten in place. No special file or link is ever replaced and
+// no temporary file stays behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <future>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/output_target.h"
+#include "files/replace_file.h"
+#include "files/system_calls.h"
+#include "tests/files/output_kinds.h"
+#include "tests/support/temp_dir.h"
+
+namespace torvex::files {
+namespace {
+
+namespace fs = std::filesystem;
+using torvex::test::names_in;
+using torvex::test::output_cases;
+using torvex::test::OutputCase;
+using torvex::test::TempDir;
+
+const std::string kNew = "the new contents\r\n";
+
+TEST(OutputKinds, EachKindIsWrittenAsItsRuleSays) {
+    for (const OutputCase& kind : output_cases()) {
+        SCOPED_TRACE(kind.name);
+        TempDir dir;
+        auto made = kind.make(dir);
+        if (!made) {
+            std::cout << "[ SKIPPED  ] " << kind.name << ": " << made.error() << "\n";
+            continue;
+        }
+        std::set<std::string> expected_names = names_in(dir.path());
+        if (kind.accepted) expected_names.insert(made->created.begin(), made->created.end());
+        auto reader = std::async(
+            std::launch::async, made->reader ? made->reader : [] { return std::string(); });
+        const auto result = replace_file(made->path, kNew);
+        if (made->release_reader) made->release_reader();
+        const std::string seen = reader.get();
+        EXPECT_EQ(result.has_value(), kind.accepted) << (result ? std::string("written") : result.error());
+        if (!result) {
+            EXPECT_NE(result.error().find(made->path), std::string::npos) << result.error();
+        }
+        EXPECT_EQ(names_in(dir.path()), expected_names) << "a file was left behind or one went missing";
+        EXPECT_TRUE(made->still_as_it_was()) << "the file or link under the name was replaced";
+        if (const auto now = made->contents_now(seen)) {
+            EXPECT_EQ(*now, kind.accepted ? kNew : made->old_contents);
+        }
+    }
+}
+
+// Root may write anything, so the refusal of a file the user may not write is seen through the seam.
+class NoWriteAccess final : public SystemCalls {
+public:
+    int access(const char*, int how) override {
+        if ((how & W_OK) == 0) return 0;
+        errno = EACCES;
+        return -1;
+    }
+};
+
+TEST(OutputKinds, AFileTheUserMayNotWriteIsRefusedWithTheSystemsReason) {
+    TempDir dir;
+    const std::string path = dir.write("other.jed", "someone else's\r\n");
+    NoWriteAccess calls;
+    const SystemCallOverride installed(calls);
+    const auto result = replace_file(path, kNew);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error().find("Permission denied"), std::string::npos) << result.error();
+    EXPECT_EQ(torvex::test::read_whole(path), "someone else's\r\n");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"other.jed"});
+}
+
+TEST(OutputKinds, DashIsTheStandardStreamOnlyWhereTheCallerSaysSo) {
+    TempDir dir;
+    const fs::path here = fs::current_path();
+    fs::current_path(dir.path());
+    testing::internal::CaptureStdout();
+    const auto to_stdout = replace_file("-", kNew, Dash::standard_output);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const auto to_file = replace_file("-", kNew);
+    fs::current_path(here);
+    ASSERT_TRUE(to_stdout.has_value()) << to_stdout.error();
+    ASSERT_TRUE(to_file.has_value()) << to_file.error();
+    EXPECT_EQ(printed, kNew);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"-"});
+}
+
+TEST(OutputKinds, SameFileComparesDeviceAndInodeThroughLinks) {
+    TempDir dir;
+    const std::string a = dir.write("a.board", "device 4210\n");
+    const std::string b = dir.write("b.board", "device 4210\n");
+    ASSERT_EQ(::symlink("a.board", dir.file("link.board").c_str()), 0);
+    ASSERT_EQ(::link(a.c_str(), dir.file("hard.board").c_str()), 0);
+    EXPECT_TRUE(same_file(a, dir.file("link.board")));
+    EXPECT_TRUE(same_file(a, dir.file("hard.board")));
+    EXPECT_FALSE(same_file(a, b));
+    EXPECT_FALSE(same_file(a, dir.file("missing.board")));
+}
+
+}  // namespace
+}  // namespace torvex::files
