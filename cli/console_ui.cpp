@@ -58,7 +58,6 @@ void ConsoleUi::clear_progress() {
 
 void ConsoleUi::show_message(std::string_view text) {
     clear_progress();
-    if (text.starts_with(">:")) text.remove_prefix(2);
     put_text(out_, text);
     out_.flush();
 }

@@ -119,6 +119,8 @@ OperationHandler on_scanned_device(EngineResult (*operation)(ChainDriver&, const
 
 EngineResult read_file_ues_operation(OperationCall& call) {
     const UesFileRead read = read_file_ues_path(file_of(call), ues_form(call.engine.context()));
+    // The UES editor names the device the file was found to belong to.
+    call.engine.context().file_device_row = static_cast<std::int16_t>(read.device_row);
     copy_text(call.ues_text, read.text);
     return read.result;
 }

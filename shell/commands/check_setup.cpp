@@ -32,6 +32,11 @@ std::optional<bool> check_rows(ShellSession& session) {
     bool all_passed = true;
     for (int k = 1; k <= setup.row_count(); ++k) {
         session.ui().progress("row", k - 1, setup.row_count());
+        if (session.stop_requested()) {
+            session.show_message(kStoppedByUserText);
+            all_passed = false;
+            break;
+        }
         engine.context().current_position = static_cast<std::int16_t>(k);
         const ConfigRow& row = *setup.row_at(k);
         bool passed = false;
@@ -53,8 +58,10 @@ std::optional<bool> check_rows(ShellSession& session) {
 
 bool check_configuration_setup(ShellSession& session) {
     session.check_passed = false;
+    session.clear_stop();
     session.ui().wait_cursor(true);
     session.ui().bring_messages_to_top();
+    session.ui().bring_grid_to_top();
     session.show_message("\r\nCheck configuration setup: start.\r\n");
     session.open_log();
     session.clear_all_statuses();

@@ -95,7 +95,11 @@ SaveOutcome file_save(ShellSession& session) {
 SaveOutcome file_save_as(ShellSession& session) {
     ConfigurationSetup& setup = session.setup();
     if (!session.grid_open()) return SaveOutcome::nothing_open;
-    const FileDialogSpec spec{.title = "Save As  .DLD  File", .filter = kDldSaveFilter, .confirm_overwrite = true};
+    const FileDialogSpec spec{.title = "Save As  .DLD  File",
+                              .filter = kDldSaveFilter,
+                              .confirm_overwrite = true,
+                              .start_in_current_directory = true,
+                              .max_length = kSaveDialogMaxPath};
     const std::optional<std::string> path = session.ui().save_file_dialog(spec);
     if (!path) return SaveOutcome::cancelled;
     setup.file_name = *path;  // the new name stays in place even when the write fails

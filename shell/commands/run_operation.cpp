@@ -20,7 +20,11 @@ bool confirm_read_and_save_target(ShellSession& session, int k) {
     const BoxAnswer answer = session.ui().message_box(file + "\r\nThis file already exists\r\nOverwrite existing file?",
                                                       "Overwrite existing file", BoxIcon::warning, BoxButtons::yes_no);
     if (answer == BoxAnswer::yes) return true;
-    const FileDialogSpec spec{.title = "New File Name", .filter = "JED (*.jed)|*.jed", .confirm_overwrite = true};
+    const FileDialogSpec spec{.title = "New File Name",
+                              .filter = "JED (*.jed)|*.jed",
+                              .confirm_overwrite = true,
+                              .start_in_current_directory = true,
+                              .max_length = kSaveDialogMaxPath};
     const std::optional<std::string> chosen = session.ui().save_file_dialog(spec);
     if (!chosen) return false;
     session.setup().edit_file(k, *chosen);
@@ -119,6 +123,11 @@ void run_rows(ShellSession& session, RunState& state) {
     }
     for (int k = 1; k <= setup.row_count(); ++k) {
         session.ui().progress("row", k - 1, setup.row_count());
+        if (session.stop_requested()) {
+            session.show_message(kStoppedByUserText);
+            state.successful = false;
+            break;
+        }
         engine.context().current_position = static_cast<std::int16_t>(k);
         session.show_message("\r\nIndex: " + std::to_string(k) +
                              ",\tDevice: " + std::string(setup.device_name_of(*setup.row_at(k))) + "\r\n");
@@ -138,8 +147,10 @@ void run_rows(ShellSession& session, RunState& state) {
 }  // namespace
 
 bool run_operation(ShellSession& session) {
+    session.clear_stop();
     session.ui().wait_cursor(true);
     session.ui().bring_messages_to_top();
+    session.ui().bring_grid_to_top();
     session.show_message("\r\nRun Operation: start.\r\n");
     session.open_log();
     session.clear_all_statuses();

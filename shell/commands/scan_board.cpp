@@ -37,6 +37,7 @@ bool scan_into_setup(ShellSession& session) {
 }  // namespace
 
 bool scan_board(ShellSession& session) {
+    session.set_grid_mode(GridMode::normal);
     session.stream_stale = true;
     session.ui().wait_cursor(true);
     session.ui().bring_messages_to_top();

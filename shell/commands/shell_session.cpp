@@ -21,8 +21,14 @@ ShellSession::~ShellSession() {
     engine_.set_progress_sink(nullptr);
 }
 
+std::string_view shown_text(std::string_view text) {
+    if (text.starts_with(">:")) text.remove_prefix(2);
+    return text;
+}
+
 void ShellSession::show_message(std::string_view text) {
-    ui_.show_message(text);
+    if (text.empty()) return;
+    ui_.show_message(shown_text(text));
     log_.append(text);
 }
 
@@ -41,8 +47,9 @@ void ShellSession::show_result(EngineResult code, int row) {
     show_engine_result(engine_, code, static_cast<std::int16_t>(row), &setup_);
 }
 
-EngineResult ShellSession::engine_call(int position, EngineOp op, std::optional<std::string_view> file) {
-    return engine_.run_operation(static_cast<std::int16_t>(position), op, file);
+EngineResult ShellSession::engine_call(int position, EngineOp op, std::optional<std::string_view> file,
+                                       std::span<char> ues_text) {
+    return engine_.run_operation(static_cast<std::int16_t>(position), op, file, ues_text);
 }
 
 void ShellSession::open_grid(std::string_view title) {
@@ -50,6 +57,7 @@ void ShellSession::open_grid(std::string_view title) {
 }
 
 void ShellSession::close_grid() {
+    grid_mode_ = GridMode::normal;
     if (!setup_.exists) return;
     setup_.close();
     ui_.grid_closed();

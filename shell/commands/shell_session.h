@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,17 @@ namespace torvex::shell {
 
 inline constexpr int kClearStatus = -1;
 
+// Written when a person stops Check or Run between two rows; the rows not reached keep a cleared status.
+inline constexpr std::string_view kStoppedByUserText =
+    "\r\n\tStopped at the user's request; the board is released.\r\n";
+
+// How the grid shows the setup: normal, or the loaded-stream form Load ISP File opens (no headings, no
+// rows, no scroll bar).
+enum class GridMode { normal, loaded_stream };
+
+// The text the messages window shows for a text given to show_message: without a leading ">:".
+std::string_view shown_text(std::string_view text);
+
 class ShellSession final : public MessageSink {
 public:
     // `devices`, `engine` and `ui` must outlive the session, which becomes the engine's message sink
@@ -31,11 +43,13 @@ public:
     ShellSession(const ShellSession&) = delete;
     ShellSession& operator=(const ShellSession&) = delete;
 
+    // The window gets the shown text, the open log the whole text.
     void show_message(std::string_view text) override;
 
     Engine& engine() { return engine_; }
     UserInterface& ui() { return ui_; }
     ConfigurationSetup& setup() { return setup_; }
+    const ConfigurationSetup& setup() const { return setup_; }
     const DeviceList& devices() const { return setup_.devices(); }
     OperationLog& log() { return log_; }
     // Starts the log at log_path; when it cannot be created, says so and the command runs without it.
@@ -45,7 +59,8 @@ public:
     // show_engine_result with the setup's rows quoted.
     void show_result(EngineResult code, int row);
     // dl_win_down on the selected port.
-    EngineResult engine_call(int position, EngineOp op, std::optional<std::string_view> file = std::nullopt);
+    EngineResult engine_call(int position, EngineOp op, std::optional<std::string_view> file = std::nullopt,
+                             std::span<char> ues_text = {});
     bool port_selected() const { return engine_.context().lpt_number != 0; }
 
     // The security-fuse test of the device at the current position: sets the context's read-protect
@@ -55,7 +70,16 @@ public:
     // The grid is open exactly while a setup exists; these keep the two together.
     bool grid_open() const { return setup_.exists; }
     void open_grid(std::string_view title);
+    // Closes the setup with its grid; the grid mode returns to normal.
     void close_grid();
+    GridMode grid_mode() const { return grid_mode_; }
+    void set_grid_mode(GridMode mode) { grid_mode_ = mode; }
+
+    // A person's request to stop a long command: honoured between rows, the board then released.
+    void request_stop() { stop_requested_ = true; }
+    bool stop_requested() const { return stop_requested_; }
+    // Called as a command starts, so an old request does not stop it.
+    void clear_stop() { stop_requested_ = false; }
 
     // Status of row k (1-based) or of every row, by the status rules; the grid is told. `operation` is
     // an OperationCode number, or kClearStatus.
@@ -87,6 +111,8 @@ private:
     ConfigurationSetup setup_;
     OperationLog log_;
     WorkingDirectory working_directory_;
+    GridMode grid_mode_ = GridMode::normal;
+    bool stop_requested_ = false;
 };
 
 // Whether a status is set on one row or on every row at once (a checksum is shown only on one row).

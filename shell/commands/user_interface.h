@@ -19,14 +19,19 @@ struct FileDialogSpec {
     std::string_view default_extension = {};  // empty: the name is used as typed
     bool must_exist = false;                  // open dialogs: the file and its path must exist
     bool confirm_overwrite = false;           // save dialogs: ask before an existing file is chosen
+    bool start_in_current_directory = false;       // open in the current directory with an empty name
+    int max_length = 0;                            // longest path the dialog may give (0: no limit)
 };
+
+// Save As and the dialogs made like it: names at most this long.
+inline constexpr int kSaveDialogMaxPath = 255;
 
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
 
-    // Appends `text` to the messages window as it is (it carries its own CR LF and tabs); a text that
-    // starts with ">:" is shown without those two characters.
+    // Appends `text` to the messages window as it is (it carries its own CR LF and tabs). The session
+    // has already taken off the ">:" marker that some texts start with.
     virtual void show_message(std::string_view text) = 0;
     virtual BoxAnswer message_box(std::string_view text, std::string_view title, BoxIcon icon, BoxButtons buttons) = 0;
     // The chosen path, or nullopt when the dialog was cancelled.
@@ -45,6 +50,8 @@ public:
 
     virtual void wait_cursor(bool on) = 0;
     virtual void bring_messages_to_top() {}
+    // The grid, when open, shown normal on top (Check and Run).
+    virtual void bring_grid_to_top() {}
     // Long operations: `done` of `total` steps of `what` ("row", ...); done == total ends the report.
     virtual void progress(std::string_view what, int done, int total) = 0;
     // Within the step progress() stands at (or alone, for a single operation): `done` of `total` rows of

@@ -30,6 +30,17 @@ void ConfigurationSetup::build_from(std::vector<ConfigRow> rows) {
     exists = true;
     check_enabled = true;
     j_flag = false;
+    note_run_enabled();
+}
+
+bool row_has_work(const ConfigRow& row) {
+    if (row.operation == OperationCode::checksum || row.operation == OperationCode::erase) return true;
+    return !row.file.empty() && row.operation != OperationCode::no_operation;
+}
+
+void ConfigurationSetup::note_run_enabled() {
+    if (!exists || run_enabled) return;
+    run_enabled = std::any_of(rows_.begin(), rows_.end(), row_has_work);
 }
 
 void ConfigurationSetup::close() {
@@ -60,6 +71,7 @@ void ConfigurationSetup::edit_device(int index, std::int16_t device) {
     if (ConfigRow* r = row_at(index)) {
         r->device = device;
         modified = true;
+        note_run_enabled();
     }
 }
 
@@ -67,6 +79,7 @@ void ConfigurationSetup::edit_operation(int index, OperationCode operation) {
     if (ConfigRow* r = row_at(index)) {
         r->operation = operation;
         modified = true;
+        note_run_enabled();
     }
 }
 
@@ -74,6 +87,7 @@ void ConfigurationSetup::edit_file(int index, std::string file) {
     if (ConfigRow* r = row_at(index)) {
         r->file = std::move(file);
         modified = true;
+        note_run_enabled();
     }
 }
 

@@ -36,6 +36,10 @@ struct ConfigRow {
     std::string status{kStatusNotApplicable};
 };
 
+// A row gives Run Operation something to do: a file and an operation other than No Operation, or the
+// operation Checksum or Erase (which need no file).
+bool row_has_work(const ConfigRow& row);
+
 class ConfigurationSetup : public ConfigRowLookup {
 public:
     explicit ConfigurationSetup(const DeviceList& devices);
@@ -63,6 +67,10 @@ public:
 
     // Name printed for a row's device: the list name, or kNoDeviceName.
     std::string_view device_name_of(const ConfigRow& row) const;
+
+    // Run enabled is set as soon as, with the setup open, some row has work (row_has_work); it stays set
+    // until the setup is closed, even when the rows change back. Called by build and by every edit.
+    void note_run_enabled();
 
     // User edits: each marks the setup modified.
     void edit_device(int index, std::int16_t device);
