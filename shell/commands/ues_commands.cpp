@@ -132,6 +132,15 @@ bool update_file_ues(ShellSession& session, const UesEditorData& editor, std::st
     return true;
 }
 
+bool ues_character_accepted(UesForm form, char c) {
+    if (form == UesForm::ascii) return true;
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+void refuse_ues_character(ShellSession& session) {
+    session.show_message("\r\nInput to UESs field is not a valid hexidecimal digit.\r\n");
+}
+
 namespace {
 
 ChipUesRow read_chip_row(ShellSession& session, int position) {

@@ -40,6 +40,12 @@ bool update_file_ues(ShellSession& session, const UesEditorData& editor, std::st
 // 32..126, which the engine stores as the erased value of the part.
 std::string padded_ues_text(const UesEditorData& editor, std::string_view field_text);
 
+// The UES field's typing rule: the hexadecimal form takes 0-9, A-F, a-f (and the editing keys, which
+// the window handles); the ASCII form takes every character.
+bool ues_character_accepted(UesForm form, char c);
+// A refused character: the line that says so.
+void refuse_ues_character(ShellSession& session);
+
 struct ChipUesRow {
     int position = 0;  // chain position, 1-based
     std::string text;  // empty when the read failed

@@ -1,0 +1,122 @@
+// The board UES display.
+#include "shell/gui/chip_ues_window.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include "shell/gui/child_frame.h"
+#include "shell/gui/qt_boxes.h"
+
+namespace torvex::shell::gui {
+
+namespace {
+
+constexpr int kDisplayHeight = 230;
+constexpr int kPaneTop = 23;
+constexpr int kScrollBarFromRows = 4;  // more rows than this get a scroll bar
+
+QLabel* label_at(QWidget* parent, const QString& text, int x, int y, int w, int h) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(x, y, w, h);
+    return label;
+}
+
+std::optional<ScrollEvent> event_of(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: return ScrollEvent::line_up;
+        case QAbstractSlider::SliderSingleStepAdd: return ScrollEvent::line_down;
+        case QAbstractSlider::SliderPageStepSub: return ScrollEvent::page_up;
+        case QAbstractSlider::SliderPageStepAdd: return ScrollEvent::page_down;
+        case QAbstractSlider::SliderToMinimum: return ScrollEvent::top;
+        case QAbstractSlider::SliderToMaximum: return ScrollEvent::bottom;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+chipues::chipues(std::vector<ChipUesRow> rows, UesForm form, QMdiArea* area)
+    : rows_(std::move(rows)),
+      frame_(new ChildFrame),
+      pane_(new QFrame(this)),
+      rows_holder_(new QWidget(pane_)),
+      scroll_bar_(new QScrollBar(Qt::Vertical, this)) {
+    if (static_cast<int>(rows_.size()) > kMaxChipRowsShown) rows_.resize(kMaxChipRowsShown);
+    frame_->setAttribute(Qt::WA_DeleteOnClose);
+    frame_->setWidget(this);
+    frame_->setWindowTitle("Display Board UES");
+    frame_->setWindowFlags(frame_->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    QLabel* device = label_at(this, "Device", 32, 5, 53, 20);
+    const int second_x = device->geometry().right() + 1 + 200;
+    QLabel* field =
+        label_at(this, form == UesForm::hex ? "UES Field In Hexidecimal" : "UES Field In ASCII", second_x, 5, 200, 20);
+    auto* close = new QPushButton("Close", this);
+    close->setGeometry(field->geometry().right() + 1 + 40, 2, 60, 20);
+    connect(close, &QPushButton::clicked, frame_, &QWidget::close);
+    static_cast<QFrame*>(pane_)->setFrameStyle(QFrame::Box | QFrame::Plain);
+    for (std::size_t i = 0; i < rows_.size(); ++i) row_windows_.push_back(make_row(rows_[i], rows_holder_));
+    rows_holder_->resize(620, static_cast<int>(rows_.size()) * kChipRowHeight);
+    scroll_bar_->setTracking(false);
+    scroll_bar_->setVisible(row_count() > kScrollBarFromRows);
+    connect(scroll_bar_, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (const std::optional<ScrollEvent> e = event_of(action)) scroll(*e);
+        scroll_bar_->setSliderPosition(position_);
+    });
+    connect(scroll_bar_, &QAbstractSlider::sliderReleased, this,
+            [this] { scroll(ScrollEvent::thumb_released, scroll_bar_->sliderPosition()); });
+
+    area->addSubWindow(frame_);
+    frame_->setGeometry(0, 0, std::max(area->viewport()->width(), 640), kDisplayHeight);
+    frame_->show();
+    frame_->raise();
+    setFocus();
+}
+
+QWidget* chipues::make_row(const ChipUesRow& row, QWidget* parent) {
+    auto* window = new QFrame(parent);
+    window->setFrameStyle(QFrame::Box | QFrame::Plain);
+    window->setGeometry(0, (row.position - 1) * kChipRowHeight, 610, kChipRowHeight);
+    QLabel* index = label_at(window, QString::number(row.position), 5, 1, 22, 21);
+    index->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    index->setAlignment(Qt::AlignCenter);
+    label_at(window, "Bits:", 32, 1, 32, 21);
+    label_at(window, QString::number(4 * static_cast<int>(row.text.size())), 66, 1, 34, 21);
+    label_at(window, qt_text(" " + row.device_name), 5, 22, 100, 21);
+    auto* text = new QPlainTextEdit(window);
+    text->setReadOnly(true);
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text->setWordWrapMode(QTextOption::WrapAnywhere);
+    text->setPlainText(QString::fromLatin1(row.text.data(), static_cast<qsizetype>(row.text.size())).toUpper());
+    text->setGeometry(105, 1, 488, 43);
+    return window;
+}
+
+void chipues::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int bar = scroll_bar_->isVisible() ? scroll_bar_->sizeHint().width() : 0;
+    pane_->setGeometry(0, kPaneTop, width() - bar, height() - kPaneTop);
+    scroll_bar_->setGeometry(width() - bar, kPaneTop, bar, height() - kPaneTop);
+    scroll_bar_->setRange(0, chip_scroll_maximum(row_count(), pane_->height()));
+    scroll_bar_->setSingleStep(kChipRowHeight);
+    scroll_bar_->setPageStep(std::max(pane_->height(), 1));
+    place_rows();
+}
+
+void chipues::scroll(ScrollEvent event, int thumb) {
+    if (const std::optional<int> target = chip_scroll_target(position_, event, thumb, row_count(), pane_->height()))
+        position_ = *target;
+    scroll_bar_->setValue(position_);
+    place_rows();
+}
+
+void chipues::place_rows() {
+    rows_holder_->move(0, -position_);
+}
+
+}  // namespace torvex::shell::gui

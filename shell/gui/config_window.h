@@ -1,0 +1,61 @@
+// configW: the configuration grid. Headings, and a row pane of at most six row slots that show rows
+// t+1 .. t+6 of the setup; with more than six rows a scroll bar moves t by the grid's scrolling rule.
+// Edits in the slots are handed on as signals naming the row; the grid redraws from the setup.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "shell/commands/scroll_rules.h"
+#include "shell/model/configuration_setup.h"
+
+class QLabel;
+class QScrollBar;
+
+namespace torvex::shell::gui {
+
+class RowSlot;
+
+class configW : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeadingsHeight = 23;
+
+    // `loaded_stream`: the form Load ISP File opens, without headings, rows or scroll bar.
+    configW(const ConfigurationSetup& setup, bool loaded_stream, QWidget* parent = nullptr);
+
+    // Builds the slots for the setup's rows (call once the window has its size).
+    void build_rows();
+    // Redraws row `row` (all of it, or only its status) if a slot shows it.
+    void refresh_row(int row);
+    void refresh_status(int row);
+
+    // One scroll event as the scroll bar reports it; `thumb`: where the thumb was released.
+    void scroll(ScrollEvent event, int thumb = 0);
+    int first_row_offset() const { return top_; }
+    int visible_row_count() const;
+    const std::vector<RowSlot*>& row_slots() const { return slots_; }
+    QScrollBar* scroll_bar() const { return scroll_bar_; }
+
+Q_SIGNALS:
+    void device_chosen(int row, int device);
+    void operation_chosen(int row, int operation);
+    void file_typed(int row, const QString& text);
+    void browse_requested(int row);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fill_slots();
+    void place_pane();
+
+    const ConfigurationSetup& setup_;
+    bool loaded_stream_;
+    QWidget* pane_;
+    QScrollBar* scroll_bar_;
+    std::vector<RowSlot*> slots_;
+    int top_ = 0;  // t: the first shown row minus 1
+};
+
+}  // namespace torvex::shell::gui

@@ -1,0 +1,173 @@
+// torvex: the desktop program. Options are read before any window exists, so --help works without a
+// display.
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "port/port_factory.h"
+#include "shell/commands/startup.h"
+#include "shell/gui/board_connection.h"
+#include "shell/gui/main_frame.h"
+#include "shell/gui/qt_boxes.h"
+#include "shell/gui/single_instance.h"
+
+namespace {
+
+using namespace torvex;
+using namespace torvex::shell;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: torvex [--port SPEC] [Qt options]\n"
+    "\n"
+    "The desktop program: configuration setups, Scan Board, Check, Run Operation and the UES windows.\n"
+    "\n"
+    "Choosing the port (the first that is given wins):\n"
+    "  --port SPEC        sim:BOARDFILE    a simulated board, saved back to BOARDFILE after each command\n"
+    "                     ppdev[:DEVICE]   a real parallel port through Linux ppdev (/dev/parport0..2 are\n"
+    "                                      LPT1..3; the user must be in the lp group)\n"
+    "                     direct           x86 port I/O at the PC addresses (root only)\n"
+    "  TORVEX_PORT=SPEC   the same, from the environment\n"
+    "  (neither)          the simulated demo board examples/boards/demo.board, never written back\n"
+    "A simulated board is named in the title bar and in the first line of the Messages window.\n"
+    "\n"
+    "  --help             this text\n"
+    "  --version          the program's version\n";
+
+// Only the device list's error box is needed before the main window exists.
+class StartupBoxes final : public UserInterface {
+public:
+    void show_message(std::string_view) override {}
+    BoxAnswer message_box(std::string_view text, std::string_view title, BoxIcon icon, BoxButtons buttons) override {
+        return gui::show_box(nullptr, text, title, icon, buttons);
+    }
+    std::optional<std::string> open_file_dialog(const FileDialogSpec&) override { return std::nullopt; }
+    std::optional<std::string> save_file_dialog(const FileDialogSpec&) override { return std::nullopt; }
+    std::optional<int> ask_device_count() override { return std::nullopt; }
+    void grid_opened(std::string_view) override {}
+    void grid_title(std::string_view) override {}
+    void grid_closed() override {}
+    void row_changed(int) override {}
+    void status_changed(int) override {}
+    void wait_cursor(bool) override {}
+    void progress(std::string_view, int, int) override {}
+    void array_progress(std::string_view, std::string_view, int, int) override {}
+};
+
+struct Options {
+    std::optional<std::string> port;
+    bool help = false;
+    bool version = false;
+};
+
+// Our options; Qt's own (-platform, -style, ...) are left for QApplication.
+std::optional<Options> parse_options(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (arg == "--port" || arg.starts_with("--port=")) {
+            std::string value;
+            if (arg == "--port") {
+                if (i + 1 >= argc) {
+                    std::cerr << "torvex: option --port needs a value\n";
+                    return std::nullopt;
+                }
+                value = argv[++i];
+            } else {
+                value = arg.substr(7);
+            }
+            if (auto choice = parse_port_spec(value); !choice) {
+                std::cerr << "torvex: " << choice.error() << "\n";
+                return std::nullopt;
+            }
+            o.port = value;
+        }
+    }
+    return o;
+}
+
+std::filesystem::path executable_path(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path(argv0) : exe;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = parse_options(argc, argv);
+    if (!options) {
+        std::cerr << kUsage;
+        return kExitUsage;
+    }
+    if (options->help) {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    if (options->version) {
+        std::cout << "torvex " << TORVEX_VERSION << "\n";
+        return kExitOk;
+    }
+    // Qt must not see our options.
+    std::vector<char*> qt_args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--port") {
+            ++i;
+            continue;
+        }
+        if (arg.starts_with("--port=")) continue;
+        qt_args.push_back(argv[i]);
+    }
+    int qt_argc = static_cast<int>(qt_args.size());
+    qt_args.push_back(nullptr);
+    QApplication app(qt_argc, qt_args.data());
+
+    gui::SingleInstance instance;
+    if (!instance.acquire()) return kExitOk;  // the running program has been asked to come up
+
+    StartupBoxes boxes;
+    const std::optional<DeviceList> devices = load_device_list(boxes, device_list_path());
+    if (!devices) return kExitFailed;
+
+    const char* environment = std::getenv("TORVEX_PORT");
+    auto connection = gui::BoardConnection::open(options->port, environment, executable_path(argv[0]));
+    if (!connection) {
+        std::cerr << "torvex: " << connection.error() << "\n";
+        QMessageBox::warning(nullptr, "Port Error", QString::fromStdString(connection.error()));
+        return options->port || environment ? kExitUsage : kExitFailed;
+    }
+    Engine engine((*connection)->backend().port(), (*connection)->backend().clock());
+
+    gui::CMainFrame* frame_ptr = nullptr;
+    gui::MainFrameOptions frame_options;
+    frame_options.simulated_notice = (*connection)->simulated_notice();
+    frame_options.after_command = [&connection, &frame_ptr] {
+        if (const auto error = (*connection)->save_back(); error && frame_ptr)
+            frame_ptr->show_message("\r\nThe simulated board could not be saved: " + *error + "\r\n");
+    };
+    gui::CMainFrame frame(*devices, engine, frame_options);
+    frame_ptr = &frame;
+    (*connection)->diagnostics = [&frame](const std::string& problem) { frame.show_message("\t" + problem + "\r\n"); };
+    instance.on_activation_request = [&frame] {
+        if (frame.isMinimized()) frame.showNormal();
+        frame.raise();
+        frame.activateWindow();
+        if (QWidget* popup = QApplication::activeModalWidget()) popup->raise();
+    };
+    frame.show();
+    frame.start();
+    return app.exec();
+}

@@ -1,0 +1,126 @@
+// CMainFrame: the desktop program's main window. It owns the shell session (and so the setup), builds
+// the menus and toolbar from the menu table, shows prompts and the key indicators in the status bar, and
+// keeps its child windows in an MDI area: the grid (configW), the messages window (msgW) and the two UES
+// windows. It is the session's UserInterface; every command it runs is a shell/commands routine.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "engine/jedec/ues_text.h"
+#include "shell/commands/command_rules.h"
+#include "shell/commands/shell_session.h"
+#include "shell/commands/user_interface.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QProgressBar;
+class QPushButton;
+
+namespace torvex::shell::gui {
+
+class ChildFrame;
+class configW;
+class msgW;
+class ueswin;
+class chipues;
+class HelpWindow;
+
+inline constexpr const char* kMainTitle = "QTN Fusewright Version 1.3.3";
+
+struct MainFrameOptions {
+    std::string simulated_notice;         // names the simulated board in the title and the first message line
+    CommandGroups groups;                 // the command groups this build carries
+    std::function<void()> after_command;  // e.g. save a simulated board back
+};
+
+class CMainFrame : public QMainWindow, public UserInterface {
+    Q_OBJECT
+public:
+    // `devices` and `engine` must outlive the window.
+    CMainFrame(const DeviceList& devices, Engine& engine, MainFrameOptions options = {});
+    ~CMainFrame() override;
+
+    // Start-up after the window is shown: the simulated-board line, the cable search, the board released.
+    void start();
+
+    ShellSession& session() { return *session_; }
+    QAction* action(int id) const;
+    void run_command(int id);
+    // Menus and toolbar buttons enabled by the commands' rules.
+    void refresh_actions();
+
+    configW* grid() const { return grid_; }
+    ChildFrame* grid_frame() const { return grid_frame_; }
+    msgW* messages() const { return messages_; }
+    ChildFrame* messages_frame() const { return messages_frame_; }
+    ueswin* ues_editor() const { return ues_editor_; }
+    chipues* board_ues() const { return board_ues_; }
+    QMdiArea* mdi_area() const { return mdi_; }
+    QProgressBar* progress_bar() const { return progress_bar_; }
+    QPushButton* stop_button() const { return stop_button_; }
+    bool busy() const { return wait_depth_ > 0; }
+
+    // UserInterface.
+    void show_message(std::string_view text) override;
+    BoxAnswer message_box(std::string_view text, std::string_view title, BoxIcon icon, BoxButtons buttons) override;
+    std::optional<std::string> open_file_dialog(const FileDialogSpec& spec) override;
+    std::optional<std::string> save_file_dialog(const FileDialogSpec& spec) override;
+    std::optional<int> ask_device_count() override;
+    void grid_opened(std::string_view title) override;
+    void grid_title(std::string_view title) override;
+    void grid_closed() override;
+    void row_changed(int row) override;
+    void status_changed(int row) override;
+    void wait_cursor(bool on) override;
+    void bring_messages_to_top() override;
+    void bring_grid_to_top() override;
+    void progress(std::string_view what, int done, int total) override;
+    void array_progress(std::string_view device, std::string_view work, int done, int total) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_menus();
+    void build_toolbar();
+    void build_status_bar();
+    void create_messages_window();
+    void connect_grid();
+    void open_ues_editor(UesForm form);
+    void open_board_ues(UesForm form);
+    void show_help(bool using_help);
+    void port_assignment();
+    void set_busy(bool busy);
+    void update_progress();
+    void show_key_indicators();
+
+    std::shared_ptr<const void> operations_;  // the engine's device operations, installed by the window
+    std::unique_ptr<ShellSession> session_;
+    MainFrameOptions options_;
+    QMdiArea* mdi_ = nullptr;
+    std::map<int, QAction*> actions_;
+    msgW* messages_ = nullptr;
+    ChildFrame* messages_frame_ = nullptr;
+    configW* grid_ = nullptr;
+    ChildFrame* grid_frame_ = nullptr;
+    ueswin* ues_editor_ = nullptr;
+    chipues* board_ues_ = nullptr;
+    HelpWindow* help_ = nullptr;
+    QProgressBar* progress_bar_ = nullptr;
+    QPushButton* stop_button_ = nullptr;
+    QLabel* key_labels_[3] = {};
+    bool key_locks_[3] = {};  // CAP, NUM, SCRL as the keys have toggled them while the program runs
+    int wait_depth_ = 0;
+    struct {
+        int done = 0, total = 0, array_done = 0, array_total = 0;
+        std::string what, device, work;
+    } progress_state_;
+};
+
+}  // namespace torvex::shell::gui

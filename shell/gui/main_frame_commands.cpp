@@ -1,0 +1,92 @@
+// The main window's commands: each menu item calls its shell command, or opens the window or dialog
+// that shows what the command gave.
+#include <QApplication>
+#include <QMdiArea>
+
+#include "shell/commands/chain_commands.h"
+#include "shell/commands/file_commands.h"
+#include "shell/commands/port_assignment.h"
+#include "shell/commands/ues_commands.h"
+#include "shell/gui/child_frame.h"
+#include "shell/gui/chip_ues_window.h"
+#include "shell/gui/help_window.h"
+#include "shell/gui/main_frame.h"
+#include "shell/gui/menu_table.h"
+#include "shell/gui/messages_window.h"
+#include "shell/gui/small_dialogs.h"
+#include "shell/gui/ues_window.h"
+
+namespace torvex::shell::gui {
+
+void CMainFrame::run_command(int id) {
+    if (busy()) return;
+    if (id != kShowMessagesId && !command_enabled(*session_, static_cast<CommandId>(id), options_.groups)) return;
+    switch (static_cast<CommandId>(id)) {
+        case CommandId::file_new: file_new(*session_); break;
+        case CommandId::file_open: file_open(*session_); break;
+        case CommandId::file_save: file_save(*session_); break;
+        case CommandId::file_save_as: file_save_as(*session_); break;
+        case CommandId::app_exit: close(); return;
+        case CommandId::port_assignment: port_assignment(); break;
+        case CommandId::scan_board: scan_board(*session_); break;
+        case CommandId::check_setup: check_configuration_setup(*session_); break;
+        case CommandId::run_operation: run_operation(*session_); break;
+        case CommandId::edit_ues_hex: open_ues_editor(UesForm::hex); break;
+        case CommandId::edit_ues_ascii: open_ues_editor(UesForm::ascii); break;
+        case CommandId::board_ues_hex: open_board_ues(UesForm::hex); break;
+        case CommandId::board_ues_ascii: open_board_ues(UesForm::ascii); break;
+        case CommandId::help_index: show_help(false); break;
+        case CommandId::help_using: show_help(true); break;
+        case CommandId::app_about: {
+            AboutDialog about(this);
+            about.exec();
+            break;
+        }
+        default:
+            if (id == kShowMessagesId) {
+                messages_frame_->showNormal();
+                messages_frame_->raise();
+            }
+            break;
+    }
+    if (options_.after_command) options_.after_command();
+    refresh_actions();
+}
+
+void CMainFrame::port_assignment() {
+    PortAssignment assignment(*session_);
+    PortDialog dialog(assignment, this);
+    dialog.exec();
+}
+
+void CMainFrame::open_ues_editor(UesForm form) {
+    if (ues_editor_) {
+        // The open editor keeps its own form.
+        ues_editor_->frame()->showNormal();
+        ues_editor_->frame()->raise();
+        return;
+    }
+    std::optional<UesEditorData> data = edit_file_ues(*session_, form);
+    if (!data) return;
+    ues_editor_ = new ueswin(std::move(*data), *session_, mdi_);
+    connect(ues_editor_, &QObject::destroyed, this, [this] { ues_editor_ = nullptr; });
+}
+
+void CMainFrame::open_board_ues(UesForm form) {
+    if (board_ues_) {
+        board_ues_->frame()->showNormal();
+        board_ues_->frame()->raise();
+        return;
+    }
+    std::optional<std::vector<ChipUesRow>> rows = display_board_ues(*session_, form);
+    if (!rows) return;
+    board_ues_ = new chipues(std::move(*rows), form, mdi_);
+    connect(board_ues_, &QObject::destroyed, this, [this] { board_ues_ = nullptr; });
+}
+
+void CMainFrame::show_help(bool using_help) {
+    if (!help_) help_ = new HelpWindow(this);
+    help_->show_topic(using_help ? HelpWindow::Topic::using_help : HelpWindow::Topic::contents);
+}
+
+}  // namespace torvex::shell::gui

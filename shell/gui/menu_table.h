@@ -1,0 +1,36 @@
+// The main window's menu bar as data: menus, submenus, items (text, command number) and separators in
+// their order, the items' status-bar prompts, and the toolbar's buttons. The window builds its menus
+// from these and the tests compare the window against them.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "shell/commands/command_rules.h"
+
+namespace torvex::shell::gui {
+
+enum class MenuKind { menu, submenu, end_submenu, item, separator };
+
+struct MenuLine {
+    MenuKind kind;
+    std::string_view text;  // menus, submenus and items; "\t" starts the accelerator text
+    int id = 0;             // items: the command number
+};
+
+// The menu bar, top to bottom and left to right. A menu runs until the next menu line.
+std::span<const MenuLine> main_menu();
+
+// "Show &Messages" in the Window menu: brings back a messages window that was closed.
+inline constexpr int kShowMessagesId = 32900;
+
+// The status-bar prompt of a command ("" when it has none) and the idle text.
+std::string_view command_prompt(int id);
+inline constexpr std::string_view kIdlePrompt = "For Help, press F1";
+// Said after a prompt when the command is not part of this build.
+inline constexpr std::string_view kMissingCommandNote = " (not available in this build)";
+
+// Toolbar buttons left to right; 0 stands for a separator.
+std::span<const int> toolbar_buttons();
+
+}  // namespace torvex::shell::gui
