@@ -3,11 +3,13 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/commands/user_interface.h"
+#include "shell/model/configuration_setup.h"
 
 namespace torvex::shell::test {
 
@@ -56,8 +58,17 @@ public:
     void grid_opened(std::string_view title) override { grid_events.push_back("open " + std::string(title)); }
     void grid_title(std::string_view title) override { grid_events.push_back("title " + std::string(title)); }
     void grid_closed() override { grid_events.emplace_back("close"); }
-    void row_changed(int row) override { grid_events.push_back("row " + std::to_string(row)); }
-    void status_changed(int) override {}
+    void row_changed(int row) override {
+        grid_events.push_back("row " + std::to_string(row));
+        if (const ConfigRow* r = shown_rows ? shown_rows->row_at(row) : nullptr) {
+            shown_file[row] = r->file;
+            shown_status[row] = r->status;
+        }
+    }
+    void status_changed(int row) override {
+        grid_events.push_back("status " + std::to_string(row));
+        if (const ConfigRow* r = shown_rows ? shown_rows->row_at(row) : nullptr) shown_status[row] = r->status;
+    }
     void wait_cursor(bool on) override { wait_depth += on ? 1 : -1; }
     void progress(std::string_view, int done, int total) override { last_progress = {done, total}; }
     void array_progress(std::string_view device, std::string_view work, int done, int total) override {
@@ -74,6 +85,10 @@ public:
     int wait_depth = 0;
     std::pair<int, int> last_progress{-1, -1};
     std::vector<ArrayReport> array_reports;
+    // What a grid would show: the file and status each row had when the interface was last told of it.
+    const ConfigurationSetup* shown_rows = nullptr;
+    std::map<int, std::string> shown_file;
+    std::map<int, std::string> shown_status;
 
 private:
     std::optional<std::string> dialog(const FileDialogSpec& spec, bool save) {

@@ -1,0 +1,128 @@
+// The configuration grid: slots, scrolling by the grid's rule (through the scroll bar as a person uses
+// it), edits after scrolling, and the statuses and file names the commands write.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "shell/commands/chain_commands.h"
+#include "shell/gui/config_window.h"
+#include "shell/gui/row_slot.h"
+#include "tests/gui/gui_rig.h"
+
+namespace torvex::shell::gui::test {
+namespace {
+
+struct Grid {
+    explicit Grid(int rows) : rig(board_text({"4210"})) {
+        rig.session().setup().build(rows);
+        rig.session().open_grid("New Configuration Setup");
+        QApplication::processEvents();
+    }
+    configW& grid() { return *rig.frame.grid(); }
+    std::vector<std::string> shown_indexes() {
+        std::vector<std::string> out;
+        for (RowSlot* s : grid().row_slots()) out.push_back(s->index_label()->text().toStdString());
+        return out;
+    }
+    int first_shown() { return std::stoi(shown_indexes().front()); }
+    void bar(QAbstractSlider::SliderAction action) { grid().scroll_bar()->triggerAction(action); }
+    GuiRig rig;
+};
+
+TEST(Grid, SixRowsOrFewerHaveNoScrollBarAndOneSlotEach) {
+    for (int rows : {1, 4, 6}) {
+        Grid g(rows);
+        EXPECT_EQ(static_cast<int>(g.grid().row_slots().size()), rows);
+        EXPECT_FALSE(g.grid().scroll_bar()->isVisible());
+    }
+}
+
+TEST(Grid, TheGridHasFiveVisibleRowsAtItsOpeningSize) {
+    Grid g(10);
+    EXPECT_EQ(g.grid().visible_row_count(), 5);
+    EXPECT_EQ(g.grid().scroll_bar()->maximum(), 5);
+    EXPECT_TRUE(g.grid().scroll_bar()->isVisible());
+    EXPECT_EQ(g.shown_indexes(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+}
+
+TEST(Grid, TenRowsLineDownStopsWhenRowsFiveToTenAreShown) {
+    Grid g(10);
+    for (int t = 1; t <= 4; ++t) {
+        g.bar(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(g.first_shown(), t + 1);
+    }
+    g.bar(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(g.first_shown(), 5) << "a fifth line down asks for 5";
+    EXPECT_EQ(g.shown_indexes().back(), "10");
+    g.bar(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(g.first_shown(), 1);
+    for (auto action : {QAbstractSlider::SliderPageStepAdd, QAbstractSlider::SliderToMaximum}) {
+        g.bar(action);
+        EXPECT_EQ(g.first_shown(), 1) << action;
+    }
+    g.grid().scroll(ScrollEvent::thumb_released, 5);
+    EXPECT_EQ(g.first_shown(), 1);
+    g.grid().scroll(ScrollEvent::thumb_released, 3);
+    EXPECT_EQ(g.first_shown(), 4);
+    EXPECT_EQ(g.grid().scroll_bar()->value(), 3);
+}
+
+TEST(Grid, TwentyRowsPageDownGoesToSixThenTwelveThenNoFurther) {
+    Grid g(20);
+    EXPECT_EQ(g.grid().scroll_bar()->maximum(), 15);
+    g.bar(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(g.grid().first_row_offset(), 6);
+    g.bar(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(g.grid().first_row_offset(), 12);
+    g.bar(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(g.grid().first_row_offset(), 12);
+    EXPECT_EQ(g.shown_indexes(), (std::vector<std::string>{"13", "14", "15", "16", "17", "18"}));
+    g.bar(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(g.grid().first_row_offset(), 6);
+}
+
+TEST(Grid, ChoosingADeviceAfterScrollingEditsTheRowShown) {
+    Grid g(10);
+    g.bar(QAbstractSlider::SliderSingleStepAdd);
+    g.bar(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_FALSE(g.rig.session().setup().modified) << "scrolling is not an edit";
+    EXPECT_FALSE(g.rig.frame.action(57603)->isEnabled());
+    RowSlot* first = g.grid().row_slots()[0];
+    ASSERT_EQ(first->index_label()->text(), "3");
+    first->device_list()->setCurrentIndex(4);
+    EXPECT_EQ(g.rig.session().setup().row_at(3)->device, 4);
+    EXPECT_EQ(g.rig.session().setup().row_at(1)->device, 0);
+    EXPECT_TRUE(g.rig.frame.action(57603)->isEnabled());
+    g.bar(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(g.grid().row_slots()[2]->device_list()->currentIndex(), 4) << "row 3 in its third slot";
+    EXPECT_EQ(g.grid().row_slots()[0]->device_list()->currentIndex(), 0);
+}
+
+TEST(Grid, TypedFileNameIsTheRowsAndANoDeviceRowShowsNoChoice) {
+    Grid g(3);
+    g.rig.session().setup().row_at(2)->device = -1;
+    g.rig.frame.row_changed(2);
+    EXPECT_EQ(g.grid().row_slots()[1]->device_list()->currentIndex(), -1);
+    QLineEdit* field = g.grid().row_slots()[2]->file_field();
+    field->setFocus();
+    QTest::keyClicks(field, "c.jed");
+    EXPECT_EQ(g.rig.session().setup().row_at(3)->file, "c.jed");
+    EXPECT_TRUE(g.rig.frame.action(32775)->isEnabled());
+    EXPECT_EQ(field->maxLength(), 254);
+}
+
+TEST(Grid, BrowsePutsTheChosenPathIntoTheRow) {
+    Grid g(2);
+    const std::string path = g.rig.dir.write("chosen.jed", "x");
+    g.rig.modals.choose_file(path);
+    g.grid().row_slots()[1]->browse_button()->click();
+    EXPECT_EQ(g.rig.session().setup().row_at(2)->file, path);
+    EXPECT_EQ(g.grid().row_slots()[1]->file_field()->text().toStdString(), path);
+    ASSERT_FALSE(g.rig.modals.shown.empty());
+    EXPECT_EQ(g.rig.modals.shown.back().title, "Browse  JEDEC  File");
+}
+
+}  // namespace
+}  // namespace torvex::shell::gui::test

@@ -1,0 +1,107 @@
+// A main window on a simulated board for the GUI tests, and a script of answers for the modal boxes and
+// dialogs it opens (an unscripted one is dismissed with Escape, as a person closing it would).
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "shell/gui/main_frame.h"
+#include "sim/simulated_board.h"
+#include "tests/shell/chain_rig.h"
+
+namespace torvex::shell::gui::test {
+
+using shell::test::board_text;
+using shell::test::every_device;
+using torvex::test::TempDir;
+
+// Answers modal widgets as they open: the next scripted step, else Escape. Records each box's title
+// and text.
+class ModalScript {
+public:
+    ModalScript() {
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start();
+    }
+    // A step gets the modal widget; it must close it.
+    void then(std::function<void(QWidget*)> step) { steps_.push_back(std::move(step)); }
+    void press(QMessageBox::StandardButton button) {
+        then([button](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr) << "expected a message box";
+            box->button(button)->click();
+        });
+    }
+    void choose_file(const std::string& path) {
+        then([path](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr) << "expected a file dialog";
+            dialog->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    }
+
+    struct Shown {
+        std::string title;
+        std::string text;
+    };
+    std::vector<Shown> shown;
+    bool idle() const { return steps_.empty(); }
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last_) return;
+        last_ = modal;
+        std::string text;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) text = box->text().toStdString();
+        shown.push_back({modal->windowTitle().toStdString(), text});
+        if (steps_.empty()) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+        } else {
+            auto step = std::move(steps_.front());
+            steps_.pop_front();
+            step(modal);
+        }
+        QTimer::singleShot(0, [this] { last_ = nullptr; });
+    }
+
+    QTimer timer_;
+    std::deque<std::function<void(QWidget*)>> steps_;
+    QWidget* last_ = nullptr;
+};
+
+struct GuiRig {
+    explicit GuiRig(const std::string& board_file_text, CommandGroups groups = {})
+        : board(shell::test::ChainRig::make_board(board_file_text)),
+          engine(*board, *board),
+          frame(devices, engine, MainFrameOptions{"", groups, {}}) {
+        frame.session().log_path = dir.path() / "downld.log";
+        frame.show();
+    }
+    ShellSession& session() { return frame.session(); }
+
+    TempDir dir;
+    DeviceList devices = every_device();
+    std::unique_ptr<sim::SimulatedBoard> board;
+    Engine engine;
+    CMainFrame frame;
+    ModalScript modals;
+};
+
+}  // namespace torvex::shell::gui::test
