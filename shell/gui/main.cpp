@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "port/port_factory.h"
+#include "connect/connection.h"
 #include "shell/commands/startup.h"
-#include "shell/gui/board_connection.h"
 #include "shell/gui/main_frame.h"
 #include "shell/gui/qt_boxes.h"
 #include "shell/gui/single_instance.h"
@@ -88,7 +86,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
             } else {
                 value = arg.substr(7);
             }
-            if (auto choice = parse_port_spec(value); !choice) {
+            if (auto choice = connect::parse_port_spec(value); !choice) {
                 std::cerr << "torvex: " << choice.error() << "\n";
                 return std::nullopt;
             }
@@ -142,25 +140,30 @@ int main(int argc, char** argv) {
     const std::optional<DeviceList> devices = load_device_list(boxes, device_list_path());
     if (!devices) return kExitFailed;
 
-    const char* environment = std::getenv("TORVEX_PORT");
-    auto connection = gui::BoardConnection::open(options->port, environment, executable_path(argv[0]));
-    if (!connection) {
-        std::cerr << "torvex: " << connection.error() << "\n";
-        QMessageBox::warning(nullptr, "Port Error", QString::fromStdString(connection.error()));
-        return options->port || environment ? kExitUsage : kExitFailed;
-    }
-    Engine engine((*connection)->backend().port(), (*connection)->backend().clock());
-
+    connect::ConnectOptions connect_options;
+    connect_options.port = options->port;
+    if (const char* environment = std::getenv("TORVEX_PORT")) connect_options.environment = environment;
+    connect_options.demo_boards = connect::demo_board_candidates(executable_path(argv[0]));
     gui::CMainFrame* frame_ptr = nullptr;
-    gui::MainFrameOptions frame_options;
-    frame_options.simulated_notice = (*connection)->simulated_notice();
-    frame_options.after_command = [&connection, &frame_ptr] {
-        if (const auto error = (*connection)->save_back(); error && frame_ptr)
-            frame_ptr->show_message("\r\nThe simulated board could not be saved: " + *error + "\r\n");
+    connect_options.diagnostics = [&frame_ptr](const std::string& problem) {
+        if (frame_ptr) frame_ptr->show_message("\t" + problem + "\r\n");
     };
-    gui::CMainFrame frame(*devices, engine, frame_options);
+    auto connection = connect::Connection::open(connect_options);
+    if (!connection) {
+        std::cerr << "torvex: " << connection.error().text << "\n";
+        QMessageBox::warning(nullptr, "Port Error", QString::fromStdString(connection.error().text));
+        return connection.error().kind == connect::ConnectErrorKind::bad_port_spec ? kExitUsage : kExitFailed;
+    }
+    connect::Connection& board = **connection;
+
+    gui::MainFrameOptions frame_options;
+    frame_options.simulated_notice = board.notice();
+    frame_options.after_command = [&board, &frame_ptr] {
+        if (auto saved = board.save_back(); !saved && frame_ptr)
+            frame_ptr->show_message("\r\nThe simulated board could not be saved: " + saved.error() + "\r\n");
+    };
+    gui::CMainFrame frame(*devices, board.engine(), frame_options);
     frame_ptr = &frame;
-    (*connection)->diagnostics = [&frame](const std::string& problem) { frame.show_message("\t" + problem + "\r\n"); };
     instance.on_activation_request = [&frame] {
         if (frame.isMinimized()) frame.showNormal();
         frame.raise();
@@ -169,5 +172,8 @@ int main(int argc, char** argv) {
     };
     frame.show();
     frame.start();
-    return app.exec();
+    const int status = app.exec();
+    frame_ptr = nullptr;
+    for (const std::string& problem : board.finish()) std::cerr << "torvex: " << problem << "\n";
+    return status;
 }

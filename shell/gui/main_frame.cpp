@@ -42,6 +42,13 @@ std::shared_ptr<const void> installed_operations(Engine& engine) {
     return install_device_operations(engine);
 }
 
+// "using a simulated board (...)" as a line of its own: capital first letter, full stop.
+std::string sentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(const DeviceList& devices, Engine& engine, MainFrameOptions options)
@@ -183,7 +190,7 @@ void CMainFrame::start() {
     const QRect client = mdi_->viewport()->rect();
     messages_frame_->setGeometry(0, kMessagesTop, client.width(), std::max(client.height() - kMessagesTop, 120));
     if (!options_.simulated_notice.empty())
-        session_->show_message("Using a " + options_.simulated_notice + ", not real hardware.\r\n");
+        session_->show_message(sentence(options_.simulated_notice) + "\r\n");
     start_session(*session_);
     refresh_actions();
 }
