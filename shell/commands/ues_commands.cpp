@@ -39,6 +39,15 @@ std::string table_name(int row) {
     return std::string(device_row(row).model_name);
 }
 
+// A file nobody may write (the read-only attribute), or one this user may not write.
+bool read_only(const std::string& path) {
+    std::error_code ec;
+    const auto perms = std::filesystem::status(path, ec).permissions();
+    using P = std::filesystem::perms;
+    if (!ec && (perms & (P::owner_write | P::group_write | P::others_write)) == P::none) return true;
+    return ::access(path.c_str(), W_OK) != 0;
+}
+
 bool erases_to_zeros(int device_code) {
     return device_code == 8 || device_code == 112 || device_code == 113 || device_code == 114;
 }
@@ -114,7 +123,7 @@ bool update_file_ues(ShellSession& session, const UesEditorData& editor, std::st
         warn(session, "File name given is a directory.", kWriteErrorTitle);
         return false;
     }
-    if (::access(editor.path.c_str(), W_OK) != 0) {
+    if (read_only(editor.path)) {
         warn(session, "File is read only.", kWriteErrorTitle);
         return false;
     }

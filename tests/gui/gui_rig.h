@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -51,7 +53,11 @@ public:
         then([path](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dialog, nullptr) << "expected a file dialog";
-            dialog->selectFile(QString::fromStdString(path));
+            // Typed into the name field, as a person would; the dialog's directory model may still be
+            // loading, which would undo a selectFile().
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(path));
             static_cast<QDialog*>(dialog)->accept();
         });
     }
@@ -64,26 +70,34 @@ public:
     bool idle() const { return steps_.empty(); }
 
 private:
+    // Each modal widget is answered once; the answer runs from the event loop, so a box it opens in turn
+    // is answered by a later poll.
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == last_) return;
-        last_ = modal;
+        if (!modal) return;
+        for (const QPointer<QWidget>& h : handled_)
+            if (h == modal) return;
+        handled_.emplace_back(modal);
         std::string text;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) text = box->text().toStdString();
         shown.push_back({modal->windowTitle().toStdString(), text});
-        if (steps_.empty()) {
-            QTest::keyClick(modal, Qt::Key_Escape);
-        } else {
-            auto step = std::move(steps_.front());
+        std::function<void(QWidget*)> step = [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); };
+        if (!steps_.empty()) {
+            step = std::move(steps_.front());
             steps_.pop_front();
-            step(modal);
         }
-        QTimer::singleShot(0, [this] { last_ = nullptr; });
+        QPointer<QWidget> target(modal);
+        // A little later than at once: a dialog that shows itself can still be on its way into its own
+        // event loop, and one closed before that loop runs would never return.
+        QTimer::singleShot(kAnswerDelayMs, modal, [step, target] {
+            if (target) step(target);
+        });
     }
 
+    static constexpr int kAnswerDelayMs = 20;
     QTimer timer_;
     std::deque<std::function<void(QWidget*)>> steps_;
-    QWidget* last_ = nullptr;
+    std::vector<QPointer<QWidget>> handled_;
 };
 
 struct GuiRig {
@@ -93,6 +107,8 @@ struct GuiRig {
           frame(devices, engine, MainFrameOptions{"", groups, {}}) {
         frame.session().log_path = dir.path() / "downld.log";
         frame.show();
+        frame.activateWindow();
+        QApplication::setActiveWindow(&frame);
     }
     ShellSession& session() { return frame.session(); }
 
