@@ -44,12 +44,11 @@ int PortAssignment::picked(int item) {
         shown = 0;
     } else {
         set_addresses(item);
-        Signals s = engine.signals();
         const std::string lpt = "LPT" + std::to_string(item);
         bool failed = true;
-        if (!cable_present_quick(s))
+        if (!engine.cable_present_quick())
             port_box(session_, "Download cable not connected to " + lpt + ".");
-        else if (!check_power(s))
+        else if (!engine.check_power())
             port_box(session_, "Download cable detected on " + lpt + ".\r\nBut the board power is not ON.");
         else
             failed = false;
@@ -82,12 +81,11 @@ void PortAssignment::ok(int item) {
         return;
     }
     if (port.number == 0) return;
-    Signals s = engine.signals();
     const std::string lpt = "LPT" + std::to_string(port.number);
     std::string text;
-    if (!cable_present_quick(s))
+    if (!engine.cable_present_quick())
         text = "Download cable not connected to " + lpt + ".";
-    else if (!check_power(s))
+    else if (!engine.check_power())
         text = "Download cable detected on " + lpt + ",\r\nbut the board power is not ON.";
     if (text.empty()) return;
     port_box(session_, text);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/device_table.h"
+#include "catalog/device_table.h"
 #include "shell/commands/scroll_rules.h"
 
 namespace torvex::shell {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/jedec/ues_text.h"
+#include "jedec/ues_text.h"
 #include "shell/commands/shell_session.h"
 
 namespace torvex::shell {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/jedec/ues_text.h"
+#include "jedec/ues_text.h"
 #include "shell/commands/command_rules.h"
 #include "shell/commands/shell_session.h"
 #include "shell/commands/user_interface.h"

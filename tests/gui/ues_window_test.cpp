@@ -7,10 +7,10 @@
 #include <QScrollBar>
 #include <fstream>
 
-#include "engine/device_table.h"
-#include "engine/jedec/jedec_files.h"
-#include "engine/jedec/jedec_writer.h"
-#include "engine/jedec/random_map.h"
+#include "catalog/device_table.h"
+#include "jedec/jedec_files.h"
+#include "jedec/jedec_writer.h"
+#include "jedec/random_map.h"
 #include "shell/gui/child_frame.h"
 #include "shell/gui/chip_ues_window.h"
 #include "shell/gui/messages_window.h"
