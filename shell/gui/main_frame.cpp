@@ -189,8 +189,7 @@ void CMainFrame::create_messages_window() {
 void CMainFrame::start() {
     const QRect client = mdi_->viewport()->rect();
     messages_frame_->setGeometry(0, kMessagesTop, client.width(), std::max(client.height() - kMessagesTop, 120));
-    if (!options_.simulated_notice.empty())
-        session_->show_message(sentence(options_.simulated_notice) + "\r\n");
+    if (!options_.simulated_notice.empty()) session_->show_message(sentence(options_.simulated_notice) + "\r\n");
     start_session(*session_);
     refresh_actions();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "shell/commands/command_rules.h"
 #include "shell/commands/shell_session.h"
 #include "shell/commands/user_interface.h"
+#include "shell/gui/chip_ues_window.h"
+#include "shell/gui/ues_window.h"
 
 class QAction;
 class QLabel;
@@ -109,8 +112,8 @@ private:
     ChildFrame* messages_frame_ = nullptr;
     configW* grid_ = nullptr;
     ChildFrame* grid_frame_ = nullptr;
-    ueswin* ues_editor_ = nullptr;
-    chipues* board_ues_ = nullptr;
+    QPointer<ueswin> ues_editor_;  // null again once the window is closed
+    QPointer<chipues> board_ues_;
     HelpWindow* help_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QPushButton* stop_button_ = nullptr;

@@ -69,7 +69,6 @@ void CMainFrame::open_ues_editor(UesForm form) {
     std::optional<UesEditorData> data = edit_file_ues(*session_, form);
     if (!data) return;
     ues_editor_ = new ueswin(std::move(*data), *session_, mdi_);
-    connect(ues_editor_, &QObject::destroyed, this, [this] { ues_editor_ = nullptr; });
 }
 
 void CMainFrame::open_board_ues(UesForm form) {
@@ -81,7 +80,6 @@ void CMainFrame::open_board_ues(UesForm form) {
     std::optional<std::vector<ChipUesRow>> rows = display_board_ues(*session_, form);
     if (!rows) return;
     board_ues_ = new chipues(std::move(*rows), form, mdi_);
-    connect(board_ues_, &QObject::destroyed, this, [this] { board_ues_ = nullptr; });
 }
 
 void CMainFrame::show_help(bool using_help) {

@@ -1,0 +1,168 @@
+// torvex_screens: the desktop program's windows on a simulated board of eight devices, each shown on a
+// real display and saved as a PNG picture of the screen, so a person can look at every one. scripts/screens
+// runs it under Xvfb. Usage: torvex_screens OUTDIR
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "catalog/device_table.h"
+#include "jedec/jedec_writer.h"
+#include "jedec/random_map.h"
+#include "shell/commands/chain_commands.h"
+#include "shell/commands/port_assignment.h"
+#include "shell/gui/ate_dialogs.h"
+#include "shell/gui/child_frame.h"
+#include "shell/gui/help_window.h"
+#include "shell/gui/main_frame.h"
+#include "shell/gui/small_dialogs.h"
+#include "sim/simulated_board.h"
+#include "tests/shell/chain_rig.h"
+
+namespace {
+
+using namespace torvex;
+using namespace torvex::shell;
+using namespace torvex::shell::gui;
+
+QString out_dir;
+
+void settle() {
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(30);
+    }
+}
+
+// The whole screen (what a person sees, window manager decorations included).
+void shoot(const char* name) {
+    settle();
+    const QString path = out_dir + "/" + name + ".png";
+    QApplication::primaryScreen()->grabWindow(0).save(path);
+    std::cout << path.toStdString() << "\n";
+}
+
+std::string fuse_file(const std::string& dir, const std::string& name, std::string_view model, std::uint64_t seed) {
+    const DeviceEntry* device = &device_row(1);
+    for (int r = 0; r < kDeviceTableRows; ++r)
+        if (device_row(r).model_name == model) device = &device_row(r);
+    const std::string path = dir + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    write_jedec_file(out, {.device = *device,
+                           .fuses = random_fuse_map(*device, seed),
+                           .design_name = name,
+                           .created = std::tm{},
+                           .fuse_data = true,
+                           .ues_field = true,
+                           .security = 0});
+    return path;
+}
+
+// Shows `dialog` beside the main window, takes the picture, closes it.
+void shoot_dialog(QDialog& dialog, const char* name) {
+    dialog.move(120, 160);
+    dialog.show();
+    dialog.raise();
+    shoot(name);
+    dialog.hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::cerr << "usage: torvex_screens OUTDIR\n";
+        return 2;
+    }
+    out_dir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out_dir);
+    torvex::test::TempDir work("torvex-screens");
+    std::filesystem::current_path(work.path());
+
+    const std::vector<std::string> chain{"zanKMR4210", "zanKMR5110", "zanTRV26M08", "zanWXS07",
+                                         "zanKMR4220", "zanKMR4210", "zanWXS07",    "zanKMR5110"};
+    auto board = shell::test::ChainRig::make_board(shell::test::board_text(chain));
+    Engine engine(*board, *board);
+    const DeviceList devices = shell::test::every_device();
+    CMainFrame frame(devices, engine, MainFrameOptions{"using a simulated board (screens.board), not real hardware"});
+    frame.move(0, 0);
+    frame.show();
+    frame.start();
+    settle();
+
+    // The grid of eight rows, some with files and other operations.
+    ShellSession& session = frame.session();
+    scan_board(session);
+    const std::string a = fuse_file(work.path().string(), "board_a.jed", "zanKMR4210", 1);
+    session.setup().edit_file(1, a);
+    session.setup().edit_operation(2, OperationCode::checksum);
+    session.setup().edit_operation(4, OperationCode::erase);
+    session.setup().edit_operation(5, OperationCode::no_operation);
+    session.setup().edit_file(6, fuse_file(work.path().string(), "board_f.jed", "zanKMR4210", 6));
+    session.setup().edit_operation(6, OperationCode::verify);
+    for (int k = 1; k <= 8; ++k) frame.row_changed(k);
+    frame.refresh_actions();
+    shoot("main_window_grid");
+
+    // After a Run: statuses in the grid, the messages window on top.
+    run_operation(session);
+    frame.bring_messages_to_top();
+    shoot("messages_after_run");
+
+    NewConfigDialog new_config(&frame);
+    shoot_dialog(new_config, "dialog_new_configuration");
+    PortAssignment assignment(session);
+    PortDialog port(assignment, &frame);
+    shoot_dialog(port, "dialog_port_assignment");
+    AboutDialog about(&frame);
+    shoot_dialog(about, "dialog_about");
+    AteOptions ate_options;
+    AteOptionsDialog ate(
+        ate_options, [] { return std::string(); }, {}, &frame);
+    shoot_dialog(ate, "dialog_ate_vector_file_options");
+    SimulationOptions sim_options;
+    AteSimulationDialog ate_sim(sim_options, {}, &frame);
+    shoot_dialog(ate_sim, "dialog_ate_download_simulation");
+
+    // A message box and a file dialog, as the commands show them.
+    QTimer::singleShot(600, [] {
+        shoot("box_save_question");
+        if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Escape);
+    });
+    frame.message_box("Save current configuration setup?", "Save Configuration Setup", BoxIcon::question,
+                      BoxButtons::yes_no_cancel);
+    QTimer::singleShot(900, [] {
+        shoot("dialog_open_dld");
+        if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Escape);
+    });
+    frame.open_file_dialog({.title = "Open  .DLD  File",
+                            .filter = "DLD (*.dld)|*.dld|ALL (*.*)|*.*||",
+                            .default_extension = "DLD",
+                            .must_exist = true});
+
+    // The UES editor on a zanKMR4210 file, then the board UES display.
+    QTimer::singleShot(300, [a] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(a));
+            dialog->accept();
+        }
+    });
+    frame.run_command(static_cast<int>(CommandId::edit_ues_hex));
+    shoot("ues_editor_hex");
+    frame.run_command(static_cast<int>(CommandId::board_ues_hex));
+    shoot("board_ues_hex");
+
+    HelpWindow help(&frame);
+    help.move(40, 40);
+    help.show_topic(HelpWindow::Topic::contents);
+    shoot("help_contents");
+    return 0;
+}
