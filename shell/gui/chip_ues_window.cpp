@@ -12,6 +12,7 @@
 
 #include "shell/gui/child_frame.h"
 #include "shell/gui/qt_boxes.h"
+#include "shell/gui/toolbar_icons.h"
 
 namespace torvex::shell::gui {
 
@@ -51,6 +52,7 @@ chipues::chipues(std::vector<ChipUesRow> rows, UesForm form, QMdiArea* area)
     frame_->setAttribute(Qt::WA_DeleteOnClose);
     frame_->setWidget(this);
     frame_->setWindowTitle("Display Board UES");
+    frame_->setWindowIcon(program_icon());
     frame_->setWindowFlags(frame_->windowFlags() & ~Qt::WindowMaximizeButtonHint);
     QLabel* device = label_at(this, "Device", 32, 5, 53, 20);
     const int second_x = device->geometry().right() + 1 + 200;
@@ -99,7 +101,7 @@ QWidget* chipues::make_row(const ChipUesRow& row, QWidget* parent) {
 
 void chipues::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int bar = scroll_bar_->isVisible() ? scroll_bar_->sizeHint().width() : 0;
+    const int bar = !scroll_bar_->isHidden() ? scroll_bar_->sizeHint().width() : 0;
     pane_->setGeometry(0, kPaneTop, width() - bar, height() - kPaneTop);
     scroll_bar_->setGeometry(width() - bar, kPaneTop, bar, height() - kPaneTop);
     scroll_bar_->setRange(0, chip_scroll_maximum(row_count(), pane_->height()));

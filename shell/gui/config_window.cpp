@@ -62,7 +62,7 @@ configW::configW(const ConfigurationSetup& setup, bool loaded_stream, QWidget* p
 
 void configW::place_pane() {
     const int top = loaded_stream_ ? 0 : kHeadingsHeight;
-    const int bar = scroll_bar_->isVisible() ? scroll_bar_->sizeHint().width() : 0;
+    const int bar = !scroll_bar_->isHidden() ? scroll_bar_->sizeHint().width() : 0;
     pane_->setGeometry(0, top, width() - bar, height() - top);
     scroll_bar_->setGeometry(width() - bar, top, bar, height() - top);
 }

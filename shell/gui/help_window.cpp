@@ -6,9 +6,15 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+// The help text is a resource of the static library; a program linking it must register it.
+static void register_help_text() {
+    Q_INIT_RESOURCE(help);
+}
+
 namespace torvex::shell::gui {
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
+    register_help_text();
     setWindowTitle("QTN Fusewright Help");
     browser_->setSource(QUrl("qrc:/torvex/help/torvex_help.html"));
     browser_->setOpenExternalLinks(false);

@@ -240,6 +240,7 @@ void CMainFrame::grid_opened(std::string_view title) {
     grid_frame_->setAttribute(Qt::WA_DeleteOnClose);
     grid_frame_->setWidget(grid_);
     grid_frame_->setWindowTitle(qt_text(title));
+    grid_frame_->setWindowIcon(program_icon());
     grid_frame_->on_close = [this] {
         if (busy()) return false;
         if (!save_prompt(*session_)) return false;

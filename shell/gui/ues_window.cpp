@@ -11,6 +11,7 @@
 
 #include "shell/gui/child_frame.h"
 #include "shell/gui/qt_boxes.h"
+#include "shell/gui/toolbar_icons.h"
 
 namespace torvex::shell::gui {
 
@@ -94,6 +95,7 @@ ueswin::ueswin(UesEditorData data, ShellSession& session, QMdiArea* area)
     frame_->setAttribute(Qt::WA_DeleteOnClose);
     frame_->setWidget(this);
     frame_->setWindowTitle(qt_text("File:  " + data_.path));
+    frame_->setWindowIcon(program_icon());
     const bool hex = data_.form == UesForm::hex;
     label_at(this, hex ? "UES Field in Hexadecimal Format" : "UES Field in ASCII Format", 170, 10, 300, 21);
     field_ = new UesField(data_.form, data_.digit_count(), this);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -65,12 +66,30 @@ std::string fuse_file(const std::string& dir, const std::string& name, std::stri
     return path;
 }
 
-// Shows `dialog` beside the main window, takes the picture, closes it.
+// Xvfb runs no window manager, so a top-level window has no title bar: the picture gets one drawn over
+// the window's top edge, with the title the window asks for, so the title can be checked too.
+void shoot_with_caption(QWidget& window, const char* name) {
+    settle();
+    QPixmap screen = QApplication::primaryScreen()->grabWindow(0);
+    const QRect frame = window.frameGeometry();
+    const int bar = window.fontMetrics().height() + 8;
+    QPainter painter(&screen);
+    const QRect caption(frame.left(), frame.top() - bar, frame.width(), bar);
+    painter.fillRect(caption, QColor(0x2a, 0x5d, 0xa8));
+    painter.setPen(Qt::white);
+    painter.drawText(caption.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
+    painter.end();
+    const QString path = out_dir + "/" + name + ".png";
+    screen.save(path);
+    std::cout << path.toStdString() << "\n";
+}
+
+// Shows `dialog` over the main window, takes the picture, closes it.
 void shoot_dialog(QDialog& dialog, const char* name) {
-    dialog.move(120, 160);
+    dialog.move(120, 180);
     dialog.show();
     dialog.raise();
-    shoot(name);
+    shoot_with_caption(dialog, name);
     dialog.hide();
 }
 
@@ -93,7 +112,7 @@ int main(int argc, char** argv) {
     Engine engine(*board, *board);
     const DeviceList devices = shell::test::every_device();
     CMainFrame frame(devices, engine, MainFrameOptions{"using a simulated board (screens.board), not real hardware"});
-    frame.move(0, 0);
+    frame.move(0, 30);
     frame.show();
     frame.start();
     settle();
@@ -110,12 +129,12 @@ int main(int argc, char** argv) {
     session.setup().edit_operation(6, OperationCode::verify);
     for (int k = 1; k <= 8; ++k) frame.row_changed(k);
     frame.refresh_actions();
-    shoot("main_window_grid");
+    shoot_with_caption(frame, "main_window_grid");
 
     // After a Run: statuses in the grid, the messages window on top.
     run_operation(session);
     frame.bring_messages_to_top();
-    shoot("messages_after_run");
+    shoot_with_caption(frame, "messages_after_run");
 
     NewConfigDialog new_config(&frame);
     shoot_dialog(new_config, "dialog_new_configuration");
@@ -134,13 +153,13 @@ int main(int argc, char** argv) {
 
     // A message box and a file dialog, as the commands show them.
     QTimer::singleShot(600, [] {
-        shoot("box_save_question");
+        if (QWidget* w = QApplication::activeModalWidget()) shoot_with_caption(*w, "box_save_question");
         if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Escape);
     });
     frame.message_box("Save current configuration setup?", "Save Configuration Setup", BoxIcon::question,
                       BoxButtons::yes_no_cancel);
     QTimer::singleShot(900, [] {
-        shoot("dialog_open_dld");
+        if (QWidget* w = QApplication::activeModalWidget()) shoot_with_caption(*w, "dialog_open_dld");
         if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Escape);
     });
     frame.open_file_dialog({.title = "Open  .DLD  File",
@@ -163,6 +182,6 @@ int main(int argc, char** argv) {
     HelpWindow help(&frame);
     help.move(40, 40);
     help.show_topic(HelpWindow::Topic::contents);
-    shoot("help_contents");
+    shoot_with_caption(help, "help_contents");
     return 0;
 }
