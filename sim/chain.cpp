@@ -46,8 +46,9 @@ bool is_erase(ActionKind action) {
 
 }  // namespace
 
-Chain::Chain(const BoardDescription& board, std::vector<BoardEvent>& events)
+Chain::Chain(const BoardDescription& board, std::vector<BoardEvent>& events, ChainStepping stepping)
     : jtag_(board.operation == ChainOperation::jtag),
+      stepping_(stepping),
       dead_level_(board.sdo_float == FloatLevel::low ? 0 : 1),
       events_(events) {
     devices_.resize(board.devices.size());
@@ -62,6 +63,7 @@ Chain::Chain(const BoardDescription& board, std::vector<BoardEvent>& events)
         d.user_code_part = is_user_code_part(*d.entry);
         d.non_isp = from.non_isp;
         d.no_answer = from.no_answer;
+        if (d.no_answer) ++dead_devices_;
         d.id_value = id_value(*d.entry);
         d.fuses = from.fuses;
         d.fuses.resize(fuse_image_size(from.table_row), 1);
@@ -97,6 +99,7 @@ void Chain::reset_registers(Device& d) {
 }
 
 void Chain::release() {
+    plan_.dissolve();
     for (Device& d : devices_) {
         d.triggered = false;
         if (jtag_) {
@@ -110,10 +113,66 @@ void Chain::release() {
 }
 
 void Chain::power_off() {
+    plan_.dissolve();
     for (Device& d : devices_) reset_registers(d);
 }
 
 void Chain::rising_edge(std::uint8_t mode, std::uint8_t sdi, std::uint64_t now_us) {
+    if (plan_.active()) {
+        if (mode == plan_level_) {
+            plan_.edge(sdi);
+            return;
+        }
+        plan_.dissolve();
+    } else if (stepping_ == ChainStepping::joined && steady_edge(mode)) {
+        plan_.build(devices_, dead_level_);
+        plan_level_ = mode;
+        plan_.edge(sdi);
+        return;
+    }
+    step_devices(mode, sdi, now_us);
+}
+
+namespace {
+
+bool action_pending(const Device& d) {
+    return d.action != ActionKind::none && !d.triggered;
+}
+
+// A TAP state that a clock with TMS at `tms` keeps, and in which a device at most shifts its register.
+bool steady_tap_state(TapState state, std::uint8_t tms) {
+    switch (state) {
+        case TapState::test_logic_reset: return tms != 0;
+        case TapState::run_test_idle:
+        case TapState::shift_dr:
+        case TapState::pause_dr:
+        case TapState::shift_ir:
+        case TapState::pause_ir: return tms == 0;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+// True when the edge changes no device's state: every device at most shifts the register it shows on SDO.
+// An action waiting for its first clock, and any MODE-high ISP edge, need the devices stepped one by one.
+bool Chain::steady_edge(std::uint8_t mode) const {
+    if (!jtag_ && mode) return false;
+    const Device* first = nullptr;
+    for (const Device& d : devices_) {
+        if (d.no_answer) continue;
+        if (first == nullptr) first = &d;
+        if (jtag_) {
+            if (d.tap_state != first->tap_state || !steady_tap_state(d.tap_state, mode)) return false;
+            if (d.tap_state == TapState::run_test_idle && action_pending(d)) return false;
+        } else if (d.isp_state == IspState::execute && action_pending(d)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Chain::step_devices(std::uint8_t mode, std::uint8_t sdi, std::uint64_t now_us) {
     if (!jtag_ && mode) {
         // The state command: SDI reaches every device as far as the first one that does not answer.
         for (Device& d : devices_) {

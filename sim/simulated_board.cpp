@@ -31,13 +31,13 @@ std::string BoardFileError::text() const {
     return file + ":" + std::to_string(line) + ": " + reason;
 }
 
-SimulatedBoard::SimulatedBoard(BoardDescription description) : setup_(std::move(description)) {
+SimulatedBoard::SimulatedBoard(BoardDescription description, ChainStepping stepping) : setup_(std::move(description)) {
     if (setup_.lpt < 1 || setup_.lpt > 3) throw std::invalid_argument("board port must be LPT1..LPT3");
     if (setup_.devices.size() > static_cast<std::size_t>(kMaxBoardDevices))
         throw std::invalid_argument("too many devices on a board");
     for (const DeviceDescription& d : setup_.devices)
         if (d.table_row < 0 || d.table_row >= kDeviceTableRows) throw std::invalid_argument("no such device row");
-    chain_ = std::make_unique<Chain>(setup_, events_);
+    chain_ = std::make_unique<Chain>(setup_, events_, stepping);
     powered_ = setup_.power;
 }
 

@@ -39,9 +39,14 @@ struct BoardEvent {
 
 class Chain;
 
+// How a clock edge reaches the devices: `joined` shifts the registers in series of a steady edge (one
+// that changes no device's state) as one register; `per_device` steps every device on every edge, the
+// reference the joined stepping is tested against.
+enum class ChainStepping { joined, per_device };
+
 class SimulatedBoard : public PortIo, public Clock {
 public:
-    explicit SimulatedBoard(BoardDescription description);
+    explicit SimulatedBoard(BoardDescription description, ChainStepping stepping = ChainStepping::joined);
     ~SimulatedBoard() override;
     SimulatedBoard(const SimulatedBoard&) = delete;
     SimulatedBoard& operator=(const SimulatedBoard&) = delete;

@@ -8,22 +8,28 @@
 
 #include "sim/board_description.h"
 #include "sim/internal/device.h"
+#include "sim/internal/shift_plan.h"
 #include "sim/simulated_board.h"
 
 namespace torvex::sim {
 
 class Chain {
 public:
-    Chain(const BoardDescription& board, std::vector<BoardEvent>& events);
+    Chain(const BoardDescription& board, std::vector<BoardEvent>& events, ChainStepping stepping);
 
     // SDO of the last device for the present MODE and SDI levels. `floating` gives a level for a device
     // that does not answer. In ISP operation MODE high makes every device pass SDI to SDO, so that the
     // state command on SDI reaches the whole chain at once.
     template <class Floating>
     std::uint8_t output(std::uint8_t mode, std::uint8_t sdi, Floating&& floating) const {
+        if (mode && !jtag_) {
+            std::uint8_t level = sdi;
+            for (int i = 0; i < dead_devices_; ++i) level = floating();
+            return level;
+        }
+        if (plan_.active()) return plan_.output(sdi, dead_devices_, floating);
         std::uint8_t level = sdi;
-        const bool through = mode && !jtag_;
-        for (const Device& d : devices_) level = d.no_answer ? floating() : through ? level : device_output(d, level);
+        for (const Device& d : devices_) level = d.no_answer ? floating() : device_output(d, level);
         return level;
     }
 
@@ -36,7 +42,6 @@ public:
     void power_off();
 
     int size() const { return static_cast<int>(devices_.size()); }
-    const Device& device(int index) const { return devices_[static_cast<std::size_t>(index)]; }
 
     // Where the device at chain position `position` stands ("idle", "shift", "execute" or a TAP state).
     std::string_view state_name(int position) const;
@@ -54,6 +59,8 @@ private:
         return 1;
     }
 
+    bool steady_edge(std::uint8_t mode) const;
+    void step_devices(std::uint8_t mode, std::uint8_t sdi, std::uint64_t now_us);
     void isp_edge(Device& d, std::uint8_t mode, std::uint8_t sdi, std::uint64_t now_us);
     void tap_edge(Device& d, std::uint8_t tms, std::uint8_t tdi, std::uint64_t now_us);
 
@@ -69,8 +76,12 @@ private:
     void record(BoardEvent event);
 
     bool jtag_;
+    ChainStepping stepping_;
     std::uint8_t dead_level_;  // what a device past one that does not answer samples at a clock edge
+    int dead_devices_ = 0;
     std::vector<Device> devices_;
+    ShiftPlan plan_;
+    std::uint8_t plan_level_ = 0;  // the MODE (TMS) level of the steady edges the plan was built for
     std::vector<BoardEvent>& events_;
 };
 

@@ -2,6 +2,7 @@
 // IEEE 1149.1 TAP state, its fuse image, and the action an instruction has started.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,17 @@ public:
     std::uint8_t get(std::uint32_t cell) const { return cells_[index(cell)]; }
     void set(std::uint32_t cell, std::uint8_t value) { cells_[index(cell)] = value; }
     void fill(std::uint8_t value) { cells_.assign(cells_.size(), value); }
+    // Every cell in cell order (cell 0 first) into `out`, which holds size() bytes.
+    void copy_to(std::uint8_t* out) const {
+        const std::size_t tail = cells_.size() - head_;
+        std::copy_n(cells_.begin() + head_, tail, out);
+        std::copy_n(cells_.begin(), head_, out + tail);
+    }
+    // Every cell from `in` in cell order (cell 0 first); `in` holds size() bytes.
+    void copy_from(const std::uint8_t* in) {
+        std::copy_n(in, cells_.size(), cells_.begin());
+        head_ = 0;
+    }
 
 private:
     std::uint32_t index(std::uint32_t cell) const {
