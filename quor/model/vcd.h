@@ -8,6 +8,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quor/model/analyser_data.h"
@@ -24,6 +25,8 @@ struct VcdImport {
     std::int64_t skipped_tokens = 0;   // text in the value changes that is no value change (skipped)
 };
 
+// The text of a whole file, and a stream read to its end.
+std::expected<VcdImport, std::string> read_vcd(std::string_view text);
 std::expected<VcdImport, std::string> read_vcd(std::istream& in);
 
 }  // namespace torvex::quor

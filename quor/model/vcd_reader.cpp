@@ -6,32 +6,14 @@
 #include <map>
 #include <numeric>
 #include <optional>
-#include <sstream>
+#include <string_view>
 
 #include "quor/model/settings_text.h"
 #include "quor/model/vcd.h"
+#include "quor/model/vcd_tokens.h"
 
 namespace torvex::quor {
 namespace {
-
-class Tokens {
-public:
-    explicit Tokens(std::istream& in) : in_(in) {}
-    bool next(std::string& token) { return static_cast<bool>(in_ >> token); }
-    // Collects the tokens up to "$end"; false when the file ends first.
-    bool until_end(std::vector<std::string>& words) {
-        words.clear();
-        std::string t;
-        while (next(t)) {
-            if (t == "$end") return true;
-            words.push_back(t);
-        }
-        return false;
-    }
-
-private:
-    std::istream& in_;
-};
 
 std::optional<std::int64_t> parse_int(std::string_view s) {
     std::int64_t v = 0;
@@ -41,7 +23,7 @@ std::optional<std::int64_t> parse_int(std::string_view s) {
 }
 
 // Femtoseconds in one time unit of "$timescale 10 us" (also written "10us").
-std::optional<std::int64_t> timescale_fs(const std::vector<std::string>& words) {
+std::optional<std::int64_t> timescale_fs(const std::vector<std::string_view>& words) {
     std::string joined;
     for (const auto& w : words) joined += w;
     const auto digits_end = joined.find_first_not_of("0123456789");
@@ -72,120 +54,206 @@ std::uint8_t clock_select_for(std::int64_t unit_fs, std::int64_t period_units) {
 // Time stamps and offsets beyond this are refused, so sums of two never overflow.
 constexpr std::int64_t kTimeLimit = std::int64_t{1} << 60;
 
-struct Change {
-    std::int64_t time;
-    int channel;  // 1..32
-    bool high;
+// Channels by identifier code: the one-character codes (what most writers use) in a table, longer ones
+// in a map.
+class ChannelIds {
+public:
+    bool contains(std::string_view id) const { return bit(id) != 0; }
+    void add(std::string_view id, int channel) {
+        const std::uint32_t bit = std::uint32_t{1} << (channel - 1);
+        if (id.size() == 1)
+            short_[static_cast<unsigned char>(id[0])] = bit;
+        else
+            long_.emplace(std::string(id), bit);
+    }
+    // The channel's bit in a level word (bit c - 1 for channel c), 0 for a code no kept signal has.
+    std::uint32_t bit(std::string_view id) const { return id.size() == 1 ? bit(id[0]) : bit_long(id); }
+    std::uint32_t bit(char id) const { return short_[static_cast<unsigned char>(id)]; }
+
+private:
+    std::uint32_t bit_long(std::string_view id) const {
+        const auto it = long_.find(id);
+        return it == long_.end() ? 0 : it->second;
+    }
+    std::array<std::uint32_t, 256> short_{};
+    std::map<std::string, std::uint32_t, std::less<>> long_;
 };
 
-}  // namespace
+// One time stamp and the levels of all channels (bit c - 1 for channel c) once its changes are made.
+struct Step {
+    std::int64_t time;
+    std::uint32_t levels;
+};
 
-std::expected<VcdImport, std::string> read_vcd(std::istream& in) {
-    VcdImport result;
-    for (auto& ch : result.state.channels) ch.used = false;
-    Tokens tokens(in);
-    std::map<std::string, int> channel_of_id;
+struct Header {
+    ChannelIds ids;
     std::int64_t unit_fs = 1'000'000;  // 1 ns when the file gives none
     std::optional<std::int64_t> timezero;
-    std::vector<std::string> words;
-    std::string t;
+};
 
-    bool definitions_done = false;
-    while (!definitions_done && tokens.next(t)) {
+// The definitions up to "$enddefinitions": the time scale and zero, and the one-bit signals kept.
+std::optional<std::string> read_header(VcdTokens& tokens, Header& header, VcdImport& result) {
+    std::vector<std::string_view> words;
+    std::string_view t;
+    while (tokens.next(t)) {
         if (t == "$enddefinitions") {
-            if (!tokens.until_end(words)) return std::unexpected("unterminated $enddefinitions");
-            definitions_done = true;
-        } else if (t == "$timescale") {
-            if (!tokens.until_end(words)) return std::unexpected("unterminated $timescale");
+            if (!tokens.until_end(words)) return "unterminated $enddefinitions";
+            return result.signals == 0 ? std::optional<std::string>("no one-bit signals") : std::nullopt;
+        }
+        if (t == "$timescale") {
+            if (!tokens.until_end(words)) return "unterminated $timescale";
             const auto fs = timescale_fs(words);
-            if (!fs) return std::unexpected("unknown $timescale");
-            unit_fs = *fs;
+            if (!fs) return "unknown $timescale";
+            header.unit_fs = *fs;
         } else if (t == "$timezero") {
-            if (!tokens.until_end(words) || words.size() != 1 || !(timezero = parse_int(words[0])))
-                return std::unexpected("bad $timezero");
-            if (*timezero > kTimeLimit || *timezero < -kTimeLimit) return std::unexpected("$timezero out of range");
+            if (!tokens.until_end(words) || words.size() != 1 || !(header.timezero = parse_int(words[0])))
+                return "bad $timezero";
+            if (*header.timezero > kTimeLimit || *header.timezero < -kTimeLimit) return "$timezero out of range";
         } else if (t == "$var") {
-            if (!tokens.until_end(words) || words.size() < 4) return std::unexpected("bad $var");
-            const std::string name = words[3] + (words.size() > 4 ? words[4] : "");
-            if (words[1] != "1" || channel_of_id.contains(words[2]) || result.signals == kChannelCount) {
-                if (!channel_of_id.contains(words[2])) result.dropped.push_back(name);
+            if (!tokens.until_end(words) || words.size() < 4) return "bad $var";
+            const std::string name = std::string(words[3]) + std::string(words.size() > 4 ? words[4] : "");
+            if (words[1] != "1" || header.ids.contains(words[2]) || result.signals == kChannelCount) {
+                if (!header.ids.contains(words[2])) result.dropped.push_back(name);
                 continue;
             }
-            channel_of_id[words[2]] = ++result.signals;
+            header.ids.add(words[2], ++result.signals);
             auto& ch = result.state.channels[static_cast<std::size_t>(result.signals - 1)];
             ch.used = true;
             ch.label.assign(std::string_view(name).substr(0, kLabelEntryMax));
         } else if (t.starts_with('$')) {
-            if (!tokens.until_end(words)) return std::unexpected("unterminated " + t);
+            if (!tokens.until_end(words)) return "unterminated " + std::string(t);
         }
         // Anything else in the header is text outside any section (some writers put a note there); skipped.
     }
-    if (!definitions_done) return std::unexpected("no $enddefinitions");
-    if (result.signals == 0) return std::unexpected("no one-bit signals");
+    return "no $enddefinitions";
+}
 
-    std::vector<std::int64_t> times;
-    std::vector<Change> changes;
-    while (tokens.next(t)) {
-        if (t[0] == '#') {
-            const auto time = parse_int(std::string_view(t).substr(1));
-            if (!time || *time < 0 || *time > kTimeLimit) return std::unexpected("bad time '" + t + "'");
-            if (!times.empty() && *time < times.back()) return std::unexpected("time goes backwards at '" + t + "'");
-            times.push_back(*time);
-        } else if (t[0] == 'b' || t[0] == 'B' || t[0] == 'r' || t[0] == 'R') {
-            if (!tokens.next(t)) return std::unexpected("vector value without identifier");
+// The value changes as one step per distinct time stamp. Changes before the first time stamp are the
+// levels it starts with.
+std::optional<std::string> read_changes(VcdTokens& tokens, const ChannelIds& ids, std::vector<Step>& steps,
+                                        VcdImport& result) {
+    std::vector<std::string_view> words;
+    std::uint32_t levels = 0;
+    const auto change = [&levels](char level, std::uint32_t bit) {  // bit 0: a dropped signal
+        levels = (levels & ~bit) | (bit & (0u - static_cast<std::uint32_t>(level == '1')));
+    };
+    // A time stamp closes the step before it and opens its own (the same time again adds to it).
+    const auto time_stamp = [&](std::optional<std::int64_t> time, std::string_view t) -> std::optional<std::string> {
+        if (!time || *time < 0 || *time > kTimeLimit) return "bad time '" + std::string(t) + "'";
+        if (!steps.empty() && *time < steps.back().time) return "time goes backwards at '" + std::string(t) + "'";
+        if (!steps.empty()) steps.back().levels = levels;
+        if (steps.empty() || *time != steps.back().time) steps.push_back({*time, levels});
+        return std::nullopt;
+    };
+    std::string_view t;
+    for (;;) {
+        levels = tokens.level_changes(levels, [&ids](char code) { return ids.bit(code); });
+        std::int64_t time = 0;
+        if (tokens.next_plain_time(time, t)) {
+            if (!steps.empty() && time > steps.back().time && time <= kTimeLimit) {  // the usual next step
+                steps.back().levels = levels;
+                steps.push_back({time, levels});
+            } else if (auto problem = time_stamp(time, t)) {
+                return problem;
+            }
+            continue;
+        }
+        if (!tokens.next(t)) break;
+        const char first = t[0];
+        if ((first == '0' || first == '1') && t.size() >= 2) {
+            change(first, ids.bit(t.substr(1)));
+        } else if (first == '#') {
+            if (auto problem = time_stamp(parse_int(t.substr(1)), t)) return problem;
+        } else if (first == 'b' || first == 'B' || first == 'r' || first == 'R') {
+            if (!tokens.next(t)) return "vector value without identifier";
         } else if (t == "$comment") {
-            if (!tokens.until_end(words)) return std::unexpected("unterminated $comment");
-        } else if (t.starts_with('$')) {
+            if (!tokens.until_end(words)) return "unterminated $comment";
+        } else if (first == '$') {
             continue;  // $dumpvars, $dumpall, $dumpon, $dumpoff and their $end
-        } else if (t.size() >= 2 && std::string_view("01xXzZ").find(t[0]) != std::string_view::npos) {
-            const auto id = channel_of_id.find(t.substr(1));
-            if (id == channel_of_id.end()) continue;  // a dropped signal
-            changes.push_back({times.empty() ? 0 : times.back(), id->second, t[0] == '1'});
+        } else if (t.size() >= 2 && std::string_view("xXzZ").find(first) != std::string_view::npos) {
+            change(first, ids.bit(t.substr(1)));
         } else {
             ++result.skipped_tokens;  // some writers mix other text into the dump (sigrok-cli its analog values)
         }
     }
-    if (times.empty()) return std::unexpected("no time stamps");
+    if (steps.empty()) return "no time stamps";
+    steps.back().levels = levels;
+    return std::nullopt;
+}
 
-    // The sample period is the largest step every time stamp is a whole number of.
-    std::int64_t period = 0;
-    for (const auto time : times) period = std::gcd(period, time - times.front());
+void store_level_bytes(SampleMemory& samples, std::int64_t from, std::int64_t to, std::uint32_t levels) {
+    for (int k = 0; k < 4; ++k) {
+        auto& buffer = samples.buffer(k);
+        const auto byte = static_cast<std::uint8_t>(levels >> (8 * k));
+        if (to - from == 1)
+            buffer[static_cast<std::size_t>(from)] = byte;
+        else
+            std::fill(buffer.begin() + from, buffer.begin() + to, byte);
+    }
+}
+
+}  // namespace
+
+std::expected<VcdImport, std::string> read_vcd(std::string_view text) {
+    VcdImport result;
+    for (auto& ch : result.state.channels) ch.used = false;
+    VcdTokens tokens(text);
+    Header header;
+    if (auto problem = read_header(tokens, header, result)) return std::unexpected(std::move(*problem));
+    std::vector<Step> steps;
+    steps.reserve(std::min<std::size_t>(text.size() / 16 + 1, std::size_t{1} << 16));  // a dump's usual step count
+    if (auto problem = read_changes(tokens, header.ids, steps, result)) return std::unexpected(std::move(*problem));
+
+    // The sample period is the largest step every time stamp is a whole number of: the greatest common
+    // divisor of the steps between neighbours (each new step length taken once).
+    std::int64_t period = 0, last_delta = 0;
+    for (std::size_t k = 1; k < steps.size(); ++k) {
+        const std::int64_t delta = steps[k].time - steps[k - 1].time;
+        if (delta != last_delta) period = std::gcd(period, last_delta = delta);
+    }
     if (period == 0) period = 1;
-    result.state.settings.clock_select = clock_select_for(unit_fs, period);
+    result.state.settings.clock_select = clock_select_for(header.unit_fs, period);
 
-    // Sample index of a time: the file's time zero is the trigger sample, else its first time is sample 0.
-    const auto sample_of = [&](std::int64_t time) -> std::int64_t {
-        if (timezero) {
-            const std::int64_t shown = time + *timezero;
-            return (shown >= 0 ? shown / period : -((-shown + period - 1) / period)) + kTriggerSample;
-        }
-        return (time - times.front()) / period;
-    };
+    // Sample index of the first time: the file's time zero is the trigger sample, else its first time is
+    // sample 0. Every later time is a whole number of periods after it.
+    std::int64_t first_sample = 0;
+    if (header.timezero) {
+        const std::int64_t shown = steps.front().time + *header.timezero;
+        first_sample = (shown >= 0 ? shown / period : -((-shown + period - 1) / period)) + kTriggerSample;
+    }
+    const auto periods = [period](std::int64_t delta) { return delta == period ? 1 : delta / period; };
 
-    // Each level holds from its change to the next change of any signal; the last time stamp ends the data.
-    std::array<bool, kChannelCount> level{};
-    std::size_t next_change = 0;
-    const std::int64_t first_sample = sample_of(times.front());
-    const std::int64_t end_sample = sample_of(times.back());
+    // Each step's levels hold until the next time stamp; the last time stamp ends the data.
+    const std::int64_t end_sample = first_sample + (steps.back().time - steps.front().time) / period;
     result.dropped_samples = std::max<std::int64_t>(0, -first_sample) +
                              std::max<std::int64_t>(0, end_sample - std::max<std::int64_t>(first_sample, kSampleCount));
-    for (std::size_t k = 0; k < times.size(); ++k) {
-        if (k > 0 && times[k] == times[k - 1]) continue;
-        while (next_change < changes.size() && changes[next_change].time == times[k]) {
-            const Change& c = changes[next_change++];
-            level[static_cast<std::size_t>(c.channel - 1)] = c.high;
-        }
-        std::size_t n = k + 1;
-        while (n < times.size() && times[n] == times[k]) ++n;
-        if (n == times.size()) break;
-        const std::int64_t from = std::max<std::int64_t>(sample_of(times[k]), 0);
-        const std::int64_t to = std::min<std::int64_t>(sample_of(times[n]), kSampleCount);
-        for (std::int64_t s = from; s < to; ++s)
-            for (int c = 1; c <= result.signals; ++c)
-                if (level[static_cast<std::size_t>(c - 1)])
-                    result.state.samples.set_level(c, static_cast<int>(s), true);
+    std::int64_t sample = first_sample;
+    for (std::size_t k = 0; k + 1 < steps.size(); ++k) {
+        const std::int64_t next = sample + periods(steps[k + 1].time - steps[k].time);
+        const std::int64_t from = std::max<std::int64_t>(sample, 0);
+        const std::int64_t to = std::min<std::int64_t>(next, kSampleCount);
+        if (from < to) store_level_bytes(result.state.samples, from, to, steps[k].levels);
+        sample = next;
     }
     return result;
+}
+
+std::expected<VcdImport, std::string> read_vcd(std::istream& in) {
+    std::string text;
+    std::streambuf& buffer = *in.rdbuf();
+    const auto here = buffer.pubseekoff(0, std::ios::cur, std::ios::in);
+    const auto end = buffer.pubseekoff(0, std::ios::end, std::ios::in);
+    if (here != std::streampos(-1) && end != std::streampos(-1) && buffer.pubseekpos(here, std::ios::in) == here) {
+        // A file: one read of what is left of it.
+        const auto size = static_cast<std::size_t>(end - here);
+        text.resize_and_overwrite(size, [&](char* p, std::size_t n) {
+            return static_cast<std::size_t>(buffer.sgetn(p, static_cast<std::streamsize>(n)));
+        });
+    }
+    char chunk[1 << 16];
+    for (std::streamsize got; (got = buffer.sgetn(chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(got));
+    return read_vcd(std::string_view(text));
 }
 
 }  // namespace torvex::quor

@@ -83,7 +83,8 @@ TEST(Vcd, RefusesBrokenFiles) {
          {"", "$var wire 1 ! a $end", "$enddefinitions $end #0", "$var wire 1 ! a $end $enddefinitions $end #5 #3 1!",
           "$var wire 1 ! a $end $enddefinitions $end #-1 1!",
           "$timescale 3 ns $end $var wire 1 ! a $end $enddefinitions $end #0",
-          "$var wire 1 ! a $end $enddefinitions $end 1!"}) {
+          "$var wire 1 ! a $end $enddefinitions $end 1!", "$var wire 1 ! a $end $enddefinitions $end #0 1! #1x",
+          "$var wire 1 ! a $end $enddefinitions $end #0 #1234567890123456789"}) {
         std::istringstream in(text);
         EXPECT_FALSE(read_vcd(in)) << text;
     }
@@ -96,6 +97,75 @@ TEST(Vcd, SkipsTextThatIsNoValueChange) {
     EXPECT_EQ(r->skipped_tokens, 4);
     EXPECT_TRUE(r->state.samples.level(1, 0));
     EXPECT_FALSE(r->state.samples.level(1, 1));
+}
+
+// Levels a dump gives before its first time stamp ($dumpvars) are the levels of the first sample, whatever
+// that time stamp is.
+TEST(Vcd, LevelsBeforeTheFirstTimeStampStartTheData) {
+    std::istringstream in(
+        "$var wire 1 ! a $end $var wire 1 % b $end $enddefinitions $end\n"
+        "$dumpvars 1! 1% $end\n#100\n#200\n0!\n#300\n");
+    const auto r = read_vcd(in);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(r->state.samples.level(1, 0));
+    EXPECT_TRUE(r->state.samples.level(2, 0));
+    EXPECT_FALSE(r->state.samples.level(1, 1));
+    EXPECT_TRUE(r->state.samples.level(2, 1));
+}
+
+// Identifier codes of more than one character beside one-character codes, tabs and CR LF line ends.
+TEST(Vcd, LongIdentifierCodesAndAnyWhitespace) {
+    std::istringstream in(
+        "$var wire 1 ab x $end\r\n$var wire 1 a y $end\t$enddefinitions $end\r\n"
+        "#0\r\n1ab\t1a\r\n#1\r\n0ab\r\n#2\r\n1abc\r\n#3\r\n");
+    const auto r = read_vcd(in);
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->signals, 2);
+    EXPECT_EQ(r->state.channels[0].label.text(), "x");
+    EXPECT_TRUE(r->state.samples.level(1, 0));
+    EXPECT_TRUE(r->state.samples.level(2, 0));
+    EXPECT_FALSE(r->state.samples.level(1, 1));
+    EXPECT_TRUE(r->state.samples.level(2, 1));
+    EXPECT_FALSE(r->state.samples.level(1, 2));  // "abc" is no signal of the file
+}
+
+// Level changes in every form a dump may hold them: runs of five and more on a line, a code changing twice
+// on one line (the last change holds), a dropped code, the last change at the very end of the text, and
+// text that only looks like a change.
+struct ChangeCase {
+    const char* changes;   // after "#0", up to "#1"
+    unsigned levels;       // channels 1..3 at sample 0, bit c - 1 for channel c
+    std::int64_t skipped;  // tokens that are no value change
+};
+
+TEST(Vcd, LevelChangesInEveryForm) {
+    const ChangeCase cases[] = {
+        {" 1! 1\" 1# 0! 0\" 1! 1\"\n", 0b111, 0},  // a run of seven, codes changing twice
+        {" 1! 0! 1! 0! 1! 0!\n", 0b000, 0},
+        {" 1! 1% 1\" 1% 1% 1#\n", 0b111, 0},  // % is a wide signal, dropped
+        {" 1 ! 1#\n", 0b100, 2},              // "1" and "!" alone
+        {"\t1!\t\t1\"\r\n", 0b011, 0},
+        {" 1!1\" 1#\n", 0b100, 0},  // a change of the code "!1\"", which no signal has
+        {" x! 1\" z\" X# 1#\n", 0b100, 0},
+    };
+    for (const ChangeCase& c : cases) {
+        const std::string head =
+            "$var wire 1 ! a $end $var wire 1 \" b $end $var wire 1 # c $end $var wire 4 % w $end\n"
+            "$enddefinitions $end\n#0";
+        std::istringstream in(head + c.changes + "#1\n1! 1\" 1#\n#2");
+        const auto r = read_vcd(in);
+        ASSERT_TRUE(r) << r.error();
+        for (int ch = 1; ch <= 3; ++ch) {
+            EXPECT_EQ(r->state.samples.level(ch, 0), ((c.levels >> (ch - 1)) & 1u) != 0) << c.changes << ch;
+            EXPECT_TRUE(r->state.samples.level(ch, 1)) << c.changes << ch;
+        }
+        EXPECT_EQ(r->skipped_tokens, c.skipped) << c.changes;
+    }
+    // The last change of the text, with nothing after it, still counts (the next time stamp never comes).
+    std::istringstream at_end("$var wire 1 ! a $end $enddefinitions $end #0 #1 1!");
+    const auto r = read_vcd(at_end);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->skipped_tokens, 0);
 }
 
 // sigrok-cli reads our export and writes its own dump of it, which must import to the same samples.
