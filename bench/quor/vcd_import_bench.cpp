@@ -1,7 +1,7 @@
 // quor's VCD import of dense dumps (channels changing at every one of the 32 768 samples, as quor's export
 // writes them: 16 channels toggling, about 1.8 MB, and all 32, about 3.4 MB) through the file read the
 // program uses, against the floor of reading the same file's bytes. The summary is the larger of the two
-// ratios import / floor. Target: at most 10.
+// ratios import / floor, each side its fastest of seven runs. Target: at most 10.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,7 +14,6 @@
 #include "bench/bench_summary.h"
 #include "bench/scratch_file.h"
 #include "files/read_file.h"
-#include "quor/io/atomic_file.h"
 #include "quor/model/vcd.h"
 
 namespace {
@@ -22,6 +21,12 @@ namespace {
 using namespace torvex;
 
 constexpr int kToggling[] = {16, 32};
+// The machine may be shared: each side is its fastest of several runs, what it costs when not held up.
+constexpr int kRepetitions = 7;
+
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
 
 std::unique_ptr<bench::ScratchFile> g_files[2];
 
@@ -51,7 +56,7 @@ void read_floor(benchmark::State& state, int file) {
 void import_dump(benchmark::State& state, int file) {
     int signals = 0;
     for (auto _ : state) {
-        const auto read = quor::read_file(g_files[file]->path(), [&](std::istream& in) {
+        const auto read = files::read_file(g_files[file]->path(), [&](std::istream& in) {
             const auto r = quor::read_vcd(in);
             if (r) signals = r->signals;
             return r.has_value();
@@ -74,8 +79,9 @@ int main(int argc, char** argv) {
     for (int f = 0; f < 2; ++f) {
         g_files[f] = std::make_unique<bench::ScratchFile>("vcd-import-bench", ".vcd");
         if (!write_dense_dump(g_files[f]->path(), kToggling[f])) return bench::print_failure("quor-vcd-import", kTarget);
-        benchmark::RegisterBenchmark(name("read_floor", f).c_str(), read_floor, f)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(name("import", f).c_str(), import_dump, f)->Unit(benchmark::kMicrosecond);
+        for (auto* b : {benchmark::RegisterBenchmark(name("read_floor", f).c_str(), read_floor, f),
+                        benchmark::RegisterBenchmark(name("import", f).c_str(), import_dump, f)})
+            b->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
     }
     benchmark::Initialize(&argc, argv);
     bench::SummaryReporter reporter;
@@ -83,8 +89,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     double worst = 0;
     for (int f = 0; f < 2; ++f) {
-        const auto* floor = reporter.find(name("read_floor", f));
-        const auto* import = reporter.find(name("import", f));
+        const auto* floor = reporter.find(name("read_floor", f), "min");
+        const auto* import = reporter.find(name("import", f), "min");
         if (floor == nullptr || import == nullptr) return bench::print_failure("quor-vcd-import", kTarget);
         const double ratio = import->GetAdjustedCPUTime() / floor->GetAdjustedCPUTime();
         std::printf("%d channels toggling, %.2f MB: import %.0f us, read floor %.0f us: %.2f\n", kToggling[f],

@@ -6,6 +6,8 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <span>
+#include <spanstream>
 #include <string_view>
 
 #include "quor/model/settings_text.h"
@@ -137,12 +139,17 @@ std::optional<std::string> read_changes(VcdTokens& tokens, const ChannelIds& ids
     const auto change = [&levels](char level, std::uint32_t bit) {  // bit 0: a dropped signal
         levels = (levels & ~bit) | (bit & (0u - static_cast<std::uint32_t>(level == '1')));
     };
-    // A time stamp closes the step before it and opens its own (the same time again adds to it).
+    // A time stamp closes the open step (with the levels its changes left) and opens its own; the same time
+    // again keeps the step open.
+    bool open = false;
+    std::int64_t open_time = 0;
     const auto time_stamp = [&](std::optional<std::int64_t> time, std::string_view t) -> std::optional<std::string> {
         if (!time || *time < 0 || *time > kTimeLimit) return "bad time '" + std::string(t) + "'";
-        if (!steps.empty() && *time < steps.back().time) return "time goes backwards at '" + std::string(t) + "'";
-        if (!steps.empty()) steps.back().levels = levels;
-        if (steps.empty() || *time != steps.back().time) steps.push_back({*time, levels});
+        if (open && *time < open_time) return "time goes backwards at '" + std::string(t) + "'";
+        if (open && *time == open_time) return std::nullopt;
+        if (open) steps.push_back({open_time, levels});
+        open = true;
+        open_time = *time;
         return std::nullopt;
     };
     std::string_view t;
@@ -150,9 +157,9 @@ std::optional<std::string> read_changes(VcdTokens& tokens, const ChannelIds& ids
         levels = tokens.level_changes(levels, [&ids](char code) { return ids.bit(code); });
         std::int64_t time = 0;
         if (tokens.next_plain_time(time, t)) {
-            if (!steps.empty() && time > steps.back().time && time <= kTimeLimit) {  // the usual next step
-                steps.back().levels = levels;
-                steps.push_back({time, levels});
+            if (open && time > open_time && time <= kTimeLimit) {  // the usual next step
+                steps.push_back({open_time, levels});
+                open_time = time;
             } else if (auto problem = time_stamp(time, t)) {
                 return problem;
             }
@@ -176,19 +183,41 @@ std::optional<std::string> read_changes(VcdTokens& tokens, const ChannelIds& ids
             ++result.skipped_tokens;  // some writers mix other text into the dump (sigrok-cli its analog values)
         }
     }
-    if (steps.empty()) return "no time stamps";
-    steps.back().levels = levels;
+    if (!open) return "no time stamps";
+    steps.push_back({open_time, levels});
     return std::nullopt;
 }
 
-void store_level_bytes(SampleMemory& samples, std::int64_t from, std::int64_t to, std::uint32_t levels) {
-    for (int k = 0; k < 4; ++k) {
-        auto& buffer = samples.buffer(k);
-        const auto byte = static_cast<std::uint8_t>(levels >> (8 * k));
-        if (to - from == 1)
-            buffer[static_cast<std::size_t>(from)] = byte;
-        else
-            std::fill(buffer.begin() + from, buffer.begin() + to, byte);
+// Each step's levels hold from its sample (the first step's is `first_sample`) up to the next step's; the
+// last time stamp ends the data. Steps one period apart inside the memory are stored buffer by buffer.
+void store_steps(SampleMemory& samples, const std::vector<Step>& steps, std::int64_t first_sample,
+                 std::int64_t period) {
+    std::int64_t sample = first_sample;
+    std::size_t k = 0;
+    while (k + 1 < steps.size()) {
+        std::size_t end = k;
+        while (end + 1 < steps.size() && steps[end + 1].time - steps[end].time == period &&
+               sample + static_cast<std::int64_t>(end - k) >= 0 &&
+               sample + static_cast<std::int64_t>(end - k) < kSampleCount)
+            ++end;
+        if (end > k) {
+            for (int b = 0; b < 4; ++b) {
+                std::uint8_t* out = samples.buffer(b).data() + sample;
+                for (std::size_t j = k; j < end; ++j)
+                    out[j - k] = static_cast<std::uint8_t>(steps[j].levels >> (8 * b));
+            }
+            sample += static_cast<std::int64_t>(end - k);
+            k = end;
+            continue;
+        }
+        const std::int64_t next = sample + (steps[k + 1].time - steps[k].time) / period;
+        const std::int64_t from = std::max<std::int64_t>(sample, 0);
+        const std::int64_t to = std::min<std::int64_t>(next, kSampleCount);
+        for (int b = 0; b < 4 && from < to; ++b)
+            std::fill(samples.buffer(b).begin() + from, samples.buffer(b).begin() + to,
+                      static_cast<std::uint8_t>(steps[k].levels >> (8 * b)));
+        sample = next;
+        ++k;
     }
 }
 
@@ -221,24 +250,23 @@ std::expected<VcdImport, std::string> read_vcd(std::string_view text) {
         const std::int64_t shown = steps.front().time + *header.timezero;
         first_sample = (shown >= 0 ? shown / period : -((-shown + period - 1) / period)) + kTriggerSample;
     }
-    const auto periods = [period](std::int64_t delta) { return delta == period ? 1 : delta / period; };
-
-    // Each step's levels hold until the next time stamp; the last time stamp ends the data.
     const std::int64_t end_sample = first_sample + (steps.back().time - steps.front().time) / period;
     result.dropped_samples = std::max<std::int64_t>(0, -first_sample) +
                              std::max<std::int64_t>(0, end_sample - std::max<std::int64_t>(first_sample, kSampleCount));
-    std::int64_t sample = first_sample;
-    for (std::size_t k = 0; k + 1 < steps.size(); ++k) {
-        const std::int64_t next = sample + periods(steps[k + 1].time - steps[k].time);
-        const std::int64_t from = std::max<std::int64_t>(sample, 0);
-        const std::int64_t to = std::min<std::int64_t>(next, kSampleCount);
-        if (from < to) store_level_bytes(result.state.samples, from, to, steps[k].levels);
-        sample = next;
-    }
+    store_steps(result.state.samples, steps, first_sample, period);
     return result;
 }
 
 std::expected<VcdImport, std::string> read_vcd(std::istream& in) {
+    if (auto* held = dynamic_cast<std::ispanstream*>(&in)) {
+        // The bytes are in memory already (the files layer's whole-file read): scanned where they are.
+        const std::streampos here = held->tellg();
+        const std::span<const char> all = held->span();
+        if (here == std::streampos(-1) || static_cast<std::size_t>(here) > all.size())
+            return read_vcd(std::string_view());
+        held->seekg(0, std::ios::end);
+        return read_vcd(std::string_view(all.data() + here, all.size() - static_cast<std::size_t>(here)));
+    }
     std::string text;
     std::streambuf& buffer = *in.rdbuf();
     const auto here = buffer.pubseekoff(0, std::ios::cur, std::ios::in);

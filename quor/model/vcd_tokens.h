@@ -78,17 +78,11 @@ public:
         skip_space();
         if (p_ == end_ || *p_ != '#') return false;
         const char* q = p_ + 1;
-        while (q != end_ && !is_space(*q)) ++q;
-        const auto digits = q - p_ - 1;
-        if (digits < 1 || digits > 18) return false;
         std::uint64_t v = 0;
-        unsigned not_digit = 0;
-        for (const char* d = p_ + 1; d != q; ++d) {
-            const unsigned digit = static_cast<unsigned char>(*d) - unsigned{'0'};
-            not_digit |= digit > 9 ? 1u : 0u;
+        for (unsigned digit; q != end_ && (digit = static_cast<unsigned char>(*q) - unsigned{'0'}) <= 9; ++q)
             v = v * 10 + digit;
-        }
-        if (not_digit != 0) return false;
+        const auto digits = q - p_ - 1;
+        if (digits < 1 || digits > 18 || (q != end_ && !is_space(*q))) return false;
         token = std::string_view(p_, static_cast<std::size_t>(q - p_));
         time = static_cast<std::int64_t>(v);
         p_ = q;
