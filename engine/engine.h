@@ -1,6 +1,8 @@
-// The engine: one object owns the context, drives one port through the chain driver, and is reached
-// through dl_win_down. Operations built in other libraries (device operations, streams) are installed
-// as handlers; an operation with no handler installed answers -14 and does nothing.
+// The engine: one object owns the context and drives one port through the chain driver, which only it
+// and the handlers it calls hold. Callers come in through its members: dl_win_down (run_operation on
+// the selected port), release, move_to_idle, status_security_fuse, the scan and the port routines.
+// Operations built in other libraries (device operations, streams) are installed as handlers; an
+// operation with no handler installed answers -14 and does nothing.
 #pragma once
 
 #include <array>
