@@ -59,7 +59,7 @@ std::optional<bool> check_rows(ShellSession& session) {
 bool check_configuration_setup(ShellSession& session) {
     session.check_passed = false;
     session.clear_stop();
-    session.ui().wait_cursor(true);
+    const WaitCursor wait(session.ui());
     session.ui().bring_messages_to_top();
     session.ui().bring_grid_to_top();
     session.show_message("\r\nCheck configuration setup: start.\r\n");
@@ -74,7 +74,6 @@ bool check_configuration_setup(ShellSession& session) {
     session.show_message("\r\n\r\n");
     session.close_log();
     session.engine_call(0, EngineOp::release);
-    session.ui().wait_cursor(false);
     return passed;
 }
 

@@ -20,7 +20,10 @@ void edit_row_file(ShellSession& session, int row, std::string_view text) {
 
 bool browse_row_file(ShellSession& session, int row) {
     if (session.setup().row_at(row) == nullptr) return false;
-    const FileDialogSpec spec{"Browse  JEDEC  File", "JED (*.jed)|*.jed|ALL (*.*)|*.*||", "JED", true, false};
+    const FileDialogSpec spec{.title = "Browse  JEDEC  File",
+                              .filter = "JED (*.jed)|*.jed|ALL (*.*)|*.*||",
+                              .default_extension = "JED",
+                              .must_exist = true};
     const std::optional<std::string> path = session.ui().open_file_dialog(spec);
     if (!path) return false;
     edit_row_file(session, row, *path);

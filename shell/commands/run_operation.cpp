@@ -148,7 +148,7 @@ void run_rows(ShellSession& session, RunState& state) {
 
 bool run_operation(ShellSession& session) {
     session.clear_stop();
-    session.ui().wait_cursor(true);
+    const WaitCursor wait(session.ui());
     session.ui().bring_messages_to_top();
     session.ui().bring_grid_to_top();
     session.show_message("\r\nRun Operation: start.\r\n");
@@ -165,7 +165,6 @@ bool run_operation(ShellSession& session) {
     }
     session.show_message("\r\n\r\n");
     session.close_log();
-    session.ui().wait_cursor(false);
     return state.successful;
 }
 

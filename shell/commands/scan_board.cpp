@@ -39,7 +39,7 @@ bool scan_into_setup(ShellSession& session) {
 bool scan_board(ShellSession& session) {
     session.set_grid_mode(GridMode::normal);
     session.stream_stale = true;
-    session.ui().wait_cursor(true);
+    const WaitCursor wait(session.ui());
     session.ui().bring_messages_to_top();
     session.show_message("\r\nScan Board: start.\r\n");
     Engine& engine = session.engine();
@@ -49,7 +49,6 @@ bool scan_board(ShellSession& session) {
     if (save_prompt(session)) successful = scan_into_setup(session);
     session.show_message(successful ? "Scan Board: successful.\r\n" : "Scan Board: unsuccessful.\r\n");
     session.engine_call(0, EngineOp::release);
-    session.ui().wait_cursor(false);
     return successful;
 }
 

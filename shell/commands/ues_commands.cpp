@@ -52,25 +52,14 @@ bool erases_to_zeros(int device_code) {
     return device_code == 8 || device_code == 112 || device_code == 113 || device_code == 114;
 }
 
-// The wait cursor for one command, put back on every path.
-class WaitCursor {
-public:
-    explicit WaitCursor(UserInterface& ui) : ui_(ui) { ui_.wait_cursor(true); }
-    ~WaitCursor() { ui_.wait_cursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    UserInterface& ui_;
-};
-
 }  // namespace
 
 std::optional<UesEditorData> edit_file_ues(ShellSession& session, UesForm form) {
     const bool hex = form == UesForm::hex;
-    const FileDialogSpec spec{"Open  .JED  File",
-                              hex ? "JED (*.JED)|*.JED|ALL (*.*)|*.*||" : "JED (*.jed)|*.jed|ALL (*.*)|*.*||", "JED",
-                              true, false};
+    const FileDialogSpec spec{.title = "Open  .JED  File",
+                              .filter = hex ? "JED (*.JED)|*.JED|ALL (*.*)|*.*||" : "JED (*.jed)|*.jed|ALL (*.*)|*.*||",
+                              .default_extension = "JED",
+                              .must_exist = true};
     const std::optional<std::string> path = session.ui().open_file_dialog(spec);
     if (!path) return std::nullopt;
     WaitCursor wait(session.ui());

@@ -19,8 +19,8 @@ struct FileDialogSpec {
     std::string_view default_extension = {};  // empty: the name is used as typed
     bool must_exist = false;                  // open dialogs: the file and its path must exist
     bool confirm_overwrite = false;           // save dialogs: ask before an existing file is chosen
-    bool start_in_current_directory = false;       // open in the current directory with an empty name
-    int max_length = 0;                            // longest path the dialog may give (0: no limit)
+    bool start_in_current_directory = false;  // open in the current directory with an empty name
+    int max_length = 0;                       // longest path the dialog may give (0: no limit)
 };
 
 // Save As and the dialogs made like it: names at most this long.
@@ -58,6 +58,18 @@ public:
     // the array of `device` (a model name) that `work` ("program", "verify", ...) walks; done == total
     // ends that walk's report.
     virtual void array_progress(std::string_view device, std::string_view work, int done, int total) = 0;
+};
+
+// The wait cursor for one command, shown while the object lives and put back on every path.
+class WaitCursor {
+public:
+    explicit WaitCursor(UserInterface& ui) : ui_(ui) { ui_.wait_cursor(true); }
+    ~WaitCursor() { ui_.wait_cursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    UserInterface& ui_;
 };
 
 }  // namespace torvex::shell
