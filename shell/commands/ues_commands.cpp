@@ -85,6 +85,13 @@ std::optional<UesEditorData> edit_file_ues(ShellSession& session, UesForm form) 
     editor.path = *path;
     editor.text = text_in(buffer);
     editor.form = form;
+    if (form == UesForm::ascii) {
+        select_form(session, UesForm::hex);
+        std::vector<char> hex(kUesTextRoom, '\0');
+        if (session.engine_call(0, EngineOp::read_file_ues, *path, hex) == result::kOk)
+            editor.original_hex = text_in(hex);
+        select_form(session, form);
+    }
     const int row = session.engine().context().file_device_row;
     editor.device_name = table_name(row);
     editor.device_code = row >= 0 && row < kDeviceTableRows ? device_row(row).device_code : 0;
@@ -99,6 +106,25 @@ std::string padded_ues_text(const UesEditorData& editor, std::string_view field_
     if (editor.form == UesForm::ascii) pad = kAsciiErasedPad;
     text.resize(digits, pad);
     return text;
+}
+
+std::string ascii_edit_as_hex(const UesEditorData& editor, std::string_view field_text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const std::string_view field = field_text.substr(0, std::min(field_text.size(), kUesFieldLimit));
+    const std::string erased = erases_to_zeros(editor.device_code) ? "00" : "FF";
+    std::string hex = editor.original_hex;
+    for (std::size_t i = 0; 2 * i + 1 < hex.size() && i < editor.text.size(); ++i) {
+        std::string byte;
+        if (i >= field.size())
+            byte = erased;
+        else if (field[i] != editor.text[i])
+            byte = {kDigits[static_cast<unsigned char>(field[i]) >> 4],
+                    kDigits[static_cast<unsigned char>(field[i]) & 15]};
+        else
+            continue;  // shown as it was: the file's own byte
+        hex.replace(2 * i, 2, byte);
+    }
+    return hex;
 }
 
 bool update_file_ues(ShellSession& session, const UesEditorData& editor, std::string_view field_text) {
@@ -116,8 +142,10 @@ bool update_file_ues(ShellSession& session, const UesEditorData& editor, std::st
         warn(session, "File is read only.", kWriteErrorTitle);
         return false;
     }
-    select_form(session, editor.form);
-    const std::string text = padded_ues_text(editor, field_text);
+    // The ASCII form is written as the hexadecimal digits of its bytes, so untouched bytes stay whole.
+    const bool as_hex = editor.form == UesForm::ascii && !editor.original_hex.empty();
+    select_form(session, as_hex ? UesForm::hex : editor.form);
+    const std::string text = as_hex ? ascii_edit_as_hex(editor, field_text) : padded_ues_text(editor, field_text);
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
     if (session.engine_call(0, EngineOp::write_file_ues, editor.path, buffer) != result::kOk) {

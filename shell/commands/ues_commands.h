@@ -20,6 +20,8 @@ struct UesEditorData {
     std::string device_name;  // placeholder when the file names no device of the table
     int device_code = 0;
     UesForm form = UesForm::hex;
+    // The same UES as hexadecimal digits, so that the ASCII form can keep the bytes it shows as ".".
+    std::string original_hex;
     int digit_count() const { return static_cast<int>(text.size()); }
 };
 
@@ -45,6 +47,11 @@ std::string padded_ues_text(const UesEditorData& editor, std::string_view field_
 bool ues_character_accepted(UesForm form, char c);
 // A refused character: the line that says so.
 void refuse_ues_character(ShellSession& session);
+
+// The ASCII form's edit as the hexadecimal text "&UPDATE" writes: each position the person left as it
+// was shown keeps the file's own byte (a byte shown as "." stays that byte); an edited position takes its
+// character; positions past the field take the erased byte (FF, or 00 for codes 8, 112, 113, 114).
+std::string ascii_edit_as_hex(const UesEditorData& editor, std::string_view field_text);
 
 struct ChipUesRow {
     int position = 0;  // chain position, 1-based

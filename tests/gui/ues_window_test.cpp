@@ -127,6 +127,29 @@ TEST(UesEditor, AsciiPaddingWritesTheErasedValueNotLetters) {
     EXPECT_EQ(hex.substr(4), std::string(hex.size() - 4, 'F')) << "the rest erased (all ones), not \"F\" letters";
 }
 
+// A byte the ASCII form shows as "." is written back as it was unless the person changed it.
+TEST(UesEditor, AsciiFormKeepsTheBytesItShowsAsDots) {
+    GuiRig rig(board_text({"4210"}));
+    const std::string path = ues_file(rig.dir, "dots.jed", "zanKMR4210", 3);
+    const std::string bytes = "0541424344451F474849";  // 05 A B C D E 1F G H I
+    ASSERT_EQ(write_file_ues_path(path, bytes, UesForm::hex, std::tm{}), result::kOk);
+    rig.modals.choose_file(path);
+    rig.frame.run_command(32788);
+    ASSERT_NE(rig.frame.ues_editor(), nullptr);
+    UesField* field = rig.frame.ues_editor()->field();
+    EXPECT_EQ(field->toPlainText(), ".ABCDE.GHI");
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, "Z");
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    rig.modals.press(QMessageBox::Ok);
+    rig.frame.ues_editor()->update_button()->click();
+    EXPECT_EQ(read_file_ues_path(path, UesForm::hex).text, "055A424344451F4748FF");
+}
+
 TEST(UesEditor, AReadOnlyFileIsRefusedAndLeftAsItWas) {
     Editor e("zanKMR4210", UesForm::hex);
     const std::string before = torvex::test::read_whole(e.path);

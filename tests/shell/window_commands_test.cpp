@@ -53,6 +53,15 @@ TEST(EditFileUes, PaddingIsTheErasedValueOfTheForm) {
         EXPECT_TRUE(static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126);
 }
 
+TEST(EditFileUes, AsciiEditsBecomeHexDigitsThatKeepUntouchedBytes) {
+    UesEditorData wxs{"a.jed", "A.CD", "zanWXS07", 112, UesForm::ascii, "41074344"};
+    EXPECT_EQ(ascii_edit_as_hex(wxs, "A.CD"), "41074344") << "nothing changed: every byte as it was";
+    EXPECT_EQ(ascii_edit_as_hex(wxs, "A."), "41070000") << "the rest erased to zeros";
+    EXPECT_EQ(ascii_edit_as_hex(wxs, "AxCD"), "41784344");
+    UesEditorData kmr{"a.jed", "A.", "zanKMR4210", 1, UesForm::ascii, "4107"};
+    EXPECT_EQ(ascii_edit_as_hex(kmr, ""), "FFFF");
+}
+
 TEST(EditFileUes, TheHexFormTakesOnlyHexDigits) {
     for (char c : std::string("0123456789ABCDEFabcdef")) EXPECT_TRUE(ues_character_accepted(UesForm::hex, c)) << c;
     for (char c : std::string("GgZz .-")) EXPECT_FALSE(ues_character_accepted(UesForm::hex, c)) << c;
