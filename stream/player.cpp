@@ -1,0 +1,211 @@
+// The stream player: each step classified and done, its comparisons counted; the play stops after the
+// first step that counted a failure.
+#include "stream/player.h"
+
+#include <cstdio>
+#include <new>
+
+#include "engine/instruction_layer.h"
+#include "engine/signals.h"
+#include "stream/step_machine.h"
+
+namespace torvex::stream {
+
+namespace {
+
+const char* step_word(int step, int q) {
+    if (step < kHeaderSteps) return "header";
+    return step < q ? "blank check" : "row group";
+}
+
+void trace_step(ChainDriver& d, int step, int q, int length) {
+    if (!d.trace.on()) return;
+    char text[96];
+    const int type = step < kHeaderSteps ? -1 : body_type(step);
+    std::snprintf(text, sizeof text, "  stream step %5d  %-11s type %2d  length %5d\n", step, step_word(step, q),
+                  type, length);
+    d.trace.line(text);
+}
+
+class Player {
+public:
+    Player(ChainDriver& d, const TurboStream& s, std::uint16_t erase_ms, std::uint16_t program_ms)
+        : d_(d), s_(s), m_(d, s), erase_ms_(erase_ms), program_ms_(program_ms) {}
+
+    PlayOutcome run(const StepProgress& progress) {
+        move_to_idle(d_);
+        move_to_next_state(d_);
+        move_to_idle(d_);
+        if (m_.jtag()) {
+            Signals sig = d_.signals();
+            clock_mode_pulse(sig);
+            clock_pulse(sig);
+            clock_pulse(sig);
+            d_.context.tap_state = tap::kShiftDr;
+        }
+        const int last = s_.last_step();
+        for (int i = 0; i <= last; ++i) {
+            if (progress) progress(i, last + 1);
+            trace_step(d_, i, s_.summary.blank_check_end, s_.steps[static_cast<std::size_t>(i)]);
+            StepRecord rec;
+            if (i < kHeaderSteps)
+                header_step(i, rec);
+            else
+                body_step(i, rec);
+            m_.finish(rec);
+            if (rec.failures != 0) return {rec.code, i};
+        }
+        if (progress) progress(last + 1, last + 1);
+        move_to_idle(d_);
+        d_.signals().out(kDataReleaseValue);
+        return {result::kOk, last};
+    }
+
+private:
+    int length(int i) const { return s_.steps[static_cast<std::size_t>(i)]; }
+
+    void header_step(int i, StepRecord& rec) {
+        const int n = length(i);
+        const bool jtag = m_.jtag();
+        switch (i) {
+            case 0:
+                m_.store(m_.b, n);
+                m_.data_phase(0, n, nullptr, jtag, true, rec);
+                m_.ready = false;
+                return;
+            case 1:
+                if (n == 0) return;
+                rec.pulse = PulseAfter::verify;
+                m_.shift(n, rec);
+                return;
+            case 2:
+                if (n != 0) m_.shift(n, rec);
+                return;
+            case 3:
+                m_.store(m_.b, n);
+                if (jtag) {
+                    m_.data_phase(3, n, nullptr, true, true, rec);
+                    m_.ready = false;
+                }
+                return;
+            case 4:
+                m_.store(m_.a, n);
+                if (!jtag && n != 0) m_.data_phase(4, n, nullptr, false, true, rec);
+                return;
+            case 8:
+                if (!jtag && n == 0) return;
+                erase_step(n, rec);
+                return;
+            default: return;
+        }
+    }
+
+    void erase_step(int n, StepRecord& rec) {
+        move_to_idle(d_);
+        if (m_.jtag()) {
+            // The instruction walk needs the chain's length: the stream's, whatever the last scan found.
+            const std::int16_t scanned = d_.context.chain_length;
+            d_.context.chain_length = static_cast<std::int16_t>(s_.summary.last_chip_index + 1);
+            enter_jtag_mode(d_);
+            d_.context.chain_length = scanned;
+        }
+        move_to_next_state(d_);
+        if (erase_ms_ == 0) {
+            m_.pass_over(n);
+            return;
+        }
+        rec.pulse = PulseAfter::erase;
+        rec.pulse_ms = erase_ms_;
+        m_.shift(n, rec);
+    }
+
+    void body_step(int i, StepRecord& rec) {
+        const int n = length(i);
+        const int type = body_type(i);
+        const int q = s_.summary.blank_check_end;
+        const bool data_step = type == 3 || type == 8;
+        if (n == 0) {
+            if (data_step) m_.remembered = 0;
+            return;
+        }
+        if (i == s_.last_step()) {
+            // The security fuse: never in a verification.
+            if (program_ms_ == 0 || erase_ms_ == 0) {
+                m_.pass_over(n);
+                return;
+            }
+            rec.pulse = PulseAfter::program;
+            rec.pulse_ms = program_ms_;
+            m_.shift(n, rec);
+            return;
+        }
+        if (erase_ms_ == 0 && i < q) {
+            if (!data_step) m_.pass_over(n);
+            return;
+        }
+        switch (type) {
+            case 0:
+            case 2:
+            case 7: m_.shift(n, rec); return;
+            case 1: m_.data_phase(i, n, &m_.a, false, false, rec); return;
+            case 3:
+            case 8: data(i, n, rec); return;
+            case 4:
+            case 9:
+                if (program_ms_ == 0 || m_.remembered == 0 || m_.ones == m_.remembered) {
+                    m_.pass_over(n);
+                    return;
+                }
+                rec.pulse = PulseAfter::program;
+                rec.pulse_ms = program_ms_;
+                m_.shift(n, rec);
+                return;
+            case 5:
+            case 10:
+                rec.pulse = PulseAfter::verify;
+                m_.shift(n, rec);
+                return;
+            default:  // 6, 11: a separate read-back of the data verified last
+                m_.pending = false;
+                m_.shift(n, rec);
+                m_.data_phase(i, m_.remembered, nullptr, false, true, rec);
+                return;
+        }
+    }
+
+    // A data step: above Q the stream's data, kept as the expected value of its read-back; in the blank
+    // check nothing is shifted in and erased rows read all ones. The read-back of the data before rides on
+    // the same shift.
+    void data(int i, int n, StepRecord& rec) {
+        const bool blank_check = i < s_.summary.blank_check_end;
+        m_.ones = 0;
+        if (blank_check) {
+            m_.b.fill_ones(static_cast<std::size_t>(n));
+            if (m_.pending) m_.data_phase(i, n, nullptr, false, true, rec);
+        } else {
+            m_.data_phase(i, n, &m_.b, false, m_.pending, rec);
+        }
+        m_.pending = true;
+        m_.remembered = n;
+    }
+
+    ChainDriver& d_;
+    const TurboStream& s_;
+    StepMachine m_;
+    std::uint16_t erase_ms_;
+    std::uint16_t program_ms_;
+};
+
+}  // namespace
+
+PlayOutcome play_stream(ChainDriver& driver, const TurboStream& stream, std::uint16_t erase_pulse_ms,
+                        std::uint16_t program_pulse_ms, const StepProgress& progress) {
+    try {
+        Player player(driver, stream, erase_pulse_ms, program_pulse_ms);
+        return player.run(progress);
+    } catch (const std::bad_alloc&) {
+        return {kNoBufferMemory, 0};
+    }
+}
+
+}  // namespace torvex::stream

@@ -1,0 +1,38 @@
+// Playing a stream through the cable, and finding the chips behind a failed comparison.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/chain_driver.h"
+#include "engine/result.h"
+#include "stream/turbo_stream.h"
+
+namespace torvex::stream {
+
+// No memory for the player's buffers (a code without a text).
+inline constexpr EngineResult kNoBufferMemory = -3;
+
+struct PlayOutcome {
+    EngineResult result = result::kOk;
+    int failing_step = 0;  // where the play stopped; meaningful after a failure
+};
+
+// Called before each step with the step and the number of steps.
+using StepProgress = std::function<void(int step, int steps)>;
+
+// Plays `stream` on the chain of `driver` (whose JTAG flag must be the stream's kind). `erase_pulse_ms`
+// 0 makes it a verification: no erase, no blank check, no programming. Results: 0; -3 no memory for the
+// buffers (nothing driven); -16 an identification check failed (a device code differs, the chain is
+// longer or shorter than the stream); -13 a chip answers the non-ISP signature; -11 a comparison of the
+// blank check or the row groups failed. The chain is left idle with the data register at 0x18 after a
+// success, where the failing step left it otherwise.
+PlayOutcome play_stream(ChainDriver& driver, const TurboStream& stream, std::uint16_t erase_pulse_ms,
+                        std::uint16_t program_pulse_ms, const StepProgress& progress = {});
+
+// Replays the end of the stream up to `failing_step` with only chip `chip_index` (0 = row 1) verifying:
+// -11 when that chip fails, 0 when it passes, -16 when the failing step is a header step, -3 without
+// memory. Starts from where the play (or the previous replay) left the chain.
+EngineResult find_failing_chip(ChainDriver& driver, const TurboStream& stream, int failing_step, int chip_index);
+
+}  // namespace torvex::stream

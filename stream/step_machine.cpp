@@ -1,0 +1,164 @@
+// The cable side of one stream step.
+#include "stream/step_machine.h"
+
+#include "engine/instruction_layer.h"
+#include "engine/signals.h"
+
+namespace torvex::stream {
+
+namespace {
+constexpr int kVerifyWrites = 30;
+constexpr int kLongVerifyWrites = 300;
+}  // namespace
+
+StepMachine::StepMachine(ChainDriver& driver, const TurboStream& stream)
+    : a(stream.summary.greatest_step_length),
+      b(stream.summary.greatest_step_length),
+      d_(driver),
+      signals_(driver.signals()),
+      stream_(stream),
+      reader_(stream) {}
+
+void StepMachine::shift(int length, StepRecord& step, int chip) {
+    const bool jtag_chain = jtag();
+    const int own_first = length - kInstructionBits * (chip + 1);
+    const int own_end = length - kInstructionBits * chip;
+    for (int k = 0; k < length; ++k) {
+        bool bit = reader_.next();
+        if (chip >= 0 && (k < own_first || k >= own_end)) bit = jtag_chain;
+        const std::uint8_t v = bit ? 1 : 0;
+        level(v);
+        if (jtag_chain && k == length - 1) {
+            out(static_cast<std::uint8_t>(v | 0x04));
+            out(static_cast<std::uint8_t>(v | 0x06));
+            out(static_cast<std::uint8_t>(v | 0x04));
+            out(v);
+        } else {
+            out(static_cast<std::uint8_t>(v | kDataSclk));
+            out(v);
+        }
+    }
+    if (!ready && !jtag_chain) return;
+    ready = false;
+    sdi_ = 0;
+    const bool pulse = step.pulse != PulseAfter::none;
+    if (jtag_chain && pulse) d_.context.tap_state = tap::kExit1Ir;
+    move_to_next_state(d_);
+}
+
+void StepMachine::store(BitBuffer& buffer, int length) {
+    for (int s = 0; s < length; ++s) buffer.set(static_cast<std::size_t>(s), reader_.next());
+}
+
+void StepMachine::data_phase(int step, int n, BitBuffer* data_in, bool ones_in, bool compare, StepRecord& rec) {
+    const bool jtag_chain = jtag();
+    rec.data_in = rec.data_in || data_in != nullptr;
+    rec.compared = rec.compared || compare;
+    if (jtag_chain && n == 0) {
+        clock_mode_pulse(signals_);
+        sdi_ = 0;
+        return;
+    }
+    in_run_ = false;
+    for (int s = 0; s < n; ++s) {
+        const auto k = static_cast<std::size_t>(s);
+        const bool expected = b.get(k);
+        if (data_in != nullptr) {
+            const bool d = reader_.next();
+            data_in->set(k, d);
+            if (d) ++ones;
+            level(d ? 1 : 0);
+        }
+        if (ones_in) level(1);
+        if (compare) compare_bit(step, k, signals_.sdo() == expected, rec);
+        const std::uint8_t v = sdi_;
+        if (jtag_chain && s == n - 1) {
+            out(static_cast<std::uint8_t>(v | 0x04));
+            out(static_cast<std::uint8_t>(v | 0x06));
+            out(static_cast<std::uint8_t>(v | 0x04));
+            out(v);
+        } else {
+            out(static_cast<std::uint8_t>(v | kDataSclk));
+            out(v);
+        }
+    }
+    if (compare && step == 4 && !jtag_chain) end_signature_run(rec);
+}
+
+// `matches`: SDO was the expected bit s of B (taken before a data shift overwrote it).
+void StepMachine::compare_bit(int step, std::size_t s, bool matches, StepRecord& rec) {
+    if (step == 4 && !jtag()) {
+        // The signature: each run of mask-1 bits is one chip's ID field. A run that matches in every
+        // bit is a chip that answers the non-ISP signature.
+        if (a.get(s)) {
+            if (!in_run_) {
+                in_run_ = true;
+                run_ok_ = true;
+            }
+            if (!matches) run_ok_ = false;
+        } else {
+            end_signature_run(rec);
+        }
+        return;
+    }
+    if (matches) return;
+    ++rec.failures;
+    rec.code = step < kHeaderSteps ? result::kUnrecognizedDevice : result::kVerifyFailed;
+}
+
+void StepMachine::end_signature_run(StepRecord& rec) {
+    if (in_run_ && run_ok_) {
+        ++rec.failures;
+        rec.code = result::kNotIspDevice;
+    }
+    in_run_ = false;
+}
+
+void StepMachine::finish(StepRecord& step) {
+    Clock& clock = signals_.clock();
+    const bool jtag_chain = jtag();
+    if (step.pulse == PulseAfter::erase || step.pulse == PulseAfter::program) {
+        out(0x00);
+        out(0x02);
+        out(0x00);
+        delay_ms(clock, step.pulse_ms);
+        out(0x04);
+        out(0x05);
+        delay_ms(clock, 1);
+        out(0x07);
+        if (jtag_chain) delay_ms(clock, 1);
+        out(0x05);
+        out(0x04);
+        out(0x00);
+        if (jtag_chain) {
+            clock_mode_pulse(signals_);
+            clock_pulse(signals_);
+            clock_pulse(signals_);
+            d_.context.tap_state = tap::kShiftIr;
+        } else if (step.pulse == PulseAfter::erase) {
+            // Back through idle to the shift state, slowly, as the erase wants.
+            for (std::uint8_t v : {0x04, 0x06, 0x04, 0x00, 0x04, 0x05}) out(v);
+            delay_ms(clock, 2);
+            out(0x07);
+            out(0x05);
+            out(0x04);
+            delay_ms(clock, 1);
+            out(0x00);
+        }
+        sdi_ = 0;
+        ready = true;
+        return;
+    }
+    const bool verify = step.pulse == PulseAfter::verify || step.pulse == PulseAfter::long_verify;
+    if (ready || !(step.data_in || step.compared || verify)) return;
+    if (verify) {
+        out(kDataSclk);
+        const int writes = step.pulse == PulseAfter::long_verify ? kLongVerifyWrites : kVerifyWrites;
+        for (int k = 0; k < writes; ++k) out(0x00);
+    }
+    sdi_ = 0;
+    move_to_next_state(d_);
+    ready = true;
+}
+
+}  // namespace torvex::stream

@@ -1,0 +1,91 @@
+// What the stream player and the failing-chip search do to the cable for one step: shifting a step's
+// bits as an instruction, storing or passing over stored bits, the data phase (data in, SDO compared),
+// the pulses, and the state moves between them. One write per SCLK edge and one per SDI change; one
+// status read per compared bit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/chain_driver.h"
+#include "engine/result.h"
+#include "stream/turbo_stream.h"
+
+namespace torvex::stream {
+
+enum class PulseAfter { none, verify, long_verify, erase, program };
+
+// What one step did; decides how it is finished.
+struct StepRecord {
+    bool data_in = false;
+    bool compared = false;
+    PulseAfter pulse = PulseAfter::none;
+    std::uint16_t pulse_ms = 0;
+    int failures = 0;
+    EngineResult code = result::kOk;
+};
+
+class BitBuffer {
+public:
+    explicit BitBuffer(std::size_t bits) : bytes_(bits / 8 + 1, 0) {}
+    bool get(std::size_t s) const { return ((bytes_[s / 8] >> (7 - s % 8)) & 1u) != 0; }
+    void set(std::size_t s, bool v) {
+        const auto mask = static_cast<std::uint8_t>(1u << (7 - s % 8));
+        bytes_[s / 8] = v ? static_cast<std::uint8_t>(bytes_[s / 8] | mask) : static_cast<std::uint8_t>(bytes_[s / 8] & ~mask);
+    }
+    void fill_ones(std::size_t bits) {
+        for (std::size_t k = 0; k <= bits / 8 && k < bytes_.size(); ++k) bytes_[k] = 0xFF;
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+class StepMachine {
+public:
+    // Throws std::bad_alloc when the two buffers cannot be had.
+    StepMachine(ChainDriver& driver, const TurboStream& stream);
+
+    const TurboStream& stream() const { return stream_; }
+    StreamBitReader& reader() { return reader_; }
+    ChainDriver& driver() { return d_; }
+    bool jtag() const { return d_.jtag(); }
+
+    // The step's bits to the chain (an instruction for every chip), then, when the chain expects one, the
+    // move to the next state. `chip` >= 0: only that chip's five bits come from the stream, the others get
+    // 00000 (ISP) or 11111 (JTAG).
+    void shift(int length, StepRecord& step, int chip = -1);
+    void pass_over(int length) { reader_.skip(static_cast<std::uint64_t>(length)); }
+    void store(BitBuffer& buffer, int length);
+    // n clocks. `data_in`: the next stored bits go to SDI and into that buffer; `ones_in`: SDI held at 1
+    // (JTAG identification checks, the chip search's blank check); `compare`: SDO against B bit by bit.
+    void data_phase(int step, int n, BitBuffer* data_in, bool ones_in, bool compare, StepRecord& rec);
+    // The pulse due, the state move, the ready flag.
+    void finish(StepRecord& step);
+
+    BitBuffer a, b;
+    bool ready = true;
+    bool pending = false;  // a verify read waits to be shifted out
+    int remembered = 0;    // length of the last data step
+    int ones = 0;          // 1 bits shifted in by the last data step
+
+private:
+    void out(std::uint8_t v) { signals_.out(v); }
+    void level(std::uint8_t bit) {
+        if (bit == sdi_) return;
+        sdi_ = bit;
+        out(bit);
+    }
+    void compare_bit(int step, std::size_t s, bool matches, StepRecord& rec);
+    void end_signature_run(StepRecord& rec);
+
+    ChainDriver& d_;
+    Signals signals_;
+    const TurboStream& stream_;
+    StreamBitReader reader_;
+    std::uint8_t sdi_ = 0;
+    bool in_run_ = false;  // signature compare: inside a run of mask-1 bits
+    bool run_ok_ = true;
+};
+
+}  // namespace torvex::stream
