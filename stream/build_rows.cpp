@@ -140,7 +140,8 @@ BuildRows scan_build_rows(std::string_view text) {
         if (static_cast<int>(out.rows.size()) == kMaxStreamRows)
             return refused(result::kTooManyChips, at + ": more than 60 rows");
         const std::optional<int> table_row = find_build_device(words[0]);
-        if (!table_row) return refused(result::kUnrecognizedDevice, at + ": no device \"" + std::string(words[0]) + "\"");
+        if (!table_row)
+            return refused(result::kUnrecognizedDevice, at + ": no device \"" + std::string(words[0]) + "\"");
         BuildRow row;
         row.device_name = words[0];
         row.operation_text = words.size() > 1 ? std::string(words[1]) : std::string();

@@ -96,7 +96,8 @@ void close_gaps(TurboStream& stream, const std::vector<std::uint64_t>& layout_of
     for (std::uint64_t p = end; p < layout_offsets.back(); ++p) stream.set_bit(p, false);
 }
 
-void correct(TurboStream& stream, const ChainValues& c, bool security_needed, const std::vector<std::uint64_t>& layout_offsets) {
+void correct(TurboStream& stream, const ChainValues& c, bool security_needed,
+             const std::vector<std::uint64_t>& layout_offsets) {
     const int last = c.last_step;
     if (!security_needed || !c.program_mode) stream.steps[static_cast<std::size_t>(last)] = 0;
     const int u = c.ues_step;
@@ -167,7 +168,8 @@ BuildResult build_from_rows(BuildRows& rows, const BuildOptions& options) {
 
 void transpose_26m08_fuses(FuseBuffer& fuses) {
     const FuseBuffer original = fuses;
-    for (std::uint32_t f = 0; f < kTrvArrayFuses; ++f) fuses.set((f % kTrvRows) * kTrvRowBits + f / kTrvRows, original.get(f));
+    for (std::uint32_t f = 0; f < kTrvArrayFuses; ++f)
+        fuses.set((f % kTrvRows) * kTrvRowBits + f / kTrvRows, original.get(f));
     for (std::uint32_t k = 0; k < kTrvArchitectureFuses; ++k)
         fuses.set(kTrvArrayFuses + (k ^ 1u), original.get(kTrvArrayFuses + k));
 }

@@ -22,8 +22,8 @@ void trace_step(ChainDriver& d, int step, int q, int length) {
     if (!d.trace.on()) return;
     char text[96];
     const int type = step < kHeaderSteps ? -1 : body_type(step);
-    std::snprintf(text, sizeof text, "  stream step %5d  %-11s type %2d  length %5d\n", step, step_word(step, q),
-                  type, length);
+    std::snprintf(text, sizeof text, "  stream step %5d  %-11s type %2d  length %5d\n", step, step_word(step, q), type,
+                  length);
     d.trace.line(text);
 }
 

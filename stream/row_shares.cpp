@@ -153,7 +153,8 @@ private:
                 if (checked) out_.length(i) = static_cast<std::uint16_t>(out_.length(i) + row_.row_data_bits);
                 return;
             case 8:
-                if (checked && !single) out_.length(i) = static_cast<std::uint16_t>(out_.length(i) + row_.row_data_bits);
+                if (checked && !single)
+                    out_.length(i) = static_cast<std::uint16_t>(out_.length(i) + row_.row_data_bits);
                 return;
             case 5: out_.instruction(i, checked ? op::kVerifyEvenHigh : op::kFlowthru); return;
             case 10: out_.instruction(i, checked && !single ? op::kVerifyOddHigh : op::kFlowthru); return;
@@ -339,10 +340,10 @@ private:
     RowTerms t_;
     bool kmr_ = false, wxs_ = false, trv_ = false, user_code_ = false;
     std::vector<int> inverse_map_;
-    int a_ = 0;               // half-row counter
-    bool ues_step_ = false;   // the row has reached its UES row
-    int group_counter_ = 0;   // 6320X mode, non-6320X rows: verify steps passed
-    int group_base_ = 0;      // first step of the group the row's present shares go to
+    int a_ = 0;              // half-row counter
+    bool ues_step_ = false;  // the row has reached its UES row
+    int group_counter_ = 0;  // 6320X mode, non-6320X rows: verify steps passed
+    int group_base_ = 0;     // first step of the group the row's present shares go to
 };
 
 }  // namespace

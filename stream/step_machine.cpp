@@ -52,7 +52,7 @@ void StepMachine::store(BitBuffer& buffer, int length) {
 
 void StepMachine::data_phase(int step, int n, BitBuffer* data_in, bool ones_in, bool compare, StepRecord& rec) {
     const bool jtag_chain = jtag();
-    rec.data_in = rec.data_in || data_in != nullptr;
+    rec.data_in = rec.data_in || data_in != nullptr || ones_in;
     rec.compared = rec.compared || compare;
     if (jtag_chain && n == 0) {
         clock_mode_pulse(signals_);

@@ -31,7 +31,8 @@ public:
     bool get(std::size_t s) const { return ((bytes_[s / 8] >> (7 - s % 8)) & 1u) != 0; }
     void set(std::size_t s, bool v) {
         const auto mask = static_cast<std::uint8_t>(1u << (7 - s % 8));
-        bytes_[s / 8] = v ? static_cast<std::uint8_t>(bytes_[s / 8] | mask) : static_cast<std::uint8_t>(bytes_[s / 8] & ~mask);
+        bytes_[s / 8] =
+            v ? static_cast<std::uint8_t>(bytes_[s / 8] | mask) : static_cast<std::uint8_t>(bytes_[s / 8] & ~mask);
     }
     void fill_ones(std::size_t bits) {
         for (std::size_t k = 0; k <= bits / 8 && k < bytes_.size(); ++k) bytes_[k] = 0xFF;

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 #include <new>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 #include "files/read_file.h"
 #include "files/replace_file.h"
@@ -135,7 +135,8 @@ LoadedStream decode_stream(std::span<const std::uint8_t> file) {
     if (file.empty()) return refused(result::kStreamFileMissing, "the file is empty");
     if (file[0] != kIspKind && file[0] != kJtagKind)
         return refused(result::kNotJedec, "the first byte names neither an ISP nor a JTAG chain");
-    if (file.size() < kHeaderBytes + kChecksumBytes) return refused(result::kStreamFileMissing, "the file is too short");
+    if (file.size() < kHeaderBytes + kChecksumBytes)
+        return refused(result::kStreamFileMissing, "the file is too short");
     try {
         TurboStream s;
         StreamSummary& h = s.summary;
@@ -147,7 +148,8 @@ LoadedStream decode_stream(std::span<const std::uint8_t> file) {
         h.greatest_step_length = be16(file, 7);
         h.blank_check_end = be16(file, 9);
         if (h.last_chip_index > 59) return refused(result::kStreamFileMissing, "more than 60 chips");
-        if (h.last_step < kLowestLastStep) return refused(result::kStreamFileMissing, "fewer steps than the header needs");
+        if (h.last_step < kLowestLastStep)
+            return refused(result::kStreamFileMissing, "fewer steps than the header needs");
         const int q = h.blank_check_end;
         if (q < kHeaderSteps || (q - kHeaderSteps) % kGroupSteps != 0 || q > h.last_step)
             return refused(result::kStreamFileMissing, "the blank-check end is not a group boundary within the steps");
@@ -156,7 +158,8 @@ LoadedStream decode_stream(std::span<const std::uint8_t> file) {
         const std::span<const std::uint8_t> body = file.subspan(kHeaderBytes);
         BitSource counting(body);
         std::uint64_t stored = 0;
-        if (!read_step_table(counting, s, stored)) return refused(result::kStreamFileMissing, "the steps run past the end of the file");
+        if (!read_step_table(counting, s, stored))
+            return refused(result::kStreamFileMissing, "the steps run past the end of the file");
         const std::size_t body_bytes = counting.bytes_used();
         if (body_bytes + kChecksumBytes != body.size())
             return refused(result::kStreamFileMissing, body_bytes + kChecksumBytes > body.size()
@@ -198,7 +201,8 @@ LoadedStream load_stream(const std::string& path) {
         return refused(result::kFileNotFound, path + " is larger than any stream file");
     auto bytes = files::read_file_bytes(path);
     if (!bytes) return refused(result::kFileNotFound, bytes.error());
-    if (bytes->size() > kStreamFileLimit) return refused(result::kFileNotFound, path + " is larger than any stream file");
+    if (bytes->size() > kStreamFileLimit)
+        return refused(result::kFileNotFound, path + " is larger than any stream file");
     return decode_stream(*bytes);
 }
 

@@ -204,7 +204,8 @@ StreamLayout lay_out_stream(const BuildRows& rows, bool j_flag) {
     place_read_backs(s, c);
     layout.steps.assign(s.size(), 0);
     for (std::size_t k = 0; k < s.size(); ++k) {
-        if (s[k] > std::numeric_limits<std::uint16_t>::max()) throw std::length_error("step length");  // no step this long
+        if (s[k] > std::numeric_limits<std::uint16_t>::max())
+            throw std::length_error("step length");  // no step this long
         layout.steps[k] = static_cast<std::uint16_t>(s[k]);
     }
     layout.steps.back() = 0;

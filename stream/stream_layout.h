@@ -16,26 +16,26 @@ struct ChainValues {
     bool program_mode = false;
     bool jtag = false;
     bool kmr_work = false;
-    bool mode_6320x = false;    // a 6320X row does something: one data half per row group
-    int instruction_slot = 0;   // 5 with zanKMR work, else 0
-    int chips = 0;              // rows of the chain
+    bool mode_6320x = false;   // a 6320X row does something: one data half per row group
+    int instruction_slot = 0;  // 5 with zanKMR work, else 0
+    int chips = 0;             // rows of the chain
     std::uint16_t erase_pulse_ms = 0;
     std::uint16_t program_pulse_ms = 0;
-    int half_rows_bound = 0;    // H
-    int row_group_bound = 0;    // H, or H' in 6320X mode
-    int blank_check_groups = 0; // M
-    int rows_at_once = 0;       // W
-    int blank_check_end = 9;    // Q
-    int last_step = 0;          // S
-    int ues_step = kNoStep;     // u: the data step of the group of j = row_group_bound
-    std::uint32_t ues_sum = 0;  // T: data bits of every programmed zanKMR row's UES
+    int half_rows_bound = 0;     // H
+    int row_group_bound = 0;     // H, or H' in 6320X mode
+    int blank_check_groups = 0;  // M
+    int rows_at_once = 0;        // W
+    int blank_check_end = 9;     // Q
+    int last_step = 0;           // S
+    int ues_step = kNoStep;      // u: the data step of the group of j = row_group_bound
+    std::uint32_t ues_sum = 0;   // T: data bits of every programmed zanKMR row's UES
 };
 
 // How a row takes part in the row groups.
 struct RowTerms {
-    int x = 0;           // 1 for a non-6320X row in 6320X mode
-    int half_rows = 0;   // in use: doubled for a non-6320X row in 6320X mode
-    bool active = false; // its operation is not NOP
+    int x = 0;            // 1 for a non-6320X row in 6320X mode
+    int half_rows = 0;    // in use: doubled for a non-6320X row in 6320X mode
+    bool active = false;  // its operation is not NOP
     bool program = false;
 };
 RowTerms row_terms(const BuildRow& row, const ChainValues& chain);

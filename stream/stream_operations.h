@@ -25,10 +25,10 @@ public:
     StepProgress progress;       // told the step before each step of a play
 
     // What the last operation left beside its result.
-    std::string problem;           // a refused file or row, in words (empty when the result says it all)
-    int failing_step = -1;         // operations 14 and 18: where the play stopped after a failure
+    std::string problem;               // a refused file or row, in words (empty when the result says it all)
+    int failing_step = -1;             // operations 14 and 18: where the play stopped after a failure
     std::optional<ChainValues> chain;  // operation 13: the chain-wide values of the build
-    std::uint32_t byte_sum = 0;    // operation 16: the byte sum of the file written
+    std::uint32_t byte_sum = 0;        // operation 16: the byte sum of the file written
 
 private:
     std::optional<TurboStream> stream_;

@@ -5,6 +5,16 @@
 
 namespace torvex::stream {
 
+TurboStream::TurboStream(const TurboStream& other) : summary(other.summary), steps(other.steps) {
+    chunks_.reserve(other.chunks_.size());
+    for (const auto& chunk : other.chunks_) chunks_.push_back(std::make_unique<StreamChunk>(*chunk));
+}
+
+TurboStream& TurboStream::operator=(const TurboStream& other) {
+    if (this != &other) *this = TurboStream(other);
+    return *this;
+}
+
 void TurboStream::allocate_bits(std::uint64_t bits) {
     // One block more than the bits need when they end on a block boundary, as the file load sizes them.
     const std::uint64_t blocks = (bits / 8 + 2) / kChunkBytes + 1;

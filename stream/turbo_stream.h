@@ -30,13 +30,13 @@ inline constexpr int kInstructionBits = 5;
 using StreamChunk = std::array<std::uint8_t, kChunkBytes>;
 
 struct StreamSummary {
-    bool jtag = false;                     // driven as an IEEE 1149.1 chain
-    std::uint8_t last_chip_index = 0;      // chips in the chain - 1 (0..59)
-    std::uint16_t erase_pulse_ms = 0;      // 0 when nothing is programmed
-    std::uint16_t program_pulse_ms = 0;    // the file keeps its low 8 bits
-    std::uint16_t last_step = 0;           // S; the stream has S + 1 steps
+    bool jtag = false;                   // driven as an IEEE 1149.1 chain
+    std::uint8_t last_chip_index = 0;    // chips in the chain - 1 (0..59)
+    std::uint16_t erase_pulse_ms = 0;    // 0 when nothing is programmed
+    std::uint16_t program_pulse_ms = 0;  // the file keeps its low 8 bits
+    std::uint16_t last_step = 0;         // S; the stream has S + 1 steps
     std::uint16_t greatest_step_length = 0;
-    std::uint16_t blank_check_end = 9;     // Q = 12 x (blank-check groups) + 9
+    std::uint16_t blank_check_end = 9;  // Q = 12 x (blank-check groups) + 9
     friend bool operator==(const StreamSummary&, const StreamSummary&) = default;
 };
 
@@ -52,6 +52,12 @@ constexpr bool is_blank_check_data_step(int step, int blank_check_end) {
 
 class TurboStream {
 public:
+    TurboStream() = default;
+    TurboStream(const TurboStream& other);  // a deep copy of the blocks
+    TurboStream& operator=(const TurboStream& other);
+    TurboStream(TurboStream&&) noexcept = default;
+    TurboStream& operator=(TurboStream&&) noexcept = default;
+
     StreamSummary summary;
     std::vector<std::uint16_t> steps;  // S + 1 lengths in bits (S + 2 entries, the last 0)
 

@@ -44,7 +44,8 @@ struct RowSpec {
 
 struct StreamRig {
     StreamRig(const std::vector<int>& rows, bool jtag)
-        : board(std::make_unique<sim::SimulatedBoard>(torvex::test::board_of_rows(rows, jtag))), engine(*board, *board) {
+        : board(std::make_unique<sim::SimulatedBoard>(torvex::test::board_of_rows(rows, jtag))),
+          engine(*board, *board) {
         outputs = install_device_operations(engine);
         holder = install_stream_operations(engine);
         engine.select_lpt_port(1);
