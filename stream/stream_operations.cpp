@@ -55,8 +55,7 @@ EngineResult play(const std::shared_ptr<StreamHolder>& holder, OperationCall& ca
         holder->problem = "no stream is held";
         return result::kStreamFileMissing;
     }
-    Engine& engine = call.engine;
-    ChainDriver& d = engine.chain();
+    ChainDriver& d = call.chain;
     d.context.jtag_flag = stream->summary.jtag ? 1 : 0;
     const StreamSummary& h = stream->summary;
     const PlayOutcome outcome = play_stream(d, *stream, verify_only ? 0 : h.erase_pulse_ms,
