@@ -63,26 +63,13 @@ private:
             m_.pass_over(n);
             return;
         }
-        switch (type) {
-            case 0:
-            case 2:
-            case 7: m_.shift(n, rec); return;
-            case 1: m_.data_phase(i, n, &m_.a, false, false, rec); return;
-            case 3:
-            case 8: data(i, n, blank_check, rec); return;
-            case 4:
-            case 9: m_.pass_over(n); return;  // nothing is programmed
-            case 5:
-            case 10:
-                rec.pulse = PulseAfter::long_verify;
-                m_.shift(n, rec, chip_);
-                return;
-            default:
-                m_.pending = false;
-                m_.shift(n, rec);
-                m_.data_phase(i, m_.remembered, nullptr, false, true, rec);
-                return;
-        }
+        if (m_.common_body_step(i, type, n, rec)) return;
+        if (type == 3 || type == 8)
+            data(i, n, blank_check, rec);
+        else if (type == 4 || type == 9)
+            m_.pass_over(n);  // nothing is programmed
+        else                  // 5, 10: only the chip searched for verifies
+            m_.shift_with_pulse(n, rec, PulseAfter::long_verify, 0, chip_);
     }
 
     // In the blank check the other chips' registers are filled with ones, what an erased chip reads, so

@@ -75,8 +75,7 @@ private:
                 return;
             case 1:
                 if (n == 0) return;
-                rec.pulse = PulseAfter::verify;
-                m_.shift(n, rec);
+                m_.shift_with_pulse(n, rec, PulseAfter::verify);
                 return;
             case 2:
                 if (n != 0) m_.shift(n, rec);
@@ -114,9 +113,7 @@ private:
             m_.pass_over(n);
             return;
         }
-        rec.pulse = PulseAfter::erase;
-        rec.pulse_ms = erase_ms_;
-        m_.shift(n, rec);
+        m_.shift_with_pulse(n, rec, PulseAfter::erase, erase_ms_);
     }
 
     void body_step(int i, StepRecord& rec) {
@@ -134,42 +131,24 @@ private:
                 m_.pass_over(n);
                 return;
             }
-            rec.pulse = PulseAfter::program;
-            rec.pulse_ms = program_ms_;
-            m_.shift(n, rec);
+            m_.shift_with_pulse(n, rec, PulseAfter::program, program_ms_);
             return;
         }
         if (erase_ms_ == 0 && i < q) {
             if (!data_step) m_.pass_over(n);
             return;
         }
-        switch (type) {
-            case 0:
-            case 2:
-            case 7: m_.shift(n, rec); return;
-            case 1: m_.data_phase(i, n, &m_.a, false, false, rec); return;
-            case 3:
-            case 8: data(i, n, rec); return;
-            case 4:
-            case 9:
-                if (program_ms_ == 0 || m_.remembered == 0 || m_.ones == m_.remembered) {
-                    m_.pass_over(n);
-                    return;
-                }
-                rec.pulse = PulseAfter::program;
-                rec.pulse_ms = program_ms_;
-                m_.shift(n, rec);
-                return;
-            case 5:
-            case 10:
-                rec.pulse = PulseAfter::verify;
-                m_.shift(n, rec);
-                return;
-            default:  // 6, 11: a separate read-back of the data verified last
-                m_.pending = false;
-                m_.shift(n, rec);
-                m_.data_phase(i, m_.remembered, nullptr, false, true, rec);
-                return;
+        if (m_.common_body_step(i, type, n, rec)) return;
+        if (data_step) {
+            data(i, n, rec);
+        } else if (type == 4 || type == 9) {
+            // Data of all ones programs nothing: no instruction, no pulse.
+            if (program_ms_ == 0 || m_.remembered == 0 || m_.ones == m_.remembered)
+                m_.pass_over(n);
+            else
+                m_.shift_with_pulse(n, rec, PulseAfter::program, program_ms_);
+        } else {  // 5, 10
+            m_.shift_with_pulse(n, rec, PulseAfter::verify);
         }
     }
 

@@ -26,17 +26,8 @@ void StepMachine::shift(int length, StepRecord& step, int chip) {
     for (int k = 0; k < length; ++k) {
         bool bit = reader_.next();
         if (chip >= 0 && (k < own_first || k >= own_end)) bit = jtag_chain;
-        const std::uint8_t v = bit ? 1 : 0;
-        level(v);
-        if (jtag_chain && k == length - 1) {
-            out(static_cast<std::uint8_t>(v | 0x04));
-            out(static_cast<std::uint8_t>(v | 0x06));
-            out(static_cast<std::uint8_t>(v | 0x04));
-            out(v);
-        } else {
-            out(static_cast<std::uint8_t>(v | kDataSclk));
-            out(v);
-        }
+        level(bit ? 1 : 0);
+        clock(jtag_chain && k == length - 1);
     }
     if (!ready && !jtag_chain) return;
     ready = false;
@@ -44,6 +35,42 @@ void StepMachine::shift(int length, StepRecord& step, int chip) {
     const bool pulse = step.pulse != PulseAfter::none;
     if (jtag_chain && pulse) d_.context.tap_state = tap::kExit1Ir;
     move_to_next_state(d_);
+}
+
+// One clock at the present SDI level; the last bit of a JTAG shift has TMS high, which leaves the shift.
+void StepMachine::clock(bool leave_shift) {
+    const std::uint8_t v = sdi_;
+    if (leave_shift) {
+        out(static_cast<std::uint8_t>(v | kDataMode));
+        out(static_cast<std::uint8_t>(v | kDataMode | kDataSclk));
+        out(static_cast<std::uint8_t>(v | kDataMode));
+        out(v);
+    } else {
+        out(static_cast<std::uint8_t>(v | kDataSclk));
+        out(v);
+    }
+}
+
+void StepMachine::shift_with_pulse(int length, StepRecord& step, PulseAfter pulse, std::uint16_t ms, int chip) {
+    step.pulse = pulse;
+    step.pulse_ms = ms;
+    shift(length, step, chip);
+}
+
+bool StepMachine::common_body_step(int step, int type, int length, StepRecord& rec) {
+    switch (type) {
+        case 0:
+        case 2:
+        case 7: shift(length, rec); return true;
+        case 1: data_phase(step, length, &a, false, false, rec); return true;  // the address
+        case 6:
+        case 11:  // a separate read-back of the data verified last
+            pending = false;
+            shift(length, rec);
+            data_phase(step, remembered, nullptr, false, true, rec);
+            return true;
+        default: return false;
+    }
 }
 
 void StepMachine::store(BitBuffer& buffer, int length) {
@@ -71,16 +98,7 @@ void StepMachine::data_phase(int step, int n, BitBuffer* data_in, bool ones_in, 
         }
         if (ones_in) level(1);
         if (compare) compare_bit(step, k, signals_.sdo() == expected, rec);
-        const std::uint8_t v = sdi_;
-        if (jtag_chain && s == n - 1) {
-            out(static_cast<std::uint8_t>(v | 0x04));
-            out(static_cast<std::uint8_t>(v | 0x06));
-            out(static_cast<std::uint8_t>(v | 0x04));
-            out(v);
-        } else {
-            out(static_cast<std::uint8_t>(v | kDataSclk));
-            out(v);
-        }
+        clock(jtag_chain && s == n - 1);
     }
     if (compare && step == 4 && !jtag_chain) end_signature_run(rec);
 }

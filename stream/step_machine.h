@@ -56,6 +56,10 @@ public:
     // move to the next state. `chip` >= 0: only that chip's five bits come from the stream, the others get
     // 00000 (ISP) or 11111 (JTAG).
     void shift(int length, StepRecord& step, int chip = -1);
+    void shift_with_pulse(int length, StepRecord& step, PulseAfter pulse, std::uint16_t ms = 0, int chip = -1);
+    // The body steps the play and the chip search do alike: instructions (types 0, 2, 7), the address
+    // (1) and a separate read-back (6, 11). False for the other types.
+    bool common_body_step(int step, int type, int length, StepRecord& rec);
     void pass_over(int length) { reader_.skip(static_cast<std::uint64_t>(length)); }
     void store(BitBuffer& buffer, int length);
     // n clocks. `data_in`: the next stored bits go to SDI and into that buffer; `ones_in`: SDI held at 1
@@ -77,6 +81,7 @@ private:
         sdi_ = bit;
         out(bit);
     }
+    void clock(bool leave_shift);
     void compare_bit(int step, std::size_t s, bool matches, StepRecord& rec);
     void end_signature_run(StepRecord& rec);
 
