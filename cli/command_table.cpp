@@ -37,6 +37,12 @@ const std::array kCommands{
     CliCommand{"svf", "export SETUP.dld -o FILE.svf | play FILE.svf | info FILE.svf",
                "a JTAG chain's rows as SVF for other JTAG tools; an SVF file played through the port, or counted",
                run_svf},
+    CliCommand{
+        "stream",
+        "build SETUP.dld [-o FILE.isp] | run FILE.isp|SETUP.dld | verify FILE.isp|SETUP.dld | info FILE.isp [--steps]",
+        "the chain-wide stream: build it from a setup (saved with -o), play it to program or verify every "
+        "device at once, show what an .isp file holds",
+        run_stream},
     CliCommand{"sdn", "encode NAME... -o FILE | decode FILE", "make or inspect a device list file (TORVEX.SDN)",
                run_sdn},
 };

@@ -113,6 +113,11 @@ std::optional<std::string> ConsoleUi::open_file_dialog(const shell::FileDialogSp
 
 std::optional<std::string> ConsoleUi::save_file_dialog(const shell::FileDialogSpec& spec) {
     clear_progress();
+    if (queued_save_name_) {
+        std::optional<std::string> name = std::move(queued_save_name_);
+        queued_save_name_.reset();
+        return name;
+    }
     if (in_ == nullptr || answer_) {
         out_ << "[" << spec.title << "] no file name given: cancelled\n";
         return std::nullopt;
@@ -190,6 +195,7 @@ std::unique_ptr<ConsoleShell> ConsoleShell::open(CliContext& context, int& statu
     shell->engine_session_ = std::move(*engine_session);
     Engine& engine = shell->engine_session_->engine();
     shell->operations_ = install_device_operations(engine);
+    shell->stream_ = stream::install_stream_operations(engine);
     const bool terminal_in = isatty(STDIN_FILENO) != 0;
     shell->ui_ = std::make_unique<ConsoleUi>(context.out, context.err, terminal_in ? &std::cin : nullptr,
                                              context.options.answer, context.out_is_terminal);

@@ -16,6 +16,7 @@
 #include "shell/commands/shell_session.h"
 #include "shell/commands/user_interface.h"
 #include "shell/model/device_list.h"
+#include "stream/stream_operations.h"
 
 namespace torvex::cli {
 
@@ -42,6 +43,8 @@ public:
 
     // The name the next open dialog gives (the command line's own argument).
     void queue_file_name(std::string name) { queued_name_ = std::move(name); }
+    // The name the next save dialog gives (an output the command line named).
+    void queue_save_name(std::string name) { queued_save_name_ = std::move(name); }
 
 private:
     // One part of the progress line: `what` and the 0-based step being worked on.
@@ -65,6 +68,7 @@ private:
     ProgressPart step_;   // progress(): the rows of a setup
     ProgressPart array_;  // array_progress(): the rows of one device's array
     std::optional<std::string> queued_name_;
+    std::optional<std::string> queued_save_name_;
 };
 
 // Prints the setup's rows with their final statuses.
@@ -79,6 +83,9 @@ public:
     static std::unique_ptr<ConsoleShell> open(CliContext& context, int& status);
 
     shell::ShellSession& session() { return *session_; }
+    ConsoleUi& ui() { return *ui_; }
+    // The engine's stream operations (13 to 18).
+    const std::shared_ptr<stream::StreamHolder>& stream_holder() const { return stream_; }
     // Opens a setup file as File Open does (its messages and boxes shown); false when it cannot be read.
     bool open_setup(const std::string& path);
     // Ends the engine session (the simulated board saved back); the exit status of the command.
@@ -89,6 +96,7 @@ private:
 
     std::unique_ptr<EngineSession> engine_session_;
     std::shared_ptr<const void> operations_;
+    std::shared_ptr<stream::StreamHolder> stream_;
     std::optional<shell::DeviceList> devices_;
     std::unique_ptr<ConsoleUi> ui_;
     std::unique_ptr<shell::ShellSession> session_;
@@ -107,5 +115,6 @@ int run_scan_board(CliContext& context, std::span<const std::string> args);
 int run_check(CliContext& context, std::span<const std::string> args);
 int run_run(CliContext& context, std::span<const std::string> args);
 int run_sdn(CliContext& context, std::span<const std::string> args);
+int run_stream(CliContext& context, std::span<const std::string> args);
 
 }  // namespace torvex::cli

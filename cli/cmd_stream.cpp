@@ -1,0 +1,151 @@
+// torvex-cli stream build SETUP.dld [-o FILE.isp] | run FILE.isp|SETUP.dld | verify FILE.isp|SETUP.dld |
+// info FILE.isp [--steps]: the stream commands of the main window on a console, and what a stream file
+// holds. A setup given to run or verify is built first, as the window's Build would.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+
+#include "cli/console_ui.h"
+#include "shell/commands/chain_commands.h"
+#include "shell/commands/stream_commands.h"
+#include "stream/stream_file.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: torvex-cli stream build SETUP.dld [-o FILE.isp] | run FILE.isp|SETUP.dld | verify FILE.isp|SETUP.dld "
+    "| info FILE.isp [--steps]\n";
+
+int usage(CliContext& context) {
+    context.err << kUsage;
+    return kExitUsage;
+}
+
+bool is_isp_name(const std::string& name) {
+    std::string lower = std::filesystem::path(name).extension().string();
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower == ".isp";
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+// The stream of a setup file: opened as File Open does, then Build.
+bool build_from_setup(ConsoleShell& shell, shell::StreamCommands& stream, const std::string& setup) {
+    if (!shell.open_setup(setup)) return false;
+    return shell::build_stream_command(shell.session(), stream);
+}
+
+int build(CliContext& context, std::span<const std::string> args) {
+    std::optional<std::string> output;
+    if (args.size() == 3 && args[1] == "-o" && !args[2].empty())
+        output = args[2];
+    else if (args.size() != 1)
+        return usage(context);
+    if (output && same_file(*output, args[0])) {
+        context.err << "torvex-cli: " << *output << " is the setup itself; it is not written over\n";
+        return kExitUsage;
+    }
+    int status = kExitOk;
+    auto shell = ConsoleShell::open(context, status);
+    if (!shell) return status;
+    shell::StreamCommands stream(shell->stream_holder());
+    shell::ShellSession& session = shell->session();
+    bool ok = build_from_setup(*shell, stream, args[0]);
+    if (ok && output) {
+        if (shell::file_exists(*output) &&
+            session.ui().message_box(*output + " already exists.\r\nDo you want to replace it?", "Save As  .ISP  File",
+                                     shell::BoxIcon::warning, shell::BoxButtons::yes_no) != shell::BoxAnswer::yes) {
+            context.out << "stream not saved: " << *output << " is left as it was\n";
+            ok = false;
+        } else {
+            shell->ui().queue_save_name(*output);
+            ok = shell::save_isp_file(session, stream);
+        }
+    }
+    if (session.setup().exists) print_row_table(context.out, session.setup());
+    return shell->finish(ok ? kExitOk : kExitFailed);
+}
+
+int play(CliContext& context, std::span<const std::string> args, bool verify) {
+    if (args.size() != 1) return usage(context);
+    int status = kExitOk;
+    auto shell = ConsoleShell::open(context, status);
+    if (!shell) return status;
+    shell::StreamCommands stream(shell->stream_holder());
+    shell::ShellSession& session = shell->session();
+    bool ready;
+    if (is_isp_name(args[0])) {
+        shell->ui().queue_file_name(args[0]);
+        ready = shell::load_isp_file(session, stream);
+    } else {
+        ready = build_from_setup(*shell, stream, args[0]);
+    }
+    bool ok = false;
+    if (ready) ok = verify ? shell::verify_stream_command(session, stream) : shell::run_stream_command(session, stream);
+    if (session.setup().exists) print_row_table(context.out, session.setup());
+    return shell->finish(ok ? kExitOk : kExitFailed);
+}
+
+std::string step_kind(const stream::TurboStream& s, int i) {
+    if (i == s.last_step()) return "final";
+    if (i < stream::kHeaderSteps) return "header";
+    const std::string group = i < s.summary.blank_check_end ? "blank-check" : "row-group";
+    return group + " type " + std::to_string(stream::body_type(i));
+}
+
+int info(CliContext& context, std::span<const std::string> args) {
+    const bool steps = args.size() == 2 && args[1] == "--steps";
+    if (args.size() != 1 && !steps) return usage(context);
+    const stream::LoadedStream loaded = stream::load_stream(args[0]);
+    if (loaded.result != result::kOk) {
+        context.err << "torvex-cli: " << args[0] << ": " << loaded.problem << " (result " << loaded.result << ")\n";
+        return kExitFailed;
+    }
+    const stream::TurboStream& s = *loaded.stream;
+    const stream::StreamSummary& h = s.summary;
+    const stream::EncodedStream encoded = stream::encode_stream(s);
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%04x", static_cast<unsigned>(encoded.byte_sum & 0xFFFF));
+    std::ostream& out = context.out;
+    out << "file                 " << args[0] << "\n"
+        << "chain                " << (h.jtag ? "JTAG" : "ISP") << ", " << (h.last_chip_index + 1) << " chip(s)\n"
+        << "erase pulse          " << h.erase_pulse_ms << " ms\n"
+        << "program pulse        " << h.program_pulse_ms << " ms\n"
+        << "last step            " << h.last_step << " (" << (h.last_step + 1) << " steps)\n"
+        << "greatest step length " << h.greatest_step_length << " bits\n"
+        << "blank-check end      " << h.blank_check_end << " (" << (h.blank_check_end - 9) / 12 << " groups)\n"
+        << "stored bits          " << s.stored_bits() << "\n"
+        << "checksum             " << checksum << "\n";
+    if (steps) {
+        out << "\n step  kind                 length\n";
+        for (int i = 0; i <= s.last_step(); ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%5d  %-19s  %6u\n", i, step_kind(s, i).c_str(),
+                          static_cast<unsigned>(s.steps[static_cast<std::size_t>(i)]));
+            out << line;
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int run_stream(CliContext& context, std::span<const std::string> args) {
+    if (args.empty()) return usage(context);
+    const std::string& verb = args[0];
+    const std::span<const std::string> rest = args.subspan(1);
+    if (verb == "build") return build(context, rest);
+    if (verb == "run") return play(context, rest, false);
+    if (verb == "verify") return play(context, rest, true);
+    if (verb == "info") return info(context, rest);
+    return usage(context);
+}
+
+}  // namespace torvex::cli
