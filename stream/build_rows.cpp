@@ -6,6 +6,7 @@
 #include <cctype>
 #include <optional>
 
+#include "catalog/text_case.h"
 #include "files/read_file.h"
 
 namespace torvex::stream {
@@ -14,14 +15,8 @@ namespace {
 
 constexpr std::size_t kWorkingFileLimit = 1u << 20;  // 60 rows of 300 characters and far more
 
-bool equal_no_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool starts_no_case(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equal_no_case(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && equal_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
 std::vector<std::string_view> words_of(std::string_view line) {
@@ -104,7 +99,7 @@ std::optional<int> find_build_device(std::string_view name) {
     const std::array<std::string, 3> candidates{"zanKMR" + name_text, "zanTRV" + name_text, "zan" + name_text};
     for (int row = 0; row < kDeviceTableRows; ++row)
         for (const std::string& candidate : candidates)
-            if (equal_no_case(device_row(row).model_name, candidate)) return row;
+            if (equal_ignoring_case(device_row(row).model_name, candidate)) return row;
     return std::nullopt;
 }
 
@@ -154,7 +149,7 @@ BuildRows scan_build_rows(std::string_view text) {
         row.device_code = row.device().device_code;
         if (row.device_code > 255) out.jtag = true;
         measure_row(row);
-        if (row.family() == DeviceFamily::kmr && !equal_no_case(row.operation_text, "NOP")) out.kmr_work = true;
+        if (row.family() == DeviceFamily::kmr && !equal_ignoring_case(row.operation_text, "NOP")) out.kmr_work = true;
         out.rows.push_back(std::move(row));
     }
     out.result = classify_operations(out.rows, out.jtag, out.mode);

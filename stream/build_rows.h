@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/device_table.h"
-#include "engine/result.h"
+#include "catalog/device_facts.h"
+#include "catalog/device_table.h"
+#include "catalog/result.h"
 
 namespace torvex::stream {
 

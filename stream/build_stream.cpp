@@ -7,8 +7,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "engine/jedec/jedec_files.h"
-#include "engine/jedec/jedec_reader.h"
+#include "jedec/jedec_files.h"
+#include "jedec/jedec_reader.h"
 #include "stream/row_shares.h"
 #include "stream/share_writer.h"
 

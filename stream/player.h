@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/chain_driver.h"
-#include "engine/result.h"
+#include "catalog/result.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::stream {

@@ -32,7 +32,6 @@ constexpr std::uint8_t kInitialize = 31;
 constexpr int kTrvRows = 44;
 constexpr int kTrvUesAddress = 44;
 constexpr int kTrvSecurityAddress = 61;
-constexpr int kUserCodeBits = 32;
 
 class RowShares {
 public:
@@ -41,7 +40,7 @@ public:
         kmr_ = row.family() == DeviceFamily::kmr;
         wxs_ = row.family() == DeviceFamily::wxs;
         trv_ = row.family() == DeviceFamily::trv;
-        user_code_ = row.device_code == kJtagIdDeviceCode;
+        user_code_ = is_user_code_part(row.device());
         if (kmr_) build_row_map();
     }
 

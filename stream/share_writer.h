@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/jedec/fuse_buffer.h"
+#include "jedec/fuse_buffer.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::stream {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/chain_driver.h"
-#include "engine/result.h"
+#include "catalog/result.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::stream {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/result.h"
+#include "catalog/result.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::stream {

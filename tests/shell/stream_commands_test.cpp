@@ -24,7 +24,7 @@ struct StreamShell : ChainRig {
         setup_rows(lines);
         session.setup().run_enabled = true;
     }
-    static std::optional<int> board_model_row(const std::string& m) { return sim::board_model_row(m); }
+    static std::optional<int> board_model_row(const std::string& m) { return find_row_by_model(m); }
     std::vector<std::string> statuses() {
         std::vector<std::string> out;
         for (const ConfigRow& row : session.setup().rows()) out.push_back(row.status);

@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/jedec/fuse_layout.h"
-#include "engine/jedec/random_map.h"
+#include "catalog/device_facts.h"
+#include "jedec/fuse_layout.h"
+#include "jedec/random_map.h"
 #include "stream/stream_operations.h"
 #include "tests/device/device_rig.h"
 
@@ -20,9 +21,8 @@ using torvex::test::kData;
 using torvex::test::kStatus;
 using torvex::test::TempDir;
 
-// Bits of the UES a zanKMR file's U field carries: the 32-bit user code, else the row's UES bits.
 inline std::uint32_t ues_field_length(const DeviceEntry& device) {
-    return device.device_code == kJtagIdDeviceCode ? 32u : device.ues_bits;
+    return ues_field_bits(device);
 }
 
 // A pseudo-random map whose UES is neither all ones nor all zeros.
