@@ -9,8 +9,8 @@
 
 #include "jedec/jedec_files.h"
 #include "jedec/jedec_reader.h"
-#include "stream/row_shares.h"
-#include "stream/share_writer.h"
+#include "stream/internal/row_shares.h"
+#include "stream/internal/share_writer.h"
 
 namespace torvex::stream {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "jedec/fuse_buffer.h"
 #include "catalog/result.h"
+#include "jedec/fuse_buffer.h"
 #include "stream/build_rows.h"
 #include "stream/stream_layout.h"
 #include "stream/turbo_stream.h"

@@ -7,7 +7,7 @@
 
 #include "engine/instruction_layer.h"
 #include "engine/signals.h"
-#include "stream/step_machine.h"
+#include "stream/internal/step_machine.h"
 
 namespace torvex::stream {
 

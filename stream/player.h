@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/chain_driver.h"
 #include "catalog/result.h"
+#include "engine/chain_driver.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::stream {

@@ -1,5 +1,5 @@
 // The shares of one row in the header steps, the blank-check groups and the row groups.
-#include "stream/row_shares.h"
+#include "stream/internal/row_shares.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // The cable side of one stream step.
-#include "stream/step_machine.h"
+#include "stream/internal/step_machine.h"
 
 #include "engine/instruction_layer.h"
 #include "engine/signals.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "stream/build_rows.h"
-#include "stream/share_writer.h"
+#include "stream/internal/share_writer.h"
 #include "stream/stream_layout.h"
 
 namespace torvex::stream {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/chain_driver.h"
 #include "catalog/result.h"
+#include "engine/chain_driver.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::stream {
