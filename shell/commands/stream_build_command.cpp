@@ -125,7 +125,7 @@ void stream_validity_test(ShellSession& session, StreamCommands& stream) {
 bool build_stream_command(ShellSession& session, StreamCommands& stream) {
     session.ui().wait_cursor(true);
     session.clear_all_statuses();
-    stream.grid_mode = GridMode::normal;
+    session.set_grid_mode(GridMode::normal);
     stream_validity_test(session, stream);
     session.show_message("\r\n\r\nStart: Vozov Azizivid->Build.\r\n");
     bool ok = true;
@@ -137,14 +137,6 @@ bool build_stream_command(ShellSession& session, StreamCommands& stream) {
     session.show_message("\r\nEnd: Vozov Azizivid->Build.\r\n");
     session.ui().wait_cursor(false);
     return ok;
-}
-
-bool stream_save_enabled(ShellSession& session) {
-    return session.grid_open() && session.setup().run_enabled && !session.stream_stale;
-}
-
-bool stream_play_enabled(ShellSession& session, const StreamCommands& stream) {
-    return stream.grid_mode == GridMode::stream_file || stream_save_enabled(session);
 }
 
 }  // namespace torvex::shell

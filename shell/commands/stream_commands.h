@@ -1,6 +1,6 @@
 // The stream commands of the main window: Build, Save ISP File, Load ISP File, Run and Verify, with the
 // bookkeeping the main window keeps about the stream (the snapshot of the setup it was built from, whether
-// it came from a file, the grid's mode) and the validity test that decides whether it is stale.
+// it came from a file; the grid's mode is the session's) and the validity test that decides whether it is stale.
 #pragma once
 
 #include <memory>
@@ -19,8 +19,6 @@ struct BuildSnapshot {
     std::vector<std::string> files;
 };
 
-enum class GridMode { normal = 0, stream_file = 1 };
-
 struct StreamCommands {
     // `holder`: the engine's stream operations, installed by the caller (install_stream_operations).
     explicit StreamCommands(std::shared_ptr<stream::StreamHolder> stream_holder) : holder(std::move(stream_holder)) {}
@@ -28,8 +26,7 @@ struct StreamCommands {
     std::shared_ptr<stream::StreamHolder> holder;
     BuildSnapshot snapshot;
     bool from_file = false;  // the stream held was loaded from an .isp file
-    GridMode grid_mode = GridMode::normal;
-    std::string isp_path;  // the file Save ISP File wrote last
+    std::string isp_path;    // the file Save ISP File wrote last
 };
 
 // Sets the session's stream-stale flag when the stream no longer matches the setup: the working file is
@@ -42,9 +39,5 @@ bool save_isp_file(ShellSession& session, StreamCommands& stream);
 bool load_isp_file(ShellSession& session, StreamCommands& stream);
 bool run_stream_command(ShellSession& session, StreamCommands& stream);
 bool verify_stream_command(ShellSession& session, StreamCommands& stream);
-
-// Whether Save ISP File, Run and Verify may be chosen now.
-bool stream_save_enabled(ShellSession& session);
-bool stream_play_enabled(ShellSession& session, const StreamCommands& stream);
 
 }  // namespace torvex::shell

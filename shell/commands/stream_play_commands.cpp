@@ -64,7 +64,7 @@ EngineResult play(ShellSession& session, StreamCommands& stream, const PlayKind&
 
 bool play_command(ShellSession& session, StreamCommands& stream, const PlayKind& kind) {
     session.show_message("\r\nStart: Vozov Azizivid->" + std::string(kind.name) + ".\r\n");
-    if (stream.grid_mode != GridMode::stream_file) session.clear_all_statuses();
+    if (session.grid_mode() != GridMode::loaded_stream) session.clear_all_statuses();
     Engine& engine = session.engine();
     if (!session.port_selected()) engine.find_cable_port();
     if (!engine.any_port_has_cable()) session.show_result(result::kNoCable, 0);
@@ -102,7 +102,7 @@ bool save_isp_file(ShellSession& session, StreamCommands& stream) {
     bool ok = false;
     if (!usable(session, stream)) {
         not_built(session);
-    } else if (session.grid_open() || stream.grid_mode == GridMode::stream_file) {
+    } else if (session.grid_open() || session.grid_mode() == GridMode::loaded_stream) {
         const FileDialogSpec spec{"Save As  .ISP  File", kIspFilter, "", false, true};
         if (const std::optional<std::string> path = session.ui().save_file_dialog(spec)) {
             const EngineResult r = session.engine_call(0, EngineOp::stream_save, *path);
@@ -130,19 +130,19 @@ bool load_isp_file(ShellSession& session, StreamCommands& stream) {
     const bool readable = std::ifstream(*path, std::ios::binary).is_open();
     if (readable) {
         session.close_grid();
-        stream.grid_mode = GridMode::stream_file;
+        session.set_grid_mode(GridMode::loaded_stream);
         session.open_grid(*path);
     }
     session.show_message("\r\nStart: Vozov Azizivid->Load ISP File.\r\n");
     session.ui().wait_cursor(true);
     if (readable) r = session.engine_call(0, EngineOp::stream_load, *path);
     if (r == result::kOk) {
-        stream.grid_mode = GridMode::stream_file;
+        session.set_grid_mode(GridMode::loaded_stream);
         session.show_message("\r\n\tOperation is done.  No error.\r\n");
         stream.from_file = true;
         session.show_message("\r\nEnd: Vozov Azizivid->Load ISP File.\r\n");
     } else {
-        stream.grid_mode = GridMode::normal;
+        session.set_grid_mode(GridMode::normal);
         session.show_message("\r\nVozov Azizivid Operation: unsuccessful.\r\n");
         if (!stream.holder->problem.empty()) session.show_message("\t" + stream.holder->problem + "\r\n");
         session.show_result(r, 0);

@@ -163,9 +163,8 @@ TEST(StreamFiles, SaveLoadAndPlayTheLoadedStream) {
     ASSERT_TRUE(load_isp_file(s.session, s.stream)) << s.ui.messages;
     EXPECT_NE(s.ui.messages.find("\r\n\tOperation is done.  No error.\r\n"), std::string::npos);
     EXPECT_TRUE(s.stream.from_file);
-    EXPECT_EQ(s.stream.grid_mode, GridMode::stream_file);
+    EXPECT_EQ(s.session.grid_mode(), GridMode::loaded_stream);
     EXPECT_FALSE(s.session.grid_open()) << "the setup's grid gave way to the stream file's";
-    EXPECT_TRUE(stream_play_enabled(s.session, s.stream));
     s.ui.messages.clear();
     EXPECT_TRUE(run_stream_command(s.session, s.stream)) << s.ui.messages;
     EXPECT_NE(s.ui.messages.find("\r\n\tOperation is done. No error.\r\n"), std::string::npos);
@@ -186,7 +185,7 @@ TEST(StreamFiles, DamagedFileIsNotLoaded) {
     EXPECT_FALSE(load_isp_file(s.session, s.stream));
     EXPECT_NE(s.ui.messages.find("\r\nVozov Azizivid Operation: unsuccessful.\r\n"), std::string::npos);
     EXPECT_NE(s.ui.messages.find("\r\n    ISP file is not found.\r\n"), std::string::npos);
-    EXPECT_EQ(s.stream.grid_mode, GridMode::normal);
+    EXPECT_EQ(s.session.grid_mode(), GridMode::normal);
     EXPECT_FALSE(s.stream.from_file);
 }
 
