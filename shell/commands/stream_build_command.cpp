@@ -123,7 +123,7 @@ void stream_validity_test(ShellSession& session, StreamCommands& stream) {
 }
 
 bool build_stream_command(ShellSession& session, StreamCommands& stream) {
-    session.ui().wait_cursor(true);
+    const WaitCursor wait(session.ui());
     session.clear_all_statuses();
     session.set_grid_mode(GridMode::normal);
     stream_validity_test(session, stream);
@@ -135,7 +135,6 @@ bool build_stream_command(ShellSession& session, StreamCommands& stream) {
     else
         ok = build(session, stream);
     session.show_message("\r\nEnd: Vozov Azizivid->Build.\r\n");
-    session.ui().wait_cursor(false);
     return ok;
 }
 

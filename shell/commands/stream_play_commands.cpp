@@ -1,6 +1,7 @@
 // Save ISP File, Load ISP File, Run and Verify.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "shell/commands/chain_commands.h"
@@ -69,16 +70,17 @@ bool play_command(ShellSession& session, StreamCommands& stream, const PlayKind&
     if (!session.port_selected()) engine.find_cable_port();
     if (!engine.any_port_has_cable()) session.show_result(result::kNoCable, 0);
     bool ok = false;
+    std::optional<WaitCursor> wait;
     if (!usable(session, stream)) {
         not_built(session);
     } else if (stream.from_file) {
-        session.ui().wait_cursor(true);
+        wait.emplace(session.ui());
         ok = play(session, stream, kind) == result::kOk;
     } else {
         session.suppress_status = true;
         const bool checked = check_configuration_setup(session);
         session.suppress_status = false;
-        session.ui().wait_cursor(true);
+        wait.emplace(session.ui());
         std::error_code ec;
         if (!checked) {
             session.fail_all_rows();
@@ -90,7 +92,7 @@ bool play_command(ShellSession& session, StreamCommands& stream, const PlayKind&
             session.set_all_statuses(r, OperationCode::program_and_verify);  // "PASS" or "FAIL"
         }
     }
-    session.ui().wait_cursor(false);
+    wait.reset();
     session.show_message("\r\nEnd: Vozov Azizivid->" + std::string(kind.name) + ".\r\n");
     return ok;
 }
@@ -98,7 +100,7 @@ bool play_command(ShellSession& session, StreamCommands& stream, const PlayKind&
 }  // namespace
 
 bool save_isp_file(ShellSession& session, StreamCommands& stream) {
-    session.ui().wait_cursor(true);
+    const WaitCursor wait(session.ui());
     bool ok = false;
     if (!usable(session, stream)) {
         not_built(session);
@@ -116,7 +118,6 @@ bool save_isp_file(ShellSession& session, StreamCommands& stream) {
             }
         }
     }
-    session.ui().wait_cursor(false);
     return ok;
 }
 
@@ -134,7 +135,7 @@ bool load_isp_file(ShellSession& session, StreamCommands& stream) {
         session.open_grid(*path);
     }
     session.show_message("\r\nStart: Vozov Azizivid->Load ISP File.\r\n");
-    session.ui().wait_cursor(true);
+    const WaitCursor wait(session.ui());
     if (readable) r = session.engine_call(0, EngineOp::stream_load, *path);
     if (r == result::kOk) {
         session.set_grid_mode(GridMode::loaded_stream);
@@ -148,7 +149,6 @@ bool load_isp_file(ShellSession& session, StreamCommands& stream) {
         session.show_result(r, 0);
     }
     session.show_message("\r\n");
-    session.ui().wait_cursor(false);
     return r == result::kOk;
 }
 

@@ -105,6 +105,7 @@ TEST(StreamPlay, RunProgramsTheChainAndVerifyPassesIt) {
     EXPECT_NE(s.ui.messages.find("\r\nEnd: Vozov Azizivid->Run Vozov Azizivid.\r\n"), std::string::npos);
     EXPECT_EQ(s.statuses(), std::vector<std::string>(4, "PASS"));
     EXPECT_EQ(s.ui.last_progress.first, s.ui.last_progress.second) << "the progress report ends";
+    EXPECT_EQ(s.ui.wait_depth, 0) << "the wait cursor is put back";
     EXPECT_TRUE(verify_stream_command(s.session, s.stream)) << s.ui.messages;
     EXPECT_EQ(s.statuses(), std::vector<std::string>(4, "PASS"));
 }

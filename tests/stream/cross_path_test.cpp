@@ -19,6 +19,10 @@ const ChainCase kChains[] = {
     {"jtag_with_user_code_part", {"4210", "5110QN", "5120"}, true},
     {"single_4210", {"4210"}, false},
     {"kmr6320x_alone", {"6320X"}, false},
+    // 6320X mode: one data half per row group, the other rows walked through twice as many groups.
+    {"kmr6320x_with_4210", {"4210", "6320X"}, false},
+    {"kmr6320x_with_6310", {"6320X", "6310", "5110"}, false},
+    {"kmr6320x_with_trv_wxs", {"6320X", "26M08", "WXS07"}, false},
 };
 
 class CrossPathTest : public ::testing::TestWithParam<ChainCase> {
@@ -60,6 +64,21 @@ TEST_P(CrossPathTest, DeviceByDeviceProgrammedChainVerifiesByTheStream) {
     ASSERT_EQ(rig.op(EngineOp::stream_build, working), result::kOk) << rig.holder->problem;
     EXPECT_EQ(rig.op(EngineOp::stream_verify), result::kOk) << "failing step " << rig.holder->failing_step;
     EXPECT_EQ(rig.op(EngineOp::stream_run), result::kOk) << "a verify-only stream played by Run";
+}
+
+TEST(StreamSecurity, TheFilesRequestSetsTheSecurityFuseAfterTheChainVerified) {
+    StreamRig rig({1, 17, 1}, false);
+    const std::string working =
+        rig.working_file({{"4210", "PV", 3, true, 1}, {"26M08", "PV", 4, true, 1}, {"4210", "PV", 5, true, 0}});
+    ASSERT_EQ(rig.op(EngineOp::stream_build, working), result::kOk) << rig.holder->problem;
+    const TurboStream& s = *rig.holder->stream();
+    EXPECT_EQ(s.steps[s.last_step()], 15) << "the security-fuse instruction for every chip";
+    ASSERT_EQ(rig.op(EngineOp::stream_run), result::kOk);
+    const auto devices = rig.board->description().devices;
+    EXPECT_TRUE(devices[0].security);
+    EXPECT_TRUE(devices[1].security) << "the zanTRV part programs its security row";
+    EXPECT_FALSE(devices[2].security);
+    EXPECT_EQ(rig.wrong_fuses(2, true), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, CrossPathTest, ::testing::ValuesIn(kChains),
