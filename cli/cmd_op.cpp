@@ -9,6 +9,7 @@
 #include "cli/device_commands.h"
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
+#include "cli/failure_notes.h"
 #include "engine/device/device_operations.h"
 #include "engine/result_text.h"
 #include "shell/commands/interface_progress.h"
@@ -81,6 +82,9 @@ int run_op(CliContext& context, std::span<const std::string> args) {
     const EngineResult r = engine.run_operation(static_cast<std::int16_t>(position), op->op, file);
     engine.set_progress_sink(nullptr);
     show_engine_result(engine, r, 0, nullptr);
+    if (const std::string note = failure_note(engine, r, {.position = position, .during_operation = true});
+        !note.empty())
+        engine.messages().show_message(note);
     if (r == result::kOk && op->op == EngineOp::checksum) {
         char line[64];
         std::snprintf(line, sizeof line, "checksum %04x (full sum 0x%08x)\n",

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
+#include "cli/failure_notes.h"
 #include "engine/chain_driver.h"
 #include "engine/result_text.h"
 
@@ -27,6 +28,7 @@ int run_scan(CliContext& context, std::span<const std::string> args) {
     // and the power are there, so the devices would otherwise stay held in ISP operation.
     if (r != result::kOk) {
         show_engine_result(engine, r, 0, nullptr);
+        engine.messages().show_message(failure_note(engine, r, {.position = 0, .during_operation = true}));
         engine.run_operation(0, EngineOp::release);
         return (*session)->finish(kExitFailed);
     }

@@ -9,6 +9,7 @@
 #include <istream>
 #include <ostream>
 
+#include "cli/failure_notes.h"
 #include "engine/device/device_operations.h"
 #include "port/quoted_text.h"
 #include "shell/commands/file_commands.h"
@@ -200,6 +201,15 @@ std::unique_ptr<ConsoleShell> ConsoleShell::open(CliContext& context, int& statu
     shell->ui_ = std::make_unique<ConsoleUi>(context.out, context.err, terminal_in ? &std::cin : nullptr,
                                              context.options.answer, context.out_is_terminal);
     shell->session_ = std::make_unique<shell::ShellSession>(*shell->devices_, engine, *shell->ui_);
+    // The causes torvex-cli can name, under the texts of Check and Run. A whole-chain result is shown again
+    // at the end of an unsuccessful run, when the board has been released: its note is not worked out twice.
+    shell->session_->result_note = [&engine, last = std::pair<EngineResult, std::string>{0, ""}](EngineResult code,
+                                                                                                 int row) mutable {
+        if (row == 0 && code == last.first) return last.second;
+        std::string note = failure_note(engine, code, {.position = row, .during_operation = row > 0});
+        if (row == 0) last = {code, note};
+        return note;
+    };
     shell::start_session(*shell->session_);
     return shell;
 }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <ostream>
 
+#include "cli/failure_notes.h"
+
 #include "engine/result_text.h"
 
 namespace torvex::cli {
@@ -53,6 +55,11 @@ EngineResult scan_for_position(Engine& engine, int position) {
     const EngineResult r = engine.get_daisychain_elements();
     if (r != result::kOk) {
         show_engine_result(engine, r, 0, nullptr);
+        const std::string note = failure_note(engine, r, {.position = position, .during_operation = true});
+        if (!note.empty()) {
+            engine.messages().show_message(note);
+            engine.run_operation(0, EngineOp::release);  // the SDO test drove the chain
+        }
         return r;
     }
     engine.context().current_position = static_cast<std::int16_t>(position);

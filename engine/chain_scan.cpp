@@ -155,6 +155,56 @@ EngineResult get_daisychain_elements(ChainDriver& d) {
     return r;
 }
 
+namespace {
+
+// More bits than 60 devices' 8-bit ID registers hold: what is shifted in has come through by then.
+constexpr int kProbeBits = kMaxChainLength * kIspCodeBits + 2 * kIspCodeBits;
+
+// Shifts zeros, then ones, reading SDO before each clock; which levels it showed.
+struct LevelsSeen {
+    bool low = false;
+    bool high = false;
+};
+void shift_zeros_then_ones(Signals& s, LevelsSeen& seen) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int b = 0; b < kProbeBits; ++b) {
+            (s.sdo() ? seen.high : seen.low) = true;
+            if (pass == 0)
+                clock_0(s);
+            else
+                clock_1(s);
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<int> sdo_stuck_level(ChainDriver& d) {
+    Trace::Scope scope(d.trace, "sdo_stuck_level");
+    EngineContext& c = d.context;
+    if (!is_lpt_port(c.status_port, c.data_port)) return std::nullopt;
+    Signals s = d.signals();
+    if (test_cable_and_power(s) != result::kOk) return std::nullopt;
+    const std::int16_t jtag = c.jtag_flag;
+    c.jtag_flag = 0;
+    LevelsSeen seen;
+    // ISP: in idle every device shifts its ID register, SDI in at the far end.
+    s.out(0x00);
+    move_to_idle(d);
+    shift_zeros_then_ones(s, seen);
+    // IEEE 1149.1: Test-Logic-Reset, Run-Test/Idle, then Shift-DR through the bypass or ID registers.
+    move_to_idle(d);
+    clock_pulse(s);
+    clock_mode_pulse(s);
+    clock_pulse(s);
+    clock_pulse(s);
+    shift_zeros_then_ones(s, seen);
+    move_to_idle(d);
+    c.jtag_flag = jtag;
+    if (seen.low && seen.high) return std::nullopt;
+    return seen.high ? 1 : 0;
+}
+
 EngineResult get_jtagchain_elements(ChainDriver& d) {
     Trace::Scope scope(d.trace, "get_jtagchain_elements");
     EngineContext& c = d.context;

@@ -3,6 +3,8 @@
 // and the current position when the chain holds one device.
 #pragma once
 
+#include <optional>
+
 #include "catalog/result.h"
 #include "engine/chain_driver.h"
 
@@ -19,5 +21,11 @@ EngineResult get_jtagchain_elements(ChainDriver& d);
 
 // Mixed JTAG chain: reads the 8-bit ISP code of every device the JTAG scan found in bypass.
 EngineResult get_bscanchain_elements(ChainDriver& d);
+
+// After a scan that failed: the level SDO keeps whatever is shifted in from the first device on, through
+// the devices' ISP ID registers and through their IEEE 1149.1 data registers (a stuck or undriven line);
+// nullopt when SDO follows in either, or when the board has no cable or power to tell. Leaves the chain in
+// idle (Test-Logic-Reset).
+std::optional<int> sdo_stuck_level(ChainDriver& d);
 
 }  // namespace torvex

@@ -204,4 +204,8 @@ EngineResult Engine::get_daisychain_elements(std::int16_t) {
     return torvex::get_daisychain_elements(chain_);
 }
 
+std::optional<int> Engine::sdo_stuck_level() {
+    return torvex::sdo_stuck_level(chain_);
+}
+
 }  // namespace torvex

@@ -110,6 +110,9 @@ public:
     bool check_power();
 
     EngineResult get_daisychain_elements(std::int16_t ignored = 0);
+    // After a failed scan: the level SDO keeps from the first device on whatever is shifted in (a stuck or
+    // undriven line), or nullopt when it follows or the board cannot tell. The chain is left in idle.
+    std::optional<int> sdo_stuck_level();
 
 private:
     Signals signals() { return chain_.signals(); }

@@ -76,6 +76,9 @@ struct EngineContext {
     std::int16_t file_device_row = kNoFileDeviceRow;
     std::int16_t fuse_data_read = 0;
 
+    // File fuse number of the first fuse the last verify read differently (-1: none differed).
+    std::int64_t first_mismatch_fuse = -1;
+
     // Normally 1; 0 while the 32-bit user code of the part with an IEEE 1149.1 ID register is moved.
     std::int16_t user_code_mode = 1;
 };

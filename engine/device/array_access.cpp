@@ -149,7 +149,10 @@ void read_and_comp(ChainDriver& d, const FuseBuffer& fuses, std::uint32_t& curso
     Signals s = d.signals();
     for (int i = 0; i < row.cells_before; ++i) clock_pulse(s);
     shift_out_bits(d, row.bits, fillers_when(user_code_fillers(d)), [&](int, bool level) {
-        if (level != fuses.get(map_fuse_index(device, cursor++))) ++mismatches;
+        const std::uint32_t fuse = map_fuse_index(device, cursor++);
+        if (level == fuses.get(fuse)) return;
+        ++mismatches;
+        if (d.context.first_mismatch_fuse < 0) d.context.first_mismatch_fuse = fuse;
     });
     move_to_next_state(d);
 }

@@ -150,6 +150,7 @@ EngineResult status_security_fuse(ChainDriver& d) {
 }
 
 EngineResult verify(ChainDriver& d, const VerifyScope& scope, VerifyCounts& counts, ProgressSink& progress) {
+    d.context.first_mismatch_fuse = -1;
     Trace::Scope traced(d.trace, "verify");
     status_security_fuse(d);
     if (d.context.read_protect != 0) return result::kReadProtected;

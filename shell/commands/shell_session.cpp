@@ -45,6 +45,8 @@ void ShellSession::close_log() {
 
 void ShellSession::show_result(EngineResult code, int row) {
     show_engine_result(engine_, code, static_cast<std::int16_t>(row), &setup_);
+    if (!result_note) return;
+    if (const std::string note = result_note(code, row); !note.empty()) show_message(note);
 }
 
 EngineResult ShellSession::engine_call(int position, EngineOp op, std::optional<std::string_view> file,

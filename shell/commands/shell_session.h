@@ -58,6 +58,9 @@ public:
 
     // show_engine_result with the setup's rows quoted.
     void show_result(EngineResult code, int row);
+    // A line a front end adds under a result's text where it knows the cause (row 0: the whole chain);
+    // empty for none. Unset in the desktop program, which shows the texts alone.
+    std::function<std::string(EngineResult code, int row)> result_note;
     // dl_win_down on the selected port.
     EngineResult engine_call(int position, EngineOp op, std::optional<std::string_view> file = std::nullopt,
                              std::span<char> ues_text = {});

@@ -147,7 +147,9 @@ TEST_F(Cli, ScanFailureGivesTheResultText) {
     const fs::path trace = dir_ / "long.tra";
     const Run too_long = run({"--trace", trace.string(), "--port", "sim:" + file("long.board", long_chain), "scan"});
     EXPECT_EQ(too_long.status, kExitFailed);
-    EXPECT_EQ(too_long.out, "\n\tInternal error: There are too many chips in the daisy chain.\n");
+    EXPECT_EQ(too_long.out,
+              "\n\tInternal error: There are too many chips in the daisy chain.\n"
+              "\t61 devices found where 60 are allowed.\n");
     // The failed scan still releases the board: operation 9 follows it.
     const std::string text = test::read_whole(trace);
     const auto scan_end = text.find("leaving  function get_daisychain_elements\n");

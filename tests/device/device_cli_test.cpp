@@ -145,6 +145,56 @@ TEST_F(DeviceCliTest, SecuredPartIsNotReadBackNorSummed) {
     EXPECT_EQ(sum.out.find("checksum "), std::string::npos) << sum.out;
 }
 
+// Under the result's text op names the cause where it is known: SDO stuck at either level from the first
+// device on, the chain ending before the position, the power lost during the operation.
+TEST_F(DeviceCliTest, KnownCausesAreNamedUnderTheText) {
+    struct Case {
+        const char* board_line;
+        const char* position;
+        const char* text;
+        const char* note;
+    } cases[] = {
+        {"sdo-stuck 0\n", "1", "", "\tSDO stays at 0 from the first device on"},
+        {"sdo-stuck 1\n", "1", "\tDevice is unrecognizable.\n", "\tSDO stays at 1 from the first device on"},
+        {"", "9", "\tThe zanKMR device is not found.\n", "\tposition 9, chain has 4 devices.\n"},
+        {"power-lost-after 3000\n", "1", "\tThe board power is off.\n",
+         "\tThe board power is off.\n\tThe board lost its power during the operation.\n"},
+        {"", "1", "\tOperation is done. No error.\n", ""},
+    };
+    for (const Case& c : cases) {
+        board_path = dir.write("four.board", std::string("port LPT1\ncable looped\npower on\n") + c.board_line +
+                                                 "device 4210\ndevice 5110\ndevice 26M08\ndevice WXS07\n");
+        const Outcome o = run(cli::run_op, {"checksum", "--pos", c.position});
+        EXPECT_EQ(o.status, *c.note ? cli::kExitFailed : cli::kExitOk) << c.board_line;
+        EXPECT_NE(o.out.find(c.text), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find(c.note), std::string::npos) << o.out;
+        if (!*c.note) EXPECT_EQ(o.out.find("\tSDO stays"), std::string::npos) << o.out;
+    }
+}
+
+// A verify that fails names the first array row and fuse that differ: fuse n of a zanKMR4210 lies in row
+// n / 160 + 1 (two 80-fuse halves a row).
+TEST_F(DeviceCliTest, VerifyFailureNamesTheFirstDifference) {
+    make_board(false);
+    const DeviceEntry& device = device_row(1);
+    FuseBuffer fuses = random_fuse_map(device, 8);
+    const std::string file = dir.file("p.jed");
+    write_fuse_file(file, device, fuses, false, 0);
+    ASSERT_EQ(run(cli::run_op, {"program", "--pos", "2", file}).status, cli::kExitOk);
+    for (std::uint32_t n : {0u, 2000u, 7777u, 15359u}) {
+        FuseBuffer changed = fuses;
+        changed.set(n, !fuses.get(n));
+        changed.set(15359, !fuses.get(15359));  // the last fuse differs too: the first difference is named
+        const std::string other = dir.file("q.jed");
+        write_fuse_file(other, device, changed, false, 0);
+        const Outcome o = run(cli::run_op, {"verify", "--pos", "2", other});
+        EXPECT_EQ(o.status, cli::kExitFailed);
+        const std::string note =
+            "\tThe first difference: array row " + std::to_string(n / 160 + 1) + ", fuse " + std::to_string(n) + ".\n";
+        EXPECT_NE(o.out.find("\tUnsuccessful program verification.\n" + note), std::string::npos) << o.out;
+    }
+}
+
 TEST_F(DeviceCliTest, ChipOutsideTheChainIsNamed) {
     make_board(false);
     const Outcome o = run(cli::run_ues_chip, {"chip", "--pos", "9"});

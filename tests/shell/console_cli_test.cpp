@@ -97,6 +97,9 @@ TEST_F(CliFixture, DemoMainJobProgramsThenVerifiesThenAnEditedFileFails) {
                               "\n\tUnsuccessful program verification.\n"),
               std::string::npos)
         << edited.out;
+    EXPECT_NE(edited.out.find("\n\tUnsuccessful program verification.\n\tThe first difference: array row "),
+              std::string::npos)
+        << edited.out;
     EXPECT_NE(edited.out.find("  2  5110    Verify            FAIL"), std::string::npos);
     EXPECT_NE(edited.out.find("  1  4210    Verify            PASS"), std::string::npos);
 
