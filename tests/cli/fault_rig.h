@@ -83,15 +83,32 @@ public:
     int row() const { return rows_[static_cast<std::size_t>(position_ - 1)]; }
     const sim::BoardDescription& base() const { return base_; }
 
-    // torvex-cli op OP --pos POSITION [FILE] on `board` saved to a file; the board file read back after it.
-    OpOutcome run(SweepOp op, const sim::BoardDescription& board, std::optional<int> position = std::nullopt) {
+    // Saves `board` as the rig's board file (the readback file of an earlier run removed); its path.
+    std::string write_board(const sim::BoardDescription& board) {
         const std::string board_path = dir_.file("b.board");
-        const std::string saved = file_for(SweepOp::readback);
-        std::remove(saved.c_str());
-        sim::SimulatedBoard written(board);
-        EXPECT_TRUE(sim::save_board_file(written, board_path).has_value());
-        std::vector<std::string> args{op_word(op), "--pos", std::to_string(position.value_or(position_))};
+        std::remove(file_for(SweepOp::readback).c_str());
+        EXPECT_TRUE(sim::save_board_file(sim::SimulatedBoard(board), board_path).has_value());
+        return board_path;
+    }
+
+    // The arguments of torvex-cli op OP --pos POSITION [FILE].
+    std::vector<std::string> op_args(SweepOp op) const {
+        std::vector<std::string> args{op_word(op), "--pos", std::to_string(position_)};
         if (op != SweepOp::checksum) args.push_back(file_for(op));
+        return args;
+    }
+
+    // What the run left: the board file and the readback file.
+    void collect(OpOutcome& o) const {
+        auto loaded = sim::load_board_file(dir_.file("b.board"));
+        EXPECT_TRUE(loaded.has_value());
+        if (loaded) o.board = (*loaded)->description();
+        o.read_back = read_whole(file_for(SweepOp::readback));
+    }
+
+    // torvex-cli op OP on `board`, in this process; the board file read back after it.
+    OpOutcome run(SweepOp op, const sim::BoardDescription& board) {
+        const std::string board_path = write_board(board);
         std::ostringstream out, err;
         cli::CliContext context{.options = {.port = "sim:" + board_path, .trace_file = {}, .answer = {}},
                                 .out = out,
@@ -100,13 +117,10 @@ public:
                                 .executable = {},
                                 .port_environment = {}};
         OpOutcome o;
-        o.status = cli::run_op(context, args);
+        o.status = cli::run_op(context, op_args(op));
         o.out = out.str();
         o.err = err.str();
-        auto loaded = sim::load_board_file(board_path);
-        EXPECT_TRUE(loaded.has_value());
-        if (loaded) o.board = (*loaded)->description();
-        o.read_back = read_whole(saved);
+        collect(o);
         return o;
     }
 
@@ -137,21 +151,25 @@ public:
         return "unknown operation";
     }
 
-    // The rule every sweep checks: exit 0 only where it was earned; otherwise exit 1 with `expected` in
-    // the output (and no readback file left behind).
-    void expect_honest(SweepOp op, const OpOutcome& o, const std::string& expected, const std::string& where) const {
+    // The rule every sweep checks: exit 0 only where it was earned; otherwise exit 1 with one of
+    // `expected` in the output (and no readback file left behind).
+    void expect_honest(SweepOp op, const OpOutcome& o, const std::vector<std::string>& expected,
+                       const std::string& where) const {
         if (o.status == cli::kExitOk) {
             const std::string wrong = wrong_success(op, o);
             EXPECT_EQ(wrong, "") << where << "\n" << o.out;
             return;
         }
         EXPECT_EQ(o.status, cli::kExitFailed) << where << "\n" << o.out << o.err;
-        EXPECT_NE(o.out.find(expected), std::string::npos) << where << ": no \"" << expected << "\" in\n" << o.out;
+        bool said = false;
+        for (const std::string& text : expected) said = said || o.out.find(text) != std::string::npos;
+        EXPECT_TRUE(said) << where << ": no \"" << expected.front() << "\" (or the like) in\n" << o.out;
         if (op == SweepOp::readback) EXPECT_EQ(o.read_back, "") << where << ": a file was written";
     }
 
 private:
-    TempDir dir_{"torvex-sweep"};
+    // Every run saves the board twice (synced); in memory that costs nothing.
+    TempDir dir_{"torvex-sweep", memory_temp_parent()};
     std::vector<int> rows_;
     int position_;
     FuseBuffer held_;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <set>
 
+#include <sys/wait.h>
+
 #include "cli/device_position.h"
 #include "engine/device/device_operations.h"
 #include "tests/cli/fault_rig.h"
@@ -14,7 +16,7 @@
 namespace torvex::test {
 namespace {
 
-constexpr const char* kPowerText = "The board power is off.";
+constexpr const char* kPowerText = "\tThe board power is off.\n\tThe board lost its power during the operation.\n";
 
 struct Family {
     const char* model;
@@ -66,12 +68,117 @@ TEST(FaultSweep, PowerLostAfterAnyClockIsNeverASuccessThatDidNotHappen) {
                 const OpOutcome o = rig.run(op, board);
                 const std::string where = std::string(family.model) + " " + op_word(op) + ", power lost after clock " +
                                           std::to_string(n) + " of " + std::to_string(length);
-                rig.expect_honest(op, o, kPowerText, where);
+                rig.expect_honest(op, o, {kPowerText}, where);
                 if (o.status != cli::kExitOk) ++failed;
             }
             // Power lost within the operation's own clocks must have failed nearly every run.
             EXPECT_GE(failed, 40) << family.model << " " << op_word(op);
         }
+    }
+}
+
+// SDO stuck at either level: nothing can be found on the board, and the line is named as the cause.
+TEST(FaultSweep, SdoStuckAtEitherLevelFailsEveryOperationAndSaysSo) {
+    for (const Family& family : kFamilies) {
+        FaultRig rig({family.row}, 1);
+        for (int level : {0, 1}) {
+            sim::BoardDescription board = rig.base();
+            board.sdo_stuck = level;
+            const std::string said = "\tSDO stays at " + std::to_string(level) + " from the first device on";
+            for (SweepOp op : kSweepOps) {
+                const OpOutcome o = rig.run(op, board);
+                const std::string where =
+                    std::string(family.model) + " " + op_word(op) + ", SDO stuck at " + std::to_string(level);
+                EXPECT_EQ(o.status, cli::kExitFailed) << where << "\n" << o.out;
+                rig.expect_honest(op, o, {said}, where);
+            }
+        }
+    }
+}
+
+// A dead device at every position of a four-device chain, each operation on every position: the chain
+// cannot be scanned, so nothing passes for done; the scan's failure is said.
+TEST(FaultSweep, DeadDeviceAnywhereInTheChainIsNeverASuccess) {
+    const std::vector<int> chain = {1, 12, 17, 18};  // zanKMR4210, zanKMR5110, zanTRV26M08, zanWXS07
+    const std::vector<std::string> scan_failures = {"\tThe zanKMR device is not found.\n",
+                                                    "\tDevice is unrecognizable.\n",
+                                                    "\tInternal error: There are too many chips in the daisy chain.\n"};
+    for (int target = 1; target <= 4; ++target) {
+        FaultRig rig(chain, target);
+        for (int dead = 1; dead <= 4; ++dead) {
+            sim::BoardDescription board = rig.base();
+            board.devices[static_cast<std::size_t>(dead - 1)].no_answer = true;
+            for (SweepOp op : kSweepOps) {
+                const OpOutcome o = rig.run(op, board);
+                const std::string where = std::string(op_word(op)) + " at position " + std::to_string(target) +
+                                          ", dead device at " + std::to_string(dead);
+                EXPECT_EQ(o.status, cli::kExitFailed) << where << "\n" << o.out;
+                rig.expect_honest(op, o, scan_failures, where);
+            }
+        }
+    }
+}
+
+// A weak fuse (right at the low read level, wrong at the high one) in every array row of a zanKMR part:
+// program and verify, which read both levels, fail and name the row; checksum and readback read the low
+// level and give the device's own map.
+TEST(FaultSweep, WeakFuseInAnyRowFailsTheVerifyThatReadsTheHighLevel) {
+    FaultRig rig({1}, 1);
+    const DeviceEntry& device = device_row(1);
+    const std::uint32_t per_row = 2u * device.row_bits;
+    for (std::uint32_t row = 1; row <= device.rows; ++row) {
+        const std::uint32_t fuse = (row - 1) * per_row + (row * 37) % per_row;
+        sim::BoardDescription board = rig.base();
+        board.devices[0].weak_fuses = {fuse};
+        for (SweepOp op : kSweepOps) {
+            const OpOutcome o = rig.run(op, board);
+            const std::string where =
+                std::string(op_word(op)) + ", weak fuse " + std::to_string(fuse) + " in row " + std::to_string(row);
+            if (op == SweepOp::program || op == SweepOp::verify) {
+                EXPECT_EQ(o.status, cli::kExitFailed) << where << "\n" << o.out;
+                const std::string said = "\tUnsuccessful program verification.\n\tThe first difference: array row " +
+                                         std::to_string(row) + ", fuse " + std::to_string(fuse) + ".\n";
+                rig.expect_honest(op, o, {said}, where);
+            } else {
+                EXPECT_EQ(o.status, cli::kExitOk) << where << "\n" << o.out;
+                EXPECT_EQ(rig.wrong_success(op, o), "") << where;
+            }
+        }
+    }
+}
+
+// The same rule through real torvex-cli processes: the exit status a script sees.
+TEST(FaultSweep, TorvexCliProcessesExitAsTheWorkWent) {
+    FaultRig rig({1}, 1);
+    TempDir dir;
+    const std::string output = dir.file("out.txt");
+    const auto exit_status = [&](const sim::BoardDescription& board, SweepOp op, OpOutcome& o) {
+        std::string command = std::string(TORVEX_CLI) + " --port sim:" + rig.write_board(board) + " op";
+        for (const std::string& a : rig.op_args(op)) command += " " + a;
+        command += " >" + output + " 2>/dev/null";
+        const int raw = std::system(command.c_str());
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.out = read_whole(output);
+        rig.collect(o);
+        return o.status;
+    };
+    for (SweepOp op : kSweepOps) {
+        OpOutcome clean;
+        EXPECT_EQ(exit_status(rig.base(), op, clean), 0) << op_word(op);
+        for (std::uint64_t n : {1u, 500u, 5000u, 30000u}) {
+            sim::BoardDescription board = rig.base();
+            board.power_lost_after_clock = n;
+            OpOutcome o;
+            const int status = exit_status(board, op, o);
+            if (status == 0)
+                EXPECT_EQ(rig.wrong_success(op, o), "") << op_word(op) << " power lost after clock " << n;
+            else
+                EXPECT_EQ(status, 1) << op_word(op) << " power lost after clock " << n;
+        }
+        sim::BoardDescription stuck = rig.base();
+        stuck.sdo_stuck = 0;
+        OpOutcome o;
+        EXPECT_EQ(exit_status(stuck, op, o), 1) << op_word(op) << " SDO stuck at 0";
     }
 }
 

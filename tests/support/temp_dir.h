@@ -12,12 +12,21 @@
 
 namespace torvex::test {
 
+// Where many small files can be written and synced at memory speed: /dev/shm where the system has it.
+inline std::filesystem::path memory_temp_parent() {
+    std::error_code ec;
+    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                         : std::filesystem::temp_directory_path();
+}
+
 // A fresh directory of its own under the system's temporary directory; two test runs at once never share
 // one, because mkdtemp picks a name nobody holds.
 class TempDir {
 public:
-    explicit TempDir(const std::string& prefix = "torvex") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    explicit TempDir(const std::string& prefix = "torvex") : TempDir(prefix, std::filesystem::temp_directory_path()) {}
+    // Under `parent` instead (e.g. a memory file system for tests that write and sync many files).
+    TempDir(const std::string& prefix, const std::filesystem::path& parent) {
+        std::string pattern = (parent / (prefix + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
         path_ = pattern;
     }
