@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/global_options.h"
+#include "cli/output_clash.h"
 #include "port/quoted_text.h"
 
 #ifndef TORVEX_VERSION
@@ -61,6 +62,10 @@ int run_cli(std::span<const std::string> args, CliContext& context) {
     }
     const CliCommand* command = find_command(line->command);
     if (!command) return usage_error(context, "unknown command " + quoted_text(line->command));
+    if (const auto clash = output_clash(*line, context)) {
+        context.err << "torvex-cli: " << *clash << "\n";
+        return kExitUsage;
+    }
     return command->run(context, line->args);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "catalog/device_table.h"
+#include "cli/console_ui.h"
 #include "cli/jedec_commands.h"
 #include "engine/result_text.h"
 #include "files/replace_file.h"
@@ -54,8 +55,8 @@ int jedec_info(CliContext& context, std::span<const std::string> args) {
         return kExitUsage;
     }
     std::vector<std::uint8_t> bytes;
-    if (load_file_bytes(args[0], bytes) != result::kOk) {
-        context.err << "torvex-cli: cannot read " << args[0] << "\n";
+    if (std::string reason; load_file_bytes(args[0], bytes, &reason) != result::kOk) {
+        context.err << "torvex-cli: " << reason << "\n";
         context.out << "result: " << result_line(result::kFileNotFound) << "\n";
         return kExitFailed;
     }
@@ -160,6 +161,7 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
         return kExitUsage;
     }
     const DeviceEntry& device = device_row(*row);
+    if (!may_replace(context, *output, "Save As  .JED  File")) return kExitFailed;
     FuseBuffer fuses = random_fuse_map(device, seed);
     if (ues) {
         const std::size_t room = ues_field_bits(device) / 4;
@@ -182,14 +184,17 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: " << result_line(sums.result) << "\n";
         return kExitFailed;
     }
-    if (const auto written = files::replace_file(*output, text.str()); !written) {
+    // "-o -" writes the file to standard output, and what was written is said on standard error.
+    if (*output == "-") {
+        context.out << text.str();
+    } else if (const auto written = files::replace_file(*output, text.str()); !written) {
         context.err << "torvex-cli: " << written.error() << "\n";
         return kExitFailed;
     }
-    context.out << "wrote " << *output << ": " << device.model_name << ", QF " << jedec_fuse_count(device)
-                << ", fuse checksum " << hex4(sums.fuse_checksum) << ", transmission checksum "
-                << hex4(sums.transmission) << (security ? ", security fuse requested" : "")
-                << (ues ? ", UES " + *ues : std::string()) << "\n";
+    (*output == "-" ? context.err : context.out)
+        << "wrote " << *output << ": " << device.model_name << ", QF " << jedec_fuse_count(device) << ", fuse checksum "
+        << hex4(sums.fuse_checksum) << ", transmission checksum " << hex4(sums.transmission)
+        << (security ? ", security fuse requested" : "") << (ues ? ", UES " + *ues : std::string()) << "\n";
     return kExitOk;
 }
 

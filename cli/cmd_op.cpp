@@ -12,6 +12,7 @@
 #include "cli/failure_notes.h"
 #include "engine/device/device_operations.h"
 #include "engine/result_text.h"
+#include "jedec/jedec_files.h"
 #include "shell/commands/interface_progress.h"
 
 namespace torvex::cli {
@@ -52,6 +53,9 @@ int run_op(CliContext& context, std::span<const std::string> args) {
     if (!parsed.error.empty() || !op || !parsed.position || parsed.ascii || parsed.words.size() != 1 + files) {
         return refuse_usage(context, parsed, kUsage);
     }
+    // A readback over an existing file asks first, as the save dialogs do; nothing runs when it is kept.
+    if (op->op == EngineOp::read_and_save && !may_replace(context, parsed.words[1], "Save As  .JED  File"))
+        return kExitFailed;
     auto session = EngineSession::open(context);
     if (!session) return session.error();
     Engine& engine = (*session)->engine();
@@ -85,6 +89,12 @@ int run_op(CliContext& context, std::span<const std::string> args) {
     if (const std::string note = failure_note(engine, r, {.position = position, .during_operation = true});
         !note.empty())
         engine.messages().show_message(note);
+    if (std::string reason; r == result::kFileNotFound && file && op->op != EngineOp::read_and_save) {
+        // Why the fuse file could not be read (a file too long for one names the limit).
+        std::vector<std::uint8_t> bytes;
+        if (load_file_bytes(std::string(*file), bytes, &reason) != result::kOk)
+            context.err << "torvex-cli: " << reason << "\n";
+    }
     if (r == result::kOk && op->op == EngineOp::checksum) {
         char line[64];
         std::snprintf(line, sizeof line, "checksum %04x (full sum 0x%08x)\n",

@@ -1,11 +1,10 @@
 // torvex-cli sdn encode NAME... -o FILE | sdn decode FILE: make or inspect a device list file.
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <vector>
 
 #include "cli/console_ui.h"
 #include "files/replace_file.h"
+#include "shell/commands/startup.h"
 #include "shell/model/device_list_file.h"
 
 namespace torvex::cli {
@@ -49,12 +48,12 @@ int encode(CliContext& context, std::span<const std::string> args) {
 }
 
 int decode(CliContext& context, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        context.err << "torvex-cli: cannot open " << path << "\n";
+    const auto bytes = files::read_file_bytes(path, shell::kDeviceListLimit);
+    if (!bytes) {
+        context.err << "torvex-cli: " << bytes.error() << "\n";
         return kExitFailed;
     }
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string content(bytes->begin(), bytes->end());
     for (const std::string& word : shell::decode_device_list_words(content)) {
         const bool known = shell::is_known_device_name(word);
         context.out << (known ? "  " : "  (ignored) ");

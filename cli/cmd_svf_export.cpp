@@ -2,6 +2,7 @@
 // SVF: each row's Program & Verify, Verify or Erase; No Operation rows are passed by.
 #include <fstream>
 #include <ostream>
+#include <spanstream>
 #include <vector>
 
 #include "cli/console_ui.h"
@@ -9,6 +10,7 @@
 #include "engine/result_text.h"
 #include "files/replace_file.h"
 #include "jedec/jedec_files.h"
+#include "shell/commands/file_commands.h"
 #include "shell/model/configuration_setup.h"
 #include "shell/model/dld_file.h"
 #include "svf/svf_export.h"
@@ -59,10 +61,11 @@ int run_svf_export(CliContext& context, std::span<const std::string> args) {
     }
     const std::string& setup_path = args[0];
     const std::string& output = args[2];
-    std::ifstream in(setup_path, std::ios::binary);
-    if (!in) return refuse(context, "cannot open " + setup_path);
+    const auto bytes = shell::read_setup_file(setup_path);
+    if (!bytes) return refuse(context, bytes.error());
+    std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     // A row whose operation the file does not name would be read as Program & Verify: refused.
-    if (!refuse_invalid_operations(context, setup_path)) return kExitUsage;
+    if (const auto refused = refuse_invalid_operations(context, setup_path)) return *refused;
     // Every device name the tool set knows: the export needs no installation's device list.
     const shell::DeviceList devices(
         std::vector<std::string>(shell::kKnownDeviceNames.begin(), shell::kKnownDeviceNames.end()));

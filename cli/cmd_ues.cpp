@@ -58,8 +58,10 @@ std::expected<std::string, std::string> full_ues_digits(std::string_view text, U
 }
 
 int write_ues(CliContext& context, const std::string& file, std::string_view text, UesForm form) {
-    const UesFileRead before = read_file_ues_path(file, UesForm::hex);
+    std::string reason;
+    const UesFileRead before = read_file_ues_path(file, UesForm::hex, &reason);
     if (before.result != result::kOk) {
+        if (!reason.empty()) context.err << "torvex-cli: " << reason << "\n";
         print_result(context.err, before.result);
         return kExitFailed;
     }
@@ -90,9 +92,11 @@ int run_ues(CliContext& context, std::span<const std::string> args) {
             words.push_back(a);
     }
     if (words.size() == 2 && words[0] == "read") {
-        const UesFileRead read = read_file_ues_path(words[1], form);
+        std::string reason;
+        const UesFileRead read = read_file_ues_path(words[1], form, &reason);
         if (!read.text.empty()) context.out << read.text << "\n";
         if (read.result != result::kOk) {
+            if (!reason.empty()) context.err << "torvex-cli: " << reason << "\n";
             print_result(context.err, read.result);
             return kExitFailed;
         }

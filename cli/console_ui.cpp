@@ -8,10 +8,12 @@
 #include <iostream>
 #include <istream>
 #include <ostream>
+#include <spanstream>
 
 #include "cli/failure_notes.h"
 #include "engine/device/device_operations.h"
 #include "port/quoted_text.h"
+#include "shell/commands/chain_commands.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/startup.h"
 #include "shell/model/dld_file.h"
@@ -228,9 +230,25 @@ int ConsoleShell::finish(int status) {
     return engine_session_->finish(status);
 }
 
-bool refuse_invalid_operations(CliContext& context, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;  // File Open says why it cannot be read
+bool may_replace(CliContext& context, const std::string& path, std::string_view title) {
+    if (path == "-" || !shell::file_exists(path)) return true;
+    const bool terminal_in = isatty(STDIN_FILENO) != 0;
+    ConsoleUi ui(context.out, context.err, terminal_in ? &std::cin : nullptr, context.options.answer, false);
+    if (ui.message_box(path + " already exists.\r\nDo you want to replace it?", title, shell::BoxIcon::warning,
+                       shell::BoxButtons::yes_no) == shell::BoxAnswer::yes)
+        return true;
+    context.out << "not written: " << path << " is left as it was\n";
+    return false;
+}
+
+std::optional<int> refuse_invalid_operations(CliContext& context, const std::string& path) {
+    const auto bytes = shell::read_setup_file(path);
+    if (!bytes) {
+        // Said here with its reason (a file too long names the limit); File Open then says it as it does.
+        context.err << "torvex-cli: " << bytes.error() << "\n";
+        return std::nullopt;
+    }
+    std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     shell::ConfigurationSetup scratch(kAnyDevice);
     const shell::DldReadReport report = shell::read_dld_rows(in, path, scratch);
     for (const shell::DldInvalidOperation& bad : report.invalid_operations) {
@@ -241,7 +259,8 @@ bool refuse_invalid_operations(CliContext& context, const std::string& path) {
             context.err << "the operation " << quoted_text(bad.token) << " is invalid";
         context.err << " (PV, V, C, RS, E or NOP); nothing was run\n";
     }
-    return report.invalid_operations.empty();
+    if (!report.invalid_operations.empty()) return kExitUsage;
+    return std::nullopt;
 }
 
 int run_on_setup_file(CliContext& context, std::span<const std::string> args, std::string_view name,
@@ -252,7 +271,7 @@ int run_on_setup_file(CliContext& context, std::span<const std::string> args, st
     }
     // A row whose operation the file does not name would run Program & Verify in its place: refused here,
     // before the board is touched. (The desktop grid shows the substitution before anything runs.)
-    if (!refuse_invalid_operations(context, args[0])) return kExitUsage;
+    if (const auto refused = refuse_invalid_operations(context, args[0])) return *refused;
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
     if (!shell) return status;

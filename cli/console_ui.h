@@ -102,9 +102,15 @@ private:
     std::unique_ptr<shell::ShellSession> session_;
 };
 
+// Asks before an existing output file is replaced, as the save dialogs do (the question on a terminal,
+// --yes, --no; without a terminal the file is kept): true when nothing stands at `path` or the answer is
+// Yes. A refusal is said on standard output.
+bool may_replace(CliContext& context, const std::string& path, std::string_view title);
+
 // Writes FILE:LINE and the token of every row of the setup file whose operation is not recognised, to
-// context.err; false when there is any (the command must not run).
-bool refuse_invalid_operations(CliContext& context, const std::string& path);
+// context.err; the exit status when there is any (2) or the file cannot be read (1, and why), so that the
+// command must not run; nullopt when it may.
+std::optional<int> refuse_invalid_operations(CliContext& context, const std::string& path);
 
 // check and run: `args` is one setup file; it is opened as File Open does, `command` runs on it, the rows
 // are printed; exit status 0 exactly when the command's outcome is successful.

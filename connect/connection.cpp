@@ -34,7 +34,7 @@ std::expected<std::unique_ptr<Connection>, ConnectError> Connection::open(const 
     if (!backend) return std::unexpected(ConnectError{ConnectErrorKind::backend, backend.error()});
     parts->backend = std::move(*backend);
     if (options.trace_file) {
-        auto trace = files::FileReplacement::begin(*options.trace_file);
+        auto trace = files::FileReplacement::begin(*options.trace_file, files::Dash::standard_error);
         if (!trace)
             return std::unexpected(
                 ConnectError{ConnectErrorKind::trace_file, "cannot create the trace file: " + trace.error()});

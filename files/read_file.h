@@ -7,17 +7,34 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torvex::files {
 
+// The most a reader takes of a file of its format, and what such a file is called in the error text.
+struct ReadLimit {
+    std::size_t bytes;
+    std::string_view kind;  // e.g. "a fuse file"
+};
+
 // The file's bytes; the error text names the file and the reason (a directory is refused).
 std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::filesystem::path& path);
+// The same, but reading stops one byte past `limit` (a device or a FIFO that never ends included): a longer
+// file is refused with "cannot read PATH: a fuse file may hold at most N bytes".
+std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::filesystem::path& path,
+                                                                      const ReadLimit& limit);
 
 // Reads the contents from the given stream; false when they are not what it reads (its own reason is the
 // caller's to keep).
 using ContentsReader = std::function<bool(std::istream&)>;
 // The file's bytes, read whole, handed to `read` as a stream.
 std::expected<void, std::string> read_file(const std::filesystem::path& path, const ContentsReader& read);
+std::expected<void, std::string> read_file(const std::filesystem::path& path, const ReadLimit& limit,
+                                           const ContentsReader& read);
+
+// One line from `in` into `line` (without its '\n'), read no further than `most` characters: false at the
+// end of the input; a longer line sets `too_long` and leaves the rest of it unread.
+bool read_line(std::istream& in, std::string& line, std::size_t most, bool& too_long);
 
 }  // namespace torvex::files

@@ -8,10 +8,11 @@
 
 namespace torvex {
 
-EngineResult load_file_bytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    auto read = files::read_file_bytes(path);
+EngineResult load_file_bytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* reason) {
+    auto read = files::read_file_bytes(path, kFuseFileLimit);
     if (!read) {
         bytes.clear();
+        if (reason != nullptr) *reason = read.error();
         return result::kFileNotFound;
     }
     bytes = std::move(*read);
@@ -32,9 +33,9 @@ JedecRead read_and_check_jedec_path(const std::string& path, const DeviceEntry& 
     return read_and_check_jedec_file(bytes, target, chain);
 }
 
-UesFileRead read_file_ues_path(const std::string& path, UesForm form) {
+UesFileRead read_file_ues_path(const std::string& path, UesForm form, std::string* reason) {
     std::vector<std::uint8_t> bytes;
-    if (const EngineResult r = load_file_bytes(path, bytes); r != result::kOk) {
+    if (const EngineResult r = load_file_bytes(path, bytes, reason); r != result::kOk) {
         UesFileRead failed;
         failed.result = r;
         return failed;

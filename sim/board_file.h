@@ -16,6 +16,10 @@
 
 namespace torvex::sim {
 
+// The most of a board file that is read: a hundred of the largest devices, every fuse in `fuses` lines,
+// stay well below it.
+inline constexpr std::size_t kBoardFileBytes = std::size_t{16} << 20;
+
 // The bytes of the JEDEC file a board file names (as written in the line), or why they cannot be had.
 using JedecLoader = std::function<std::expected<std::vector<std::uint8_t>, std::string>(const std::string& name)>;
 

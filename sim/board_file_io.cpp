@@ -1,9 +1,10 @@
 // The board files on disk: loading one (and the JEDEC files it names, beside it), and saving a board
 // through a temporary file renamed into place.
-#include <fstream>
+#include <spanstream>
 
 #include "files/read_file.h"
 #include "files/replace_file.h"
+#include "jedec/jedec_files.h"
 #include "sim/board_file.h"
 
 namespace torvex::sim {
@@ -13,7 +14,7 @@ std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> parse_board(std::
     const std::filesystem::path base = std::filesystem::path(file_name).parent_path();
     const JedecLoader loader = [&base](const std::string& name) {
         const std::filesystem::path path(name);
-        return files::read_file_bytes(path.is_absolute() ? path : base / path);
+        return files::read_file_bytes(path.is_absolute() ? path : base / path, kFuseFileLimit);
     };
     auto description = read_board_description(in, file_name, loader);
     if (!description) return std::unexpected(description.error());
@@ -21,8 +22,10 @@ std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> parse_board(std::
 }
 
 std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> load_board_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    if (!in) return std::unexpected(BoardFileError{path.string(), 0, "cannot open the board file"});
+    const auto bytes = files::read_file_bytes(path, {.bytes = kBoardFileBytes, .kind = "a board file"});
+    if (!bytes)
+        return std::unexpected(BoardFileError{path.string(), 0, "cannot open the board file: " + bytes.error()});
+    std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     auto board = parse_board(in, path.string());
     if (board) (*board)->set_file(path);
     return board;

@@ -4,6 +4,7 @@
 #include <istream>
 
 #include "catalog/device_facts.h"
+#include "files/read_file.h"
 #include "jedec/jedec_reader.h"
 #include "sim/board_file.h"
 
@@ -237,10 +238,10 @@ std::expected<void, BoardFileError> Reader::line(std::string_view keyword, std::
 std::expected<BoardDescription, BoardFileError> Reader::run(std::istream& in) {
     std::string text;
     bool settings_seen = false;
-    while (std::getline(in, text)) {
+    bool too_long = false;
+    while (files::read_line(in, text, kMaxLineLength, too_long)) {
         ++line_;
-        if (text.size() > kMaxLineLength)
-            return fail("line longer than " + std::to_string(kMaxLineLength) + " characters");
+        if (too_long) return fail("line longer than " + std::to_string(kMaxLineLength) + " characters");
         const std::string_view body = trim(text);
         if (!body.empty() && body.front() == '#' && !settings_seen) board_.comments.emplace_back(body.substr(1));
         if (body.empty() || body.front() == '#') continue;

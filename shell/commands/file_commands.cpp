@@ -1,9 +1,9 @@
 // The File menu commands and the save question.
 #include "shell/commands/file_commands.h"
 
-#include <fstream>
-#include <system_error>
+#include <spanstream>
 
+#include "files/read_file.h"
 #include "files/replace_file.h"
 #include "shell/model/dld_file.h"
 
@@ -15,6 +15,9 @@ constexpr std::string_view kFileErrorTitle = "File Open Error";
 constexpr std::string_view kDldOpenFilter = "DLD (*.dld)|*.dld|ALL (*.*)|*.*||";
 constexpr std::string_view kDldSaveFilter = "DLD (*.dld)|*.dld|ALL (*.*)|*.*";
 constexpr std::string_view kFileTitlePrefix = "File:  ";
+
+// Sixty rows of a setup file take a few kilobytes; a megabyte is far past any setup.
+constexpr files::ReadLimit kSetupFileLimit{.bytes = std::size_t{1} << 20, .kind = "a setup file"};
 
 void report_file_error(ShellSession& session, const std::string& path, std::string_view what) {
     const std::string text = "\r\nError opening file\r\n" + path + ".\r\nNo " + std::string(what) + " is done.\r\n";
@@ -56,13 +59,12 @@ void file_open(ShellSession& session) {
         .title = "Open  .DLD  File", .filter = kDldOpenFilter, .default_extension = "DLD", .must_exist = true};
     const std::optional<std::string> path = session.ui().open_file_dialog(spec);
     if (!path) return;
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(*path, ec)) in.open(*path, std::ios::binary);
-    if (!in.is_open()) {
+    const auto bytes = read_setup_file(*path);
+    if (!bytes) {
         report_file_error(session, *path, "OPEN");
         return;
     }
+    std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     ConfigurationSetup& setup = session.setup();
     session.close_grid();
     const DldReadReport report = read_dld_rows(in, *path, setup);
@@ -73,6 +75,10 @@ void file_open(ShellSession& session) {
     if (report.too_many_rows)
         session.ui().message_box(report.too_many_text, kTooManyDevicesTitle, BoxIcon::warning, BoxButtons::ok);
     session.open_grid(std::string(kFileTitlePrefix) + *path);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> read_setup_file(const std::string& path) {
+    return files::read_file_bytes(path, kSetupFileLimit);
 }
 
 SaveOutcome save_setup_to(ShellSession& session, const std::string& path) {

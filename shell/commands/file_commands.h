@@ -2,6 +2,10 @@
 // replaces or closes a modified setup.
 #pragma once
 
+#include <cstdint>
+#include <expected>
+#include <vector>
+
 #include "shell/commands/shell_session.h"
 
 namespace torvex::shell {
@@ -26,5 +30,9 @@ SaveOutcome file_save_as(ShellSession& session);
 // Writes the setup to `path` through a temporary file renamed into place; on failure the error box and
 // message are shown and the setup stays modified; on success modified is cleared.
 SaveOutcome save_setup_to(ShellSession& session, const std::string& path);
+
+// A setup file's bytes, read no further than the most a setup file may hold; the error names the file
+// and that limit.
+std::expected<std::vector<std::uint8_t>, std::string> read_setup_file(const std::string& path);
 
 }  // namespace torvex::shell

@@ -1,8 +1,10 @@
 // Start-up and shut-down of the shell.
 #include "shell/commands/startup.h"
 
-#include <fstream>
+#include <spanstream>
 #include <system_error>
+
+#include "files/read_file.h"
 
 #include "shell/commands/file_commands.h"
 #include "shell/model/device_list_file.h"
@@ -21,13 +23,12 @@ std::filesystem::path device_list_path() {
 }
 
 std::optional<DeviceList> load_device_list(UserInterface& ui, const std::filesystem::path& path) {
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    const auto bytes = files::read_file_bytes(path, kDeviceListLimit);
+    if (!bytes) {
         ui.message_box(kDeviceListMissingText, kDeviceListErrorTitle, BoxIcon::warning, BoxButtons::ok);
         return std::nullopt;
     }
+    std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     std::optional<DeviceList> list = read_device_list(in);
     if (!list) ui.message_box(kDeviceListInvalidText, kDeviceListErrorTitle, BoxIcon::warning, BoxButtons::ok);
     return list;

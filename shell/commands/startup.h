@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "files/read_file.h"
 #include "shell/commands/shell_session.h"
 #include "shell/model/device_list.h"
 
 namespace torvex::shell {
+
+// The most of a device list that is read: every device name, many times over, is a few kilobytes.
+inline constexpr files::ReadLimit kDeviceListLimit{.bytes = 65536, .kind = "a device list"};
 
 // The directory of the running program (from /proc/self/exe), whatever the program file is called;
 // the current directory when it cannot be found.

@@ -30,8 +30,10 @@ protected:
     Outcome run(int (*command)(cli::CliContext&, std::span<const std::string>), std::vector<std::string> args,
                 bool terminal = false) {
         std::ostringstream out, err;
-        cli::CliContext context{
-            .options = {.port = "sim:" + board_path}, .out = out, .err = err, .out_is_terminal = terminal};
+        cli::CliContext context{.options = {.port = "sim:" + board_path, .answer = true},
+                                .out = out,
+                                .err = err,
+                                .out_is_terminal = terminal};
         const int status = command(context, args);
         return {status, out.str(), err.str()};
     }

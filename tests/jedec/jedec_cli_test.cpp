@@ -22,8 +22,9 @@ struct Outcome {
 
 Outcome run(int (*command)(CliContext&, std::span<const std::string>), std::vector<std::string> args) {
     std::ostringstream out, err;
-    CliContext context{
-        .options = {}, .out = out, .err = err, .out_is_terminal = false, .executable = {}, .port_environment = {}};
+    CliContext context{// --yes: the files these tests write over are theirs to replace.
+                       .options = {.answer = true}, .out = out,       .err = err,
+                       .out_is_terminal = false,    .executable = {}, .port_environment = {}};
     const int status = command(context, args);
     return {status, out.str(), err.str()};
 }

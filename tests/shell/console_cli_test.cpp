@@ -89,8 +89,9 @@ TEST_F(CliFixture, DemoMainJobProgramsThenVerifiesThenAnEditedFileFails) {
     }
 
     // Another map in the 5110's file: only that row fails its verification.
-    ASSERT_EQ(cli({"jedec", "new", "--device", "5110", "--seed", "77", "-o", "examples/jedec/demo-5110.jed"}).status,
-              0);
+    ASSERT_EQ(
+        cli({"jedec", "new", "--device", "5110", "--seed", "77", "-o", "examples/jedec/demo-5110.jed"}, true).status,
+        0);
     const CliRun edited = cli({"run", example_setup("demo-verify.dld")});
     EXPECT_EQ(edited.status, 1);
     EXPECT_NE(edited.out.find("Device: 5110\n\tCheck configuration setup: passed.\n\tPerforming operation: Verify.\n"

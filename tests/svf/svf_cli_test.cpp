@@ -64,7 +64,8 @@ TEST_F(SvfCli, ExportRefusesToWriteOverItsSetup) {
     const std::string setup = temp_.write("setup.dld", "4210  E    \r\n");
     const std::string before = test::read_whole(setup);
     const Run result = run({"svf", "export", setup, "-o", setup});
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);  // an output that is an input: refused before anything runs
+    EXPECT_NE(result.err.find("is the input"), std::string::npos) << result.err;
     EXPECT_EQ(test::read_whole(setup), before);
 }
 

@@ -1,0 +1,135 @@
+// torvex-cli's outputs: an output that is one of the command's inputs is refused before anything runs,
+// an existing file is replaced only when the question is answered Yes, and "-" is a standard stream.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_app.h"
+#include "tests/support/temp_dir.h"
+
+namespace torvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_whole;
+
+class OutputRule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy_file(fs::path(TORVEX_SOURCE_DIR) / "examples/boards/demo.board", dir_.file("p.board"));
+        ASSERT_EQ(run({"--port", port(), "op", "program", "--pos", "1", jed("a.jed", "4210")}).status, kExitOk);
+    }
+
+    struct Run {
+        int status;
+        std::string out, err;
+    };
+    Run run(std::vector<std::string> args) {
+        std::ostringstream out, err;
+        CliContext context{{}, out, err, false, fs::path(TORVEX_SOURCE_DIR) / "build/test/cli/torvex-cli", {}};
+        const int status = run_cli(args, context);
+        return {status, out.str(), err.str()};
+    }
+    std::string port() const { return "sim:" + dir_.file("p.board"); }
+    // A fuse file for the model, made by jedec new.
+    std::string jed(const std::string& name, const std::string& model) {
+        const std::string path = dir_.file(name);
+        if (!fs::exists(path)) EXPECT_EQ(run({"jedec", "new", "--device", model, "-o", path}).status, kExitOk);
+        return path;
+    }
+
+    test::TempDir dir_{"torvex-outputs"};
+};
+
+TEST_F(OutputRule, AnOutputThatIsAnInputIsRefusedBeforeAnythingRuns) {
+    ASSERT_EQ(::symlink("p.board", dir_.file("alias.board").c_str()), 0);
+    const std::string jed_file = jed("a.jed", "4210");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"trace over the board", {"--trace", dir_.file("p.board"), "--port", port(), "scan"}, "the trace file"},
+        {"trace over the board through a link",
+         {"--trace", dir_.file("alias.board"), "--port", port(), "scan"},
+         "is the board file"},
+        {"trace over the fuse file verified",
+         {"--trace", jed_file, "--port", port(), "op", "verify", "--pos", "1", jed_file},
+         "is the input"},
+        {"readback over the board",
+         {"--yes", "--port", port(), "op", "readback", "--pos", "1", dir_.file("p.board")},
+         "the readback file"},
+        {"readback over the trace",
+         {"--yes", "--trace", jed_file, "--port", port(), "op", "readback", "--pos", "1", jed_file},
+         "is the input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string board_before = read_whole(dir_.file("p.board"));
+        const std::string jed_before = read_whole(jed_file);
+        const auto names_before = test::names_in(dir_.path());
+        const Run r = run(c.args);
+        EXPECT_EQ(r.status, kExitUsage) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nothing was run"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read_whole(dir_.file("p.board")), board_before);
+        EXPECT_EQ(read_whole(jed_file), jed_before);
+        EXPECT_EQ(test::names_in(dir_.path()), names_before);
+    }
+}
+
+TEST_F(OutputRule, AnExistingFileIsReplacedOnlyWhenTheAnswerIsYes) {
+    struct Writer {
+        const char* name;
+        std::vector<std::string> args;  // the file to write last
+    };
+    const std::string target = dir_.write("kept.jed", "the user's own file\r\n");
+    const Writer writers[] = {
+        {"op readback", {"--port", port(), "op", "readback", "--pos", "1", target}},
+        {"jedec new", {"jedec", "new", "--device", "4210", "-o", target}},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        for (const char* answer : {"", "--no"}) {
+            std::vector<std::string> args = w.args;
+            if (*answer != '\0') args.insert(args.begin(), answer);
+            const Run kept = run(args);
+            EXPECT_EQ(kept.status, kExitFailed) << kept.out << kept.err;
+            EXPECT_NE(kept.out.find("kept.jed already exists."), std::string::npos) << kept.out;
+            EXPECT_NE(kept.out.find("is left as it was"), std::string::npos) << kept.out;
+            EXPECT_EQ(read_whole(target), "the user's own file\r\n");
+        }
+        std::vector<std::string> args = w.args;
+        args.insert(args.begin(), "--yes");
+        const Run replaced = run(args);
+        EXPECT_EQ(replaced.status, kExitOk) << replaced.out << replaced.err;
+        EXPECT_NE(read_whole(target).find("QF"), std::string::npos);
+        dir_.write("kept.jed", "the user's own file\r\n");
+    }
+}
+
+TEST_F(OutputRule, DashIsStandardOutputForOutputsAndStandardErrorForTheTrace) {
+    const fs::path here = fs::current_path();
+    fs::current_path(dir_.path());
+    const Run made = run({"jedec", "new", "--device", "4210", "-o", "-"});
+    testing::internal::CaptureStderr();
+    const Run traced = run({"--trace", "-", "--port", port(), "scan"});
+    const std::string trace = testing::internal::GetCapturedStderr();
+    fs::current_path(here);
+    EXPECT_EQ(made.status, kExitOk) << made.err;
+    EXPECT_EQ(made.out.rfind("\x02", 0), 0u) << "the fuse file itself, from its STX";
+    EXPECT_NE(made.err.find("wrote -: zanKMR4210"), std::string::npos) << made.err;
+    EXPECT_EQ(traced.status, kExitOk) << traced.err;
+    EXPECT_FALSE(trace.empty());
+    EXPECT_FALSE(fs::exists(dir_.path() / "-"));
+}
+
+}  // namespace
+}  // namespace torvex::cli
