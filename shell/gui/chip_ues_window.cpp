@@ -10,6 +10,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+#include "shell/gui/scroll_events.h"
+
 #include "shell/gui/child_frame.h"
 #include "shell/gui/qt_boxes.h"
 #include "shell/gui/toolbar_icons.h"
@@ -26,18 +28,6 @@ QLabel* label_at(QWidget* parent, const QString& text, int x, int y, int w, int 
     auto* label = new QLabel(text, parent);
     label->setGeometry(x, y, w, h);
     return label;
-}
-
-std::optional<ScrollEvent> event_of(int action) {
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: return ScrollEvent::line_up;
-        case QAbstractSlider::SliderSingleStepAdd: return ScrollEvent::line_down;
-        case QAbstractSlider::SliderPageStepSub: return ScrollEvent::page_up;
-        case QAbstractSlider::SliderPageStepAdd: return ScrollEvent::page_down;
-        case QAbstractSlider::SliderToMinimum: return ScrollEvent::top;
-        case QAbstractSlider::SliderToMaximum: return ScrollEvent::bottom;
-        default: return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -67,7 +57,7 @@ chipues::chipues(std::vector<ChipUesRow> rows, UesForm form, QMdiArea* area)
     scroll_bar_->setTracking(false);
     scroll_bar_->setVisible(row_count() > kScrollBarFromRows);
     connect(scroll_bar_, &QAbstractSlider::actionTriggered, this, [this](int action) {
-        if (const std::optional<ScrollEvent> e = event_of(action)) scroll(*e);
+        if (const std::optional<ScrollEvent> e = scroll_event_of(action)) scroll(*e);
         scroll_bar_->setSliderPosition(position_);
     });
     connect(scroll_bar_, &QAbstractSlider::sliderReleased, this,

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
+
 #include <algorithm>
+#include "shell/gui/scroll_events.h"
 
 #include "shell/gui/row_slot.h"
 
@@ -22,18 +24,6 @@ struct Heading {
 
 constexpr Heading kHeadings[] = {
     {"Index", 5, 40}, {"Device", 60, 48}, {"File", 258, 32}, {"Operation", 435, 72}, {"Status", 544, 48}};
-
-std::optional<ScrollEvent> event_of(int action) {
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: return ScrollEvent::line_up;
-        case QAbstractSlider::SliderSingleStepAdd: return ScrollEvent::line_down;
-        case QAbstractSlider::SliderPageStepSub: return ScrollEvent::page_up;
-        case QAbstractSlider::SliderPageStepAdd: return ScrollEvent::page_down;
-        case QAbstractSlider::SliderToMinimum: return ScrollEvent::top;
-        case QAbstractSlider::SliderToMaximum: return ScrollEvent::bottom;
-        default: return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -52,7 +42,7 @@ configW::configW(const ConfigurationSetup& setup, bool loaded_stream, QWidget* p
     scroll_bar_->hide();
     scroll_bar_->setTracking(false);  // dragging moves nothing; the release does
     connect(scroll_bar_, &QAbstractSlider::actionTriggered, this, [this](int action) {
-        if (const std::optional<ScrollEvent> e = event_of(action)) scroll(*e);
+        if (const std::optional<ScrollEvent> e = scroll_event_of(action)) scroll(*e);
         scroll_bar_->setSliderPosition(top_);
     });
     connect(scroll_bar_, &QAbstractSlider::sliderReleased, this,

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +34,9 @@ namespace {
 
 constexpr int kGridWidth = 617;
 constexpr int kGridHeight = 230;
+// The grid's client area under a 30-pixel caption and border: room for the headings and five rows, so
+// the grid shows five rows whole (V = 5) whatever height the style gives the caption.
+constexpr int kGridClientHeight = kGridHeight - 30;
 constexpr int kMessagesTop = 230;
 constexpr const char* kKeyNames[3] = {"CAP", "NUM", "SCRL"};
 constexpr Qt::Key kLockKeys[3] = {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock};
@@ -250,6 +254,10 @@ void CMainFrame::grid_opened(std::string_view title) {
     mdi_->addSubWindow(grid_frame_);
     grid_frame_->setGeometry(0, 0, kGridWidth, kGridHeight);
     grid_frame_->show();
+    if (QLayout* layout = grid_frame_->layout()) layout->activate();
+    const int frame_height = grid_frame_->height() - grid_->height() + kGridClientHeight;
+    grid_frame_->resize(kGridWidth, frame_height);
+    if (QLayout* layout = grid_frame_->layout()) layout->activate();
     grid_->build_rows();
     connect_grid();
     grid_frame_->raise();

@@ -25,6 +25,7 @@
 #include "shell/gui/main_frame.h"
 #include "shell/gui/small_dialogs.h"
 #include "sim/simulated_board.h"
+#include "tests/gui/fuse_files.h"
 #include "tests/shell/chain_rig.h"
 
 namespace {
@@ -48,22 +49,6 @@ void shoot(const char* name) {
     const QString path = out_dir + "/" + name + ".png";
     QApplication::primaryScreen()->grabWindow(0).save(path);
     std::cout << path.toStdString() << "\n";
-}
-
-std::string fuse_file(const std::string& dir, const std::string& name, std::string_view model, std::uint64_t seed) {
-    const DeviceEntry* device = &device_row(1);
-    for (int r = 0; r < kDeviceTableRows; ++r)
-        if (device_row(r).model_name == model) device = &device_row(r);
-    const std::string path = dir + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    write_jedec_file(out, {.device = *device,
-                           .fuses = random_fuse_map(*device, seed),
-                           .design_name = name,
-                           .created = std::tm{},
-                           .fuse_data = true,
-                           .ues_field = true,
-                           .security = 0});
-    return path;
 }
 
 // Xvfb runs no window manager, so a top-level window has no title bar: the picture gets one drawn over
@@ -120,12 +105,13 @@ int main(int argc, char** argv) {
     // The grid of eight rows, some with files and other operations.
     ShellSession& session = frame.session();
     scan_board(session);
-    const std::string a = fuse_file(work.path().string(), "board_a.jed", "zanKMR4210", 1);
+    const std::string a = torvex::shell::gui::test::ues_fuse_file(work.path().string(), "board_a.jed", "zanKMR4210", 1);
     session.setup().edit_file(1, a);
     session.setup().edit_operation(2, OperationCode::checksum);
     session.setup().edit_operation(4, OperationCode::erase);
     session.setup().edit_operation(5, OperationCode::no_operation);
-    session.setup().edit_file(6, fuse_file(work.path().string(), "board_f.jed", "zanKMR4210", 6));
+    session.setup().edit_file(
+        6, torvex::shell::gui::test::ues_fuse_file(work.path().string(), "board_f.jed", "zanKMR4210", 6));
     session.setup().edit_operation(6, OperationCode::verify);
     for (int k = 1; k <= 8; ++k) frame.row_changed(k);
     frame.refresh_actions();

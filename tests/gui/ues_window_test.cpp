@@ -15,6 +15,7 @@
 #include "shell/gui/chip_ues_window.h"
 #include "shell/gui/messages_window.h"
 #include "shell/gui/ues_window.h"
+#include "tests/gui/fuse_files.h"
 #include "tests/gui/gui_rig.h"
 
 namespace torvex::shell::gui::test {
@@ -22,20 +23,7 @@ namespace {
 
 // A fuse file of `model` with a UES field and a map from `seed`.
 std::string ues_file(TempDir& dir, const std::string& name, std::string_view model, std::uint64_t seed) {
-    const DeviceEntry* device = nullptr;
-    for (int r = 0; r < kDeviceTableRows; ++r)
-        if (device_row(r).model_name == model) device = &device_row(r);
-    EXPECT_NE(device, nullptr) << model;
-    const std::string path = dir.file(name);
-    std::ofstream out(path, std::ios::binary);
-    write_jedec_file(out, {.device = *device,
-                           .fuses = random_fuse_map(*device, seed),
-                           .design_name = name,
-                           .created = std::tm{},
-                           .fuse_data = true,
-                           .ues_field = true,
-                           .security = 0});
-    return path;
+    return ues_fuse_file(dir.path().string(), name, model, seed);
 }
 
 struct Editor {
