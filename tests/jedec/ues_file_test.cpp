@@ -170,6 +170,26 @@ TEST(UesFile, RewriteLayoutPerFamilyIsAValidFile) {
     }
 }
 
+// A file that asks for the security fuse still asks for it after its UES is rewritten (G1 stays G1), and
+// one that does not keeps G0: the rewrite changes the UES only.
+TEST(UesFile, RewriteKeepsTheSecurityRequest) {
+    for (const int security : {1, 0}) {
+        const DeviceEntry& device = device_row(1);
+        std::ostringstream file;
+        write_jedec_file(file, {.device = device,
+                                .fuses = random_fuse_map(device, 3),
+                                .design_name = "g.jed",
+                                .created = fixed_time(),
+                                .ues_field = true,
+                                .security = security});
+        const std::string rewritten = rewrite(file.str(), "0123", UesForm::hex);
+        const std::string field = security ? "\nG1*" : "\nG0*";
+        EXPECT_NE(rewritten.find(field), std::string::npos) << rewritten;
+        EXPECT_EQ(rewritten.find(security ? "\nG0*" : "\nG1*"), std::string::npos) << rewritten;
+        EXPECT_EQ(read_jedec_file(test::bytes_of(rewritten)).image.security, security);
+    }
+}
+
 TEST(UesFile, RewriteKeepsLeadingCommentLinesBeforeTheNewStx) {
     const std::string file = device_file(1, true, "Board A, revision 3\r\nKeep this line\r\n");
     const std::string rewritten = rewrite(file, "00", UesForm::hex);
