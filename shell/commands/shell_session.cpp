@@ -59,8 +59,13 @@ void ShellSession::open_grid(std::string_view title) {
 }
 
 void ShellSession::close_grid() {
+    const bool stream_form = grid_mode_ == GridMode::loaded_stream;
     grid_mode_ = GridMode::normal;
-    if (!setup_.exists) return;
+    if (!setup_.exists) {
+        // The form Load ISP File opens has no setup behind it, but is a grid window all the same.
+        if (stream_form) ui_.grid_closed();
+        return;
+    }
     setup_.close();
     ui_.grid_closed();
 }

@@ -58,6 +58,7 @@ std::string sentence(std::string text) {
 CMainFrame::CMainFrame(const DeviceList& devices, Engine& engine, MainFrameOptions options)
     : options_(std::move(options)) {
     operations_ = installed_operations(engine);
+    stream_ = std::make_unique<StreamCommands>(stream::install_stream_operations(engine));
     session_ = std::make_unique<ShellSession>(devices, engine, *this);
     QString title = kMainTitle;
     if (!options_.simulated_notice.empty()) title += " - " + QString::fromStdString(options_.simulated_notice);
@@ -249,7 +250,8 @@ void CMainFrame::grid_opened(std::string_view title) {
         if (busy()) return false;
         if (!save_prompt(*session_)) return false;
         session_->close_grid();
-        return false;  // grid_closed has destroyed the window already
+        grid_closed();  // a grid without a setup (a stream file that did not load) goes too
+        return false;   // grid_closed has destroyed the window already
     };
     mdi_->addSubWindow(grid_frame_);
     grid_frame_->setGeometry(0, 0, kGridWidth, kGridHeight);

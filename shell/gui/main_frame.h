@@ -14,6 +14,7 @@
 #include "jedec/ues_text.h"
 #include "shell/commands/command_rules.h"
 #include "shell/commands/shell_session.h"
+#include "shell/commands/stream_commands.h"
 #include "shell/commands/user_interface.h"
 #include "shell/gui/chip_ues_window.h"
 #include "shell/gui/ues_window.h"
@@ -36,6 +37,7 @@ class HelpWindow;
 inline constexpr const char* kMainTitle = "QTN Fusewright Version 1.3.3";
 
 struct MainFrameOptions {
+    // The stream commands are part of this build; the ATE commands are not yet.
     std::string simulated_notice;         // names the simulated board in the title and the first message line
     CommandGroups groups;                 // the command groups this build carries
     std::function<void()> after_command;  // e.g. save a simulated board back
@@ -105,6 +107,7 @@ private:
 
     std::shared_ptr<const void> operations_;  // the engine's device operations, installed by the window
     std::unique_ptr<ShellSession> session_;
+    std::unique_ptr<StreamCommands> stream_;  // the stream the engine holds and its bookkeeping
     MainFrameOptions options_;
     QMdiArea* mdi_ = nullptr;
     std::map<int, QAction*> actions_;

@@ -31,6 +31,11 @@ void CMainFrame::run_command(int id) {
         case CommandId::scan_board: scan_board(*session_); break;
         case CommandId::check_setup: check_configuration_setup(*session_); break;
         case CommandId::run_operation: run_operation(*session_); break;
+        case CommandId::stream_build: build_stream_command(*session_, *stream_); break;
+        case CommandId::stream_verify: verify_stream_command(*session_, *stream_); break;
+        case CommandId::stream_run: run_stream_command(*session_, *stream_); break;
+        case CommandId::stream_save: save_isp_file(*session_, *stream_); break;
+        case CommandId::stream_load: load_isp_file(*session_, *stream_); break;
         case CommandId::edit_ues_hex: open_ues_editor(UesForm::hex); break;
         case CommandId::edit_ues_ascii: open_ues_editor(UesForm::ascii); break;
         case CommandId::board_ues_hex: open_board_ues(UesForm::hex); break;

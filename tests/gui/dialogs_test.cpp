@@ -13,6 +13,7 @@
 #include "shell/gui/messages_window.h"
 #include "shell/gui/single_instance.h"
 #include "shell/gui/small_dialogs.h"
+#include "tests/gui/fuse_files.h"
 #include "tests/gui/gui_rig.h"
 
 namespace torvex::shell::gui::test {
@@ -136,6 +137,46 @@ TEST(LongCommands, ProgressIsShownAndStopEndsTheRunBetweenRows) {
     EXPECT_FALSE(rig.frame.busy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(rig.session().engine().context().data_port, 0x378);
+}
+
+}  // namespace
+}  // namespace torvex::shell::gui::test
+
+namespace torvex::shell::gui::test {
+namespace {
+
+// Build, Save ISP File, then Load ISP File: the grid in its stream form (no rows), Run and Verify enabled
+// by the loaded stream, and closing that grid puts the mode back.
+TEST(StreamCommands, ALoadedStreamFileOpensTheStreamFormOfTheGrid) {
+    GuiRig rig(board_text({"zanKMR4210", "zanKMR4210"}));
+    ASSERT_TRUE(scan_board(rig.session()));
+    for (int k = 1; k <= 2; ++k)
+        rig.session().setup().edit_file(k, ues_fuse_file(rig.dir.path().string(), "f" + std::to_string(k) + ".jed",
+                                                         "zanKMR4210", static_cast<std::uint64_t>(k)));
+    rig.frame.refresh_actions();
+    ASSERT_TRUE(rig.frame.action(32782)->isEnabled());
+    rig.frame.run_command(32782);
+    ASSERT_FALSE(rig.session().stream_stale) << rig.frame.messages()->toPlainText().toStdString();
+    const std::string isp = rig.dir.file("chain.isp");
+    rig.modals.choose_file(isp);
+    rig.frame.run_command(32784);
+    ASSERT_TRUE(std::filesystem::exists(isp));
+
+    rig.modals.press(QMessageBox::No);  // the save question: the scanned setup is modified
+    rig.modals.choose_file(isp);
+    rig.frame.run_command(32785);
+    ASSERT_NE(rig.frame.grid(), nullptr);
+    EXPECT_EQ(rig.session().grid_mode(), GridMode::loaded_stream);
+    EXPECT_TRUE(rig.frame.grid()->row_slots().empty());
+    EXPECT_TRUE(rig.frame.action(32783)->isEnabled());
+    EXPECT_TRUE(rig.frame.action(32795)->isEnabled());
+    EXPECT_FALSE(rig.frame.action(32775)->isEnabled());
+
+    rig.frame.grid_frame()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(rig.frame.grid(), nullptr);
+    EXPECT_EQ(rig.session().grid_mode(), GridMode::normal);
+    EXPECT_FALSE(rig.frame.action(32783)->isEnabled());
 }
 
 }  // namespace

@@ -101,9 +101,12 @@ TEST(MainWindow, PromptsAndTheIdleText) {
     EXPECT_EQ(rig.frame.action(32770)->statusTip().toStdString(), "Scan the devices on the board");
     EXPECT_EQ(rig.frame.action(57665)->statusTip().toStdString(), "Quit the application; prompts to save documents");
     EXPECT_EQ(rig.frame.action(57667)->statusTip().toStdString(), "Display instructions about how to use help");
-    // Stream and ATE commands that this build lacks say so.
-    EXPECT_EQ(rig.frame.action(32782)->statusTip().toStdString(), "Build ISP stream (not available in this build)");
-    EXPECT_FALSE(rig.frame.action(32785)->isEnabled());
+    EXPECT_EQ(rig.frame.action(32782)->statusTip().toStdString(), "Build ISP stream");
+    EXPECT_TRUE(rig.frame.action(32785)->isEnabled()) << "Load ISP File: always";
+    // The ATE commands, which this build lacks, say so.
+    EXPECT_EQ(rig.frame.action(32780)->statusTip().toStdString(),
+              "Generate an ATE vector file from .ISP file for ATEs (not available in this build)");
+    EXPECT_FALSE(rig.frame.action(32780)->isEnabled());
     EXPECT_FALSE(rig.frame.action(32794)->isEnabled());
     const auto labels = rig.frame.statusBar()->findChildren<QLabel*>();
     std::vector<std::string> texts;
