@@ -32,6 +32,7 @@ struct DialogShown {
     std::string title;
     std::string filter;
     bool save;
+    bool confirm_overwrite = false;  // the dialog asks before an existing file is chosen
 };
 
 class ScriptedUi final : public UserInterface {
@@ -92,7 +93,7 @@ public:
 
 private:
     std::optional<std::string> dialog(const FileDialogSpec& spec, bool save) {
-        dialogs.push_back({std::string(spec.title), std::string(spec.filter), save});
+        dialogs.push_back({std::string(spec.title), std::string(spec.filter), save, spec.confirm_overwrite});
         if (dialog_answers.empty()) return std::nullopt;
         auto a = dialog_answers.front();
         dialog_answers.pop_front();
