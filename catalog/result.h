@@ -1,6 +1,6 @@
 // Result codes of the engine: 0 or a negative code with a fixed meaning. The names are the codes; the
 // table below them says for every code when it is used and gives its text (engine_result_text formats
-// it). Codes -1 to -3, -28, -29, below -33 and positive codes have no name and print nothing.
+// it). Codes -1 to -3, -28, -29, below -34 and positive codes have no name and print nothing.
 #pragma once
 
 #include <array>
@@ -41,6 +41,7 @@ inline constexpr EngineResult kScanSetupFailure = -30;
 inline constexpr EngineResult kUesReadFailed = -31;
 inline constexpr EngineResult kUesFileIsDirectory = -32;
 inline constexpr EngineResult kAteSimulationFailed = -33;
+inline constexpr EngineResult kInterrupted = -34;
 }  // namespace result
 
 // How a text is completed: nothing, the LPT number, the row number, or the configuration row's file,
@@ -57,7 +58,7 @@ struct ResultCode {
 };
 
 // clang-format off
-inline constexpr std::array<ResultCode, 29> kResultCodes{{
+inline constexpr std::array<ResultCode, 30> kResultCodes{{
     {result::kOk, "the work was done as asked; also every routine that cannot fail",
      "\r\n\tOperation is done. No error.\r\n"},
     {result::kNotKmrPart, "a chip UES read for a position the last scan did not find (op 12)",
@@ -124,6 +125,9 @@ inline constexpr std::array<ResultCode, 29> kResultCodes{{
      "\r\n\tUES read fail. File name given is a directory.\r\n"},
     {result::kAteSimulationFailed, "the ATE download simulation failed",
      "Simulate ATE: Fail.\r\n"},
+    {result::kInterrupted, "a stop was requested (SIGINT, SIGTERM) while the operation walked an array; it ended "
+                           "between two rows, the rows done so far stay done",
+     "\r\n\tOperation interrupted.\r\n"},
 }};
 // clang-format on
 

@@ -5,6 +5,8 @@
 
 #include "cli/global_options.h"
 #include "cli/output_clash.h"
+#include "cli/stop_signals.h"
+#include "engine/stop_request.h"
 #include "port/quoted_text.h"
 
 #ifndef TORVEX_VERSION
@@ -66,7 +68,12 @@ int run_cli(std::span<const std::string> args, CliContext& context) {
         context.err << "torvex-cli: " << *clash << "\n";
         return kExitUsage;
     }
-    return command->run(context, line->args);
+    clear_stop_request();
+    const int status = command->run(context, line->args);
+    if (!stop_requested()) return status;
+    context.err << "torvex-cli: interrupted: the work stopped between two rows, the board was released"
+                << " and every file finished\n";
+    return kExitInterrupted;
 }
 
 }  // namespace torvex::cli

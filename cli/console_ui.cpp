@@ -276,8 +276,13 @@ int run_on_setup_file(CliContext& context, std::span<const std::string> args, st
     auto shell = ConsoleShell::open(context, status);
     if (!shell) return status;
     if (!shell->open_setup(args[0])) return shell->finish(kExitFailed);
-    const bool ok = command(shell->session());
+    bool ok = command(shell->session());
     print_row_table(context.out, shell->session().setup());
+    if (ok && shell->session().log_failed()) {
+        // The work was done, but the record of it is not there: not a success.
+        context.err << "torvex-cli: the log " << shell::kLogFileName << " could not be written\n";
+        ok = false;
+    }
     if (shell->session().setup().modified)
         context.out << "note: a row's file name was changed; " << args[0] << " is left as it was\n";
     return shell->finish(ok ? kExitOk : kExitFailed);

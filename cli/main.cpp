@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli_app.h"
+#include "cli/stop_signals.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     context.executable = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) context.executable = argv[0];
     if (const char* port = std::getenv("TORVEX_PORT")) context.port_environment = port;
+    torvex::cli::install_stop_signals();
     return torvex::cli::run_cli(args, context);
 }

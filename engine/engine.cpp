@@ -8,6 +8,7 @@
 #include "engine/device/device_routines.h"
 #include "engine/failing_chip_text.h"
 #include "engine/instruction_layer.h"
+#include "engine/stop_request.h"
 
 namespace torvex {
 
@@ -35,11 +36,16 @@ EngineResult Engine::run_handler(EngineOp op, OperationCall& call) {
 EngineResult Engine::dl_win_down(std::uint16_t status_port, std::uint16_t data_port, std::int16_t position, int op,
                                  std::optional<std::string_view> file_name, std::span<char> ues_text) {
     // Every allocation of an operation (the work buffers, fuse maps, file texts, the stream) is inside
-    // this guard: memory running out is the operation's -20, never an exception out of the engine.
+    // this guard: memory running out is the operation's -20, never an exception out of the engine. A stop
+    // requested while the operation walks an array ends it between two rows (engine/stop_request.h).
+    interrupted_at_.reset();
     try {
         return call_operation(status_port, data_port, position, op, file_name, ues_text);
     } catch (const std::bad_alloc&) {
         return result::kOutOfMemory;
+    } catch (const OperationInterrupted& stop) {
+        interrupted_at_ = stop.where;
+        return result::kInterrupted;
     }
 }
 

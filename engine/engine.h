@@ -78,6 +78,8 @@ public:
     // UES buffer for ops 10 to 12; an empty span means no buffer, and only then are cable and power tested.
     EngineResult dl_win_down(std::uint16_t status_port, std::uint16_t data_port, std::int16_t position, int op,
                              std::optional<std::string_view> file_name = std::nullopt, std::span<char> ues_text = {});
+    // Where the last operation that returned result::kInterrupted stopped (its last row report).
+    const std::optional<ArrayProgress>& interrupted_at() const { return interrupted_at_; }
     // dl_win_down on the selected port (the context's status and data registers).
     EngineResult run_operation(std::int16_t position, EngineOp op,
                                std::optional<std::string_view> file_name = std::nullopt, std::span<char> ues_text = {});
@@ -124,6 +126,8 @@ private:
     EngineResult play_stream(EngineOp op, OperationCall& call);
 
     static constexpr int kOperationSlots = 19;
+
+    std::optional<ArrayProgress> interrupted_at_;
 
     EngineContext context_;
     Trace trace_;

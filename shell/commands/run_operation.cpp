@@ -1,4 +1,5 @@
 // Run Operation: every row checked and, when it passes, its operation done on its device.
+#include <optional>
 #include <string>
 
 #include "shell/commands/chain_commands.h"
@@ -9,8 +10,25 @@ namespace {
 
 struct RunState {
     bool successful = true;
-    int last_result = 1;  // an engine result, or the last row check's 1 / 0
+    int last_result = 1;                          // an engine result, or the last row check's 1 / 0
+    int interrupted_row = 0;                      // the row a SIGINT or SIGTERM stopped the run at (0: none)
+    std::optional<ArrayProgress> interrupted_at;  // the array row its operation stopped after
 };
+
+// The log's last line after a stop asked for by a signal: which row and, when an operation was walking
+// an array, after which of its rows.
+std::string interruption_text(const ShellSession& session, const RunState& state) {
+    const int rows = session.setup().row_count();
+    std::string text = "\r\nRun Operation: interrupted at row " + std::to_string(state.interrupted_row) + " of " +
+                       std::to_string(rows);
+    if (state.interrupted_at)
+        text += " (" + std::string(state.interrupted_at->device) + " " +
+                std::string(array_work_name(state.interrupted_at->work)) + ", after array row " +
+                std::to_string(state.interrupted_at->done) + " of " + std::to_string(state.interrupted_at->total) + ")";
+    else
+        text += ", before its operation";
+    return text + "; the board is released.\r\n";
+}
 
 // Read & Save on a file that exists: the overwrite question, then the "New File Name" dialog. False when
 // the person declined the operation.
@@ -38,6 +56,10 @@ void run_row_operation(ShellSession& session, int k, RunState& state) {
     const auto engine_op = [&](EngineOp op, const std::string& file) {
         const EngineResult r = session.engine_call(k, op, file);
         state.last_result = r;
+        if (r == result::kInterrupted) {
+            state.interrupted_row = k;
+            state.interrupted_at = session.engine().interrupted_at();
+        }
         session.show_result(r, k);
         return r;
     };
@@ -124,7 +146,11 @@ void run_rows(ShellSession& session, RunState& state) {
     for (int k = 1; k <= setup.row_count(); ++k) {
         session.ui().progress("row", k - 1, setup.row_count());
         if (session.stop_requested()) {
-            session.show_message(kStoppedByUserText);
+            if (torvex::stop_requested()) {
+                if (state.interrupted_row == 0) state.interrupted_row = k;
+            } else {
+                session.show_message(kStoppedByUserText);
+            }
             state.successful = false;
             break;
         }
@@ -164,6 +190,7 @@ bool run_operation(ShellSession& session) {
         if (state.last_result != 0) session.show_result(static_cast<EngineResult>(state.last_result), 0);
     }
     session.show_message("\r\n\r\n");
+    if (state.interrupted_row != 0) session.show_message(interruption_text(session, state));
     session.close_log();
     return state.successful;
 }

@@ -33,14 +33,18 @@ void ShellSession::show_message(std::string_view text) {
 }
 
 void ShellSession::open_log() {
+    log_failed_ = false;
     if (log_.open(log_path)) return;
+    log_failed_ = true;
     show_message("\r\nError in opening log file " + std::string(kLogFileName) + ".");
     show_message("\r\nNo message is written to the log file.\r\n");
 }
 
 void ShellSession::close_log() {
-    if (log_.is_open() && !log_.close())
-        show_message("\r\nError writing log file " + std::string(kLogFileName) + ".\r\n");
+    if (!log_.is_open()) return;
+    if (log_.close()) return;
+    log_failed_ = true;
+    show_message("\r\nError writing log file " + std::string(kLogFileName) + ".\r\n");
 }
 
 void ShellSession::show_result(EngineResult code, int row) {

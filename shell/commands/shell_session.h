@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/message_sink.h"
+#include "engine/stop_request.h"
 #include "shell/commands/interface_progress.h"
 #include "shell/commands/operation_log.h"
 #include "shell/commands/user_interface.h"
@@ -55,6 +56,8 @@ public:
     // Starts the log at log_path; when it cannot be created, says so and the command runs without it.
     void open_log();
     void close_log();
+    // The last command's log could not be created or written: a front end must not report it as done.
+    bool log_failed() const { return log_failed_; }
 
     // show_engine_result with the setup's rows quoted.
     void show_result(EngineResult code, int row);
@@ -80,7 +83,8 @@ public:
 
     // A person's request to stop a long command: honoured between rows, the board then released.
     void request_stop() { stop_requested_ = true; }
-    bool stop_requested() const { return stop_requested_; }
+    // Also true once SIGINT or SIGTERM asked the program to stop (engine/stop_request.h).
+    bool stop_requested() const { return stop_requested_ || torvex::stop_requested(); }
     // Called as a command starts, so an old request does not stop it.
     void clear_stop() { stop_requested_ = false; }
 
@@ -116,6 +120,7 @@ private:
     WorkingDirectory working_directory_;
     GridMode grid_mode_ = GridMode::normal;
     bool stop_requested_ = false;
+    bool log_failed_ = false;
 };
 
 // Whether a status is set on one row or on every row at once (a checksum is shown only on one row).

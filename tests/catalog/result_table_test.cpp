@@ -40,7 +40,7 @@ TEST(ResultTable, EveryNamedCodeSaysWhenItIsUsedAndHasItsText) {
 }
 
 TEST(ResultTable, CodesWithoutANameHaveNoEntry) {
-    for (EngineResult code : {-1, -2, -3, -28, -29, -34, -100, 1, 5})
+    for (EngineResult code : {-1, -2, -3, -28, -29, -35, -100, 1, 5})
         EXPECT_EQ(find_result_code(code), nullptr) << code;
 }
 

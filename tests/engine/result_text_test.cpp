@@ -73,7 +73,7 @@ TEST(EngineResultText, EveryCodeWithRowZeroAndWithARow) {
 }
 
 TEST(EngineResultText, CodesWithoutText) {
-    for (EngineResult code : {-1, -2, -3, -28, -29, -34, -100, 1, 5})
+    for (EngineResult code : {-1, -2, -3, -28, -29, -35, -100, 1, 5})
         for (std::int16_t row : {0, 3}) EXPECT_EQ(engine_result_text(code, row, nullptr, 1), std::nullopt) << code;
 }
 

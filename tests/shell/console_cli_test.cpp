@@ -177,6 +177,26 @@ TEST_F(CliFixture, ScanBoardOverwritesAnExistingSetupOnlyWhenAnsweredYes) {
     EXPECT_NE(failed.out.find("Error opening file\ntaken.dld.\nNo SAVE is done."), std::string::npos) << failed.out;
 }
 
+// The work done but its log not written (a directory in its place, a read-only log kept as it is): the
+// run is not reported as done.
+TEST_F(CliFixture, ALogThatCannotBeWrittenFailsTheRun) {
+    for (const bool directory : {true, false}) {
+        SCOPED_TRACE(directory ? "downld.log is a directory" : "downld.log is read-only");
+        if (directory) {
+            std::filesystem::create_directory("downld.log");
+        } else {
+            std::ofstream("downld.log") << "the last run's log\r\n";
+            std::filesystem::permissions("downld.log", std::filesystem::perms::owner_read);
+        }
+        const CliRun r = cli({"run", example_setup("demo.dld")});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find("the log downld.log could not be written"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("Error in opening log file downld.log."), std::string::npos) << r.out;
+        if (!directory) EXPECT_EQ(read_whole("downld.log"), "the last run's log\r\n");
+        std::filesystem::remove_all("downld.log");
+    }
+}
+
 TEST_F(CliFixture, SetupThatCannotBeOpenedFails) {
     const CliRun r = cli({"check", "missing.dld"});
     EXPECT_EQ(r.status, 1);

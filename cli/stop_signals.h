@@ -1,0 +1,14 @@
+// SIGINT and SIGTERM as an orderly stop: the first asks the work to stop at the next row
+// (engine/stop_request.h) and the command then ends as after a failure, with every file finished and the
+// board released and saved; a second SIGINT or SIGTERM ends the program at once (every output is written
+// beside its place and renamed, so no file is left half-written).
+#pragma once
+
+namespace torvex::cli {
+
+// The exit status of a command that was stopped.
+inline constexpr int kExitInterrupted = 130;
+
+void install_stop_signals();
+
+}  // namespace torvex::cli

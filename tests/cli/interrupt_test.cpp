@@ -1,0 +1,154 @@
+// SIGINT at twenty moments of a 60-row Program & Verify run of a real torvex-cli process: it ends with
+// 130 and one line, every row it reported PASS verifies on the board it saved, the log's last line says
+// where it stopped, and no temporary file is left.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace torvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::vector<std::string> kModels = {"WXS07", "4210", "5110"};
+constexpr int kRows = 60;
+
+std::string model_of(int row) {
+    return kModels[static_cast<std::size_t>(row - 1) % kModels.size()];
+}
+
+struct Child {
+    pid_t pid;
+};
+
+// torvex-cli started in `dir` with its standard output and error in `out_file` and `err_file`.
+Child start(const fs::path& dir, const std::vector<std::string>& args, const fs::path& out_file,
+            const fs::path& err_file) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(97);
+        const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::dup2(in, 0);
+        std::vector<char*> argv{const_cast<char*>(TORVEX_CLI)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TORVEX_CLI, argv.data());
+        ::_exit(98);
+    }
+    return {pid};
+}
+
+int wait_for(Child child) {
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int run_to_end(const fs::path& dir, const std::vector<std::string>& args, const fs::path& logs) {
+    return wait_for(start(dir, args, logs / "out.txt", logs / "err.txt"));
+}
+
+// The rows the printed table shows as PASS.
+std::set<int> passed_rows(const std::string& table) {
+    std::set<int> rows;
+    const std::regex row_line(R"(^\s*(\d+)\s+\S+\s+Program & Verify\s+PASS\b)");
+    std::istringstream in(table);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, row_line)) rows.insert(std::stoi(m[1]));
+    }
+    return rows;
+}
+
+// The last line of the text that holds more than white space.
+std::string last_line(const std::string& text) {
+    std::istringstream in(text);
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+        if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
+    return last;
+}
+
+class Interrupt : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string chain;
+        std::string setup;
+        for (int row = 1; row <= kRows; ++row) {
+            chain += (row > 1 ? "," : "") + model_of(row);
+            setup += model_of(row) + "  PV    " + model_of(row) + ".jed \r\n";
+        }
+        ASSERT_EQ(run_to_end(work_.path(), {"board", "new", "--chain", chain, "-o", "erased.board"}, logs_.path()), 0);
+        for (const std::string& model : kModels)
+            ASSERT_EQ(run_to_end(work_.path(), {"jedec", "new", "--device", model, "-o", model + ".jed"}, logs_.path()),
+                      0);
+        work_.write("run.dld", setup);
+    }
+
+    // A fresh erased board as b.board, and the run started on it.
+    Child start_run() {
+        fs::copy_file(work_.path() / "erased.board", work_.path() / "b.board", fs::copy_options::overwrite_existing);
+        return start(work_.path(), {"--port", "sim:b.board", "run", "run.dld"}, logs_.path() / "out.txt",
+                     logs_.path() / "err.txt");
+    }
+
+    TempDir work_{"torvex-interrupt"};
+    TempDir logs_{"torvex-interrupt-logs"};
+};
+
+TEST_F(Interrupt, AtAnyMomentTheRunStopsInOrderAndKeepsWhatWasDone) {
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(wait_for(start_run()), 0) << read_whole(logs_.path() / "out.txt");
+    const auto whole_run = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(passed_rows(read_whole(logs_.path() / "out.txt")).size(), std::size_t{kRows});
+    const std::set<std::string> names = names_in(work_.path());
+
+    for (int moment = 0; moment < 20; ++moment) {
+        const auto delay = whole_run * (5 + 4 * moment) / 100;  // from 5 % to 81 % of the whole run
+        SCOPED_TRACE("SIGINT after " + std::to_string(std::chrono::duration<double>(delay).count()) + " s");
+        const Child child = start_run();
+        std::this_thread::sleep_for(delay);
+        ::kill(child.pid, SIGINT);
+        const int status = wait_for(child);
+        const std::string out = read_whole(logs_.path() / "out.txt");
+        const std::string err = read_whole(logs_.path() / "err.txt");
+        ASSERT_EQ(status, 130) << out << err;
+        EXPECT_EQ(last_line(err).rfind("torvex-cli: interrupted", 0), 0u) << err;
+        const std::string log = read_whole(work_.path() / "downld.log");
+        EXPECT_EQ(last_line(log).rfind("Run Operation: interrupted at row ", 0), 0u) << last_line(log);
+        EXPECT_EQ(names_in(work_.path()), names) << "a temporary file was left behind";
+
+        // Every row reported PASS holds its file on the saved board: a verify-only run of those rows.
+        const std::set<int> passed = passed_rows(out);
+        EXPECT_LT(passed.size(), std::size_t{kRows});
+        std::string verify;
+        for (int row = 1; row <= kRows; ++row)
+            verify += model_of(row) + (passed.contains(row) ? "  V     " : "  NOP   ") + model_of(row) + ".jed \r\n";
+        work_.write("verify.dld", verify);
+        const int verified = run_to_end(work_.path(), {"--port", "sim:b.board", "run", "verify.dld"}, logs_.path());
+        EXPECT_EQ(verified, 0) << read_whole(logs_.path() / "out.txt");
+        fs::remove(work_.path() / "verify.dld");
+    }
+}
+
+}  // namespace
+}  // namespace torvex::test
