@@ -38,9 +38,9 @@ inline constexpr const char* kMainTitle = "QTN Fusewright Version 1.3.3";
 
 struct MainFrameOptions {
     // The stream commands are part of this build; the ATE commands are not yet.
-    std::string simulated_notice;         // names the simulated board in the title and the first message line
-    CommandGroups groups;                 // the command groups this build carries
-    std::function<void()> after_command;  // e.g. save a simulated board back
+    std::string simulated_notice;  // names the simulated board in the title and the first message line
+    CommandGroups groups{.stream = true, .ate = false};  // the command groups this build carries
+    std::function<void()> after_command;                 // e.g. save a simulated board back
 };
 
 class CMainFrame : public QMainWindow, public UserInterface {

@@ -101,7 +101,7 @@ private:
 };
 
 struct GuiRig {
-    explicit GuiRig(const std::string& board_file_text, CommandGroups groups = {.stream = true, .ate = false})
+    explicit GuiRig(const std::string& board_file_text, CommandGroups groups = MainFrameOptions{}.groups)
         : board(shell::test::ChainRig::make_board(board_file_text)),
           engine(*board, *board),
           frame(devices, engine, MainFrameOptions{"", groups, {}}) {
