@@ -9,49 +9,12 @@
 #include "cli/console_ui.h"
 #include "shell/model/device_list_file.h"
 #include "tests/shell/chain_rig.h"
+#include "tests/shell/demo_cli_fixture.h"
 
 namespace torvex::shell::test {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs torvex-cli in `dir` (the log and relative file names land there).
-class CliFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::copy_file(std::string(TORVEX_SOURCE_DIR) + "/examples/boards/demo.board",
-                                   dir.file("demo.board"));
-        std::filesystem::create_directories(dir.path() / "examples");
-        std::filesystem::copy(std::string(TORVEX_SOURCE_DIR) + "/examples/jedec", dir.path() / "examples" / "jedec");
-        std::filesystem::current_path(dir.path());
-    }
-    void TearDown() override { std::filesystem::current_path(previous_); }
-
-    CliRun cli(std::vector<std::string> args, std::optional<bool> answer = std::nullopt, bool terminal = false) {
-        std::vector<std::string> line{"--port", "sim:" + dir.file("demo.board")};
-        if (answer) line.emplace_back(*answer ? "--yes" : "--no");
-        line.insert(line.end(), args.begin(), args.end());
-        std::ostringstream out, err;
-        cli::CliContext context{{}, out, err, terminal, std::filesystem::canonical("/proc/self/exe"), {}};
-        CliRun r;
-        r.status = cli::run_cli(line, context);
-        r.out = out.str();
-        r.err = err.str();
-        return r;
-    }
-
-    std::string example_setup(const std::string& name) {
-        return std::string(TORVEX_SOURCE_DIR) + "/examples/setups/" + name;
-    }
-
-    TempDir dir;
-    std::filesystem::path previous_;
-};
+class CliFixture : public DemoCliFixture {};
 
 TEST_F(CliFixture, DemoMainJobProgramsThenVerifiesThenAnEditedFileFails) {
     const CliRun scan = cli({"scan-board", "-o", "scanned.dld"});

@@ -2,48 +2,17 @@
 // file, verify from the setup, the progress line, the player's steps in the trace, and the refusals.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "cli/cli_app.h"
-#include "tests/shell/chain_rig.h"
+#include "tests/shell/demo_cli_fixture.h"
 
 namespace torvex::shell::test {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class StreamCli : public ::testing::Test {
+class StreamCli : public DemoCliFixture {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::copy_file(std::string(TORVEX_SOURCE_DIR) + "/examples/boards/demo.board",
-                                   dir.file("demo.board"));
-        std::filesystem::create_directories(dir.path() / "examples");
-        std::filesystem::copy(std::string(TORVEX_SOURCE_DIR) + "/examples/jedec", dir.path() / "examples" / "jedec");
-        std::filesystem::copy_file(std::string(TORVEX_SOURCE_DIR) + "/examples/setups/demo.dld", dir.file("demo.dld"));
-        std::filesystem::current_path(dir.path());
+        DemoCliFixture::SetUp();
+        std::filesystem::copy_file(example_setup("demo.dld"), dir.file("demo.dld"));
     }
-    void TearDown() override { std::filesystem::current_path(previous_); }
-
-    CliRun cli(std::vector<std::string> args, bool terminal = false, std::vector<std::string> global = {}) {
-        std::vector<std::string> line{"--port", "sim:" + dir.file("demo.board")};
-        line.insert(line.end(), global.begin(), global.end());
-        line.insert(line.end(), args.begin(), args.end());
-        std::ostringstream out, err;
-        cli::CliContext context{{}, out, err, terminal, std::filesystem::canonical("/proc/self/exe"), {}};
-        CliRun r;
-        r.status = cli::run_cli(line, context);
-        r.out = out.str();
-        r.err = err.str();
-        return r;
-    }
-
-    TempDir dir;
-    std::filesystem::path previous_;
 };
 
 TEST_F(StreamCli, BuildSaveInfoRunAndVerify) {
@@ -58,7 +27,7 @@ TEST_F(StreamCli, BuildSaveInfoRunAndVerify) {
     EXPECT_NE(info.out.find("    0  header"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("  final"), std::string::npos) << info.out;
 
-    const CliRun run = cli({"stream", "run", "chain.isp"}, true, {"--trace", dir.file("run.trace")});
+    const CliRun run = cli({"stream", "run", "chain.isp"}, std::nullopt, true, {"--trace", dir.file("run.trace")});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("End: Vozov Azizivid->Run Vozov Azizivid."), std::string::npos);
     EXPECT_NE(run.out.find("step 1 of "), std::string::npos) << "the progress line follows the steps";
