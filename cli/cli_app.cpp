@@ -1,13 +1,13 @@
-// Dispatch of torvex-cli: options, --help, --version, the command from the table.
+// Dispatch of torvex-cli: options, help, --version, the command from the table.
 #include "cli/cli_app.h"
 
 #include <ostream>
 
+#include "cli/command_help.h"
 #include "cli/global_options.h"
 #include "cli/output_clash.h"
 #include "cli/stop_signals.h"
 #include "engine/stop_request.h"
-#include "port/quoted_text.h"
 
 #ifndef TORVEX_VERSION
 #define TORVEX_VERSION "0.0.0"
@@ -17,53 +17,48 @@ namespace torvex::cli {
 
 namespace {
 
-const CliCommand* find_command(std::string_view name) {
-    for (const auto& command : command_table())
-        if (command.name == name) return &command;
-    return nullptr;
-}
-
 int usage_error(CliContext& context, const std::string& what) {
     context.err << "torvex-cli: " << what << "\n";
     print_usage(context.err);
     return kExitUsage;
 }
 
-}  // namespace
-
-void print_usage(std::ostream& out) {
-    out << "usage: torvex-cli [GLOBAL OPTIONS] COMMAND [ARGS]\n"
-           "\n"
-           "global options (before the command):\n"
-           "  --port SPEC   sim:BOARDFILE | ppdev[:DEVICE] | direct\n"
-           "                (else TORVEX_PORT, else the simulated demo board)\n"
-           "  --trace FILE  write the engine's diagnostic trace to FILE\n"
-           "  --yes, --no   answer every question with yes / no\n"
-           "  --help        this text\n"
-           "  --version     the program's version\n"
-           "\n"
-           "commands:\n";
-    for (const auto& command : command_table()) {
-        out << "  " << command.name;
-        if (!command.usage.empty()) out << " " << command.usage;
-        out << "\n      " << command.summary << "\n";
-    }
+// An unknown command gets one line, not the whole usage: the nearest names are what helps.
+int unknown_command(CliContext& context, std::string_view name) {
+    context.err << "torvex-cli: " << unknown_command_line(name) << " (torvex-cli --help lists them)\n";
+    return kExitUsage;
 }
+
+// "help" alone, "help COMMAND", "--help" alone, "COMMAND --help".
+int show_help(CliContext& context, const CommandLine& line) {
+    std::string_view name = line.command;
+    if (name == "help") {
+        if (line.args.size() > 1) return usage_error(context, "help takes one command name");
+        name = line.args.empty() ? std::string_view() : std::string_view(line.args.front());
+    }
+    if (name.empty()) {
+        print_usage(context.out);
+        return kExitOk;
+    }
+    const CliCommand* command = find_command(name);
+    if (!command) return unknown_command(context, name);
+    print_command_help(context.out, *command);
+    return kExitOk;
+}
+
+}  // namespace
 
 int run_cli(std::span<const std::string> args, CliContext& context) {
     auto line = parse_command_line(args);
     if (!line) return usage_error(context, line.error());
     context.options = line->options;
-    if (line->help) {
-        print_usage(context.out);
-        return kExitOk;
-    }
+    if (line->help || line->command == "help") return show_help(context, *line);
     if (line->version) {
         context.out << "torvex-cli " << TORVEX_VERSION << "\n";
         return kExitOk;
     }
     const CliCommand* command = find_command(line->command);
-    if (!command) return usage_error(context, "unknown command " + quoted_text(line->command));
+    if (!command) return unknown_command(context, line->command);
     if (const auto clash = output_clash(*line, context)) {
         context.err << "torvex-cli: " << *clash << "\n";
         return kExitUsage;

@@ -13,6 +13,4 @@ namespace torvex::cli {
 // (its options are filled from `args`).
 int run_cli(std::span<const std::string> args, CliContext& context);
 
-void print_usage(std::ostream& out);
-
 }  // namespace torvex::cli

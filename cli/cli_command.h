@@ -36,6 +36,7 @@ struct CliCommand {
     std::string_view name;     // e.g. "ports", "scan", "board"
     std::string_view usage;    // argument synopsis, e.g. "new --chain M1,M2 [--jtag] -o FILE | show FILE"
     std::string_view summary;  // one line for --help
+    std::string_view example;  // one command line that works on the demo board and its example files
     int (*run)(CliContext& context, std::span<const std::string> args);
 };
 

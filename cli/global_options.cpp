@@ -1,4 +1,5 @@
-// Global option parsing: --help, --version, --port SPEC, --trace FILE, --yes, --no (also --opt=VALUE).
+// Global option parsing: --help, --version, --port SPEC, --trace FILE, --yes, --no (also --opt=VALUE),
+// before the command or among its arguments ("--" ends them: what follows goes to the command as given).
 #include "cli/global_options.h"
 
 #include <string_view>
@@ -8,47 +9,73 @@
 
 namespace torvex::cli {
 
-std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string> args) {
-    CommandLine line;
-    std::size_t i = 0;
+namespace {
+
+bool is_option(std::string_view arg, std::string_view name) {
+    return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+// What one argument at args[i] does to the command line: Consumed (i moved past a value it took), NotGlobal
+// (the argument is not a global option), or an error line.
+enum class Parsed { consumed, not_global };
+
+std::expected<Parsed, std::string> parse_global_option(std::span<const std::string> args, std::size_t& i,
+                                                       CommandLine& line) {
+    const std::string_view arg = args[i];
     // The value of an option given as "--opt VALUE" or "--opt=VALUE".
-    auto value_of = [&](std::string_view name, std::string_view arg) -> std::expected<std::string, std::string> {
+    auto value_of = [&](std::string_view name) -> std::expected<std::string, std::string> {
         if (arg.size() > name.size() && arg[name.size()] == '=') return std::string(arg.substr(name.size() + 1));
         if (i + 1 >= args.size()) return std::unexpected("option " + std::string(name) + " needs a value");
         return args[++i];
     };
-    auto is_option = [](std::string_view arg, std::string_view name) {
-        return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
-    };
+    if (arg == "--help" || arg == "-h") {
+        line.help = true;
+    } else if (arg == "--version") {
+        line.version = true;
+    } else if (arg == "--yes" || arg == "--no") {
+        const bool yes = arg == "--yes";
+        if (line.options.answer && *line.options.answer != yes)
+            return std::unexpected(std::string("--yes and --no exclude each other"));
+        line.options.answer = yes;
+    } else if (is_option(arg, "--port")) {
+        auto value = value_of("--port");
+        if (!value) return std::unexpected(value.error());
+        if (auto choice = connect::parse_port_spec(*value); !choice) return std::unexpected(choice.error());
+        line.options.port = *value;
+    } else if (is_option(arg, "--trace")) {
+        auto value = value_of("--trace");
+        if (!value) return std::unexpected(value.error());
+        if (value->empty()) return std::unexpected(std::string("option --trace needs a file name"));
+        line.options.trace_file = *value;
+    } else {
+        return Parsed::not_global;
+    }
+    return Parsed::consumed;
+}
+
+}  // namespace
+
+std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string> args) {
+    CommandLine line;
+    std::size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (!arg.starts_with("-") || arg == "-") break;
-        if (arg == "--help" || arg == "-h") {
-            line.help = true;
-        } else if (arg == "--version") {
-            line.version = true;
-        } else if (arg == "--yes" || arg == "--no") {
-            const bool yes = arg == "--yes";
-            if (line.options.answer && *line.options.answer != yes)
-                return std::unexpected("--yes and --no exclude each other");
-            line.options.answer = yes;
-        } else if (is_option(arg, "--port")) {
-            auto value = value_of("--port", arg);
-            if (!value) return std::unexpected(value.error());
-            if (auto choice = connect::parse_port_spec(*value); !choice) return std::unexpected(choice.error());
-            line.options.port = *value;
-        } else if (is_option(arg, "--trace")) {
-            auto value = value_of("--trace", arg);
-            if (!value) return std::unexpected(value.error());
-            if (value->empty()) return std::unexpected(std::string("option --trace needs a file name"));
-            line.options.trace_file = *value;
-        } else {
-            return std::unexpected("unknown option " + quoted_text(arg));
-        }
+        auto parsed = parse_global_option(args, i, line);
+        if (!parsed) return std::unexpected(parsed.error());
+        if (*parsed == Parsed::not_global) return std::unexpected("unknown option " + quoted_text(arg));
     }
     if (i < args.size()) {
         line.command = args[i];
-        line.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+        for (++i; i < args.size(); ++i) {
+            if (args[i] == "--") {
+                line.args.insert(line.args.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+                break;
+            }
+            auto parsed = parse_global_option(args, i, line);
+            if (!parsed) return std::unexpected(parsed.error());
+            if (*parsed == Parsed::not_global) line.args.push_back(args[i]);
+        }
     } else if (!line.help && !line.version) {
         return std::unexpected(std::string("no command given"));
     }

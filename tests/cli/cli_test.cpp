@@ -1,42 +1,8 @@
 // torvex-cli end to end on simulated boards: global options, usage errors, ports, scan, the trace file.
-#include "cli/cli_app.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <sstream>
-
-#include "tests/support/temp_dir.h"
+#include "tests/cli/cli_fixture.h"
 
 namespace torvex::cli {
 namespace {
-
-namespace fs = std::filesystem;
-
-class Cli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* board : {"demo.board", "jtag.board", "no-power.board"})
-            fs::copy_file(fs::path(TORVEX_SOURCE_DIR) / "examples/boards" / board, dir_ / board);
-    }
-
-    struct Run {
-        int status;
-        std::string out, err;
-    };
-    Run run(std::vector<std::string> args, std::optional<std::string> environment = std::nullopt,
-            fs::path executable = fs::path(TORVEX_SOURCE_DIR) / "build/test/cli/torvex-cli") {
-        std::ostringstream out, err;
-        CliContext context{{}, out, err, false, std::move(executable), std::move(environment)};
-        const int status = run_cli(args, context);
-        return {status, out.str(), err.str()};
-    }
-    std::string board(const char* name) const { return "sim:" + (dir_ / name).string(); }
-    std::string file(const std::string& name, const std::string& text) const { return temp_.write(name, text); }
-
-    test::TempDir temp_{"torvex-cli"};
-    const fs::path& dir_ = temp_.path();
-};
 
 TEST_F(Cli, UsageErrorsExitTwo) {
     struct Case {
@@ -51,7 +17,6 @@ TEST_F(Cli, UsageErrorsExitTwo) {
         {{"--trace="}, "needs a file name"},
         {{}, "no command given"},
         {{"--yes", "--no", "ports"}, "exclude each other"},
-        {{"frobnicate"}, "unknown command 'frobnicate'"},
         // Control bytes from the command line are shown escaped: the message stays one line.
         {{"--x\x1b[2J\nmore"}, "unknown option '--x\\x1B[2J\\x0Amore'\n"},
         {{"--port", "sim\r", "ports"}, "unknown port 'sim\\x0D'"},
