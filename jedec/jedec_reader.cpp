@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <limits>
@@ -15,6 +16,7 @@
 
 #include "catalog/device_facts.h"
 #include "jedec/internal/bit_tables.h"
+#include "jedec/internal/digit_runs.h"
 #include "jedec/internal/jedec_chars.h"
 
 namespace torvex {
@@ -33,11 +35,17 @@ std::optional<std::int64_t> read_decimal(Cursor& in) {
     in.skip_space();
     bool negative = false;
     if (in.peek() == '+' || in.peek() == '-') negative = in.next() == '-';
-    if (in.peek() < '0' || in.peek() > '9') return std::nullopt;
+    const std::uint8_t* const first = in.here();
+    const std::uint8_t* const end = first + in.remaining();
+    const std::uint8_t* p = first;
+    const auto digit = [&p, end] { return p != end && static_cast<unsigned>(*p - '0') <= 9; };
+    if (!digit()) return std::nullopt;
+    // Fifteen digits cannot overflow; past them every step is held at the ceiling.
     std::int64_t value = 0;
-    while (in.peek() >= '0' && in.peek() <= '9') {
-        value = std::min(value * 10 + (in.next() - '0'), kNumberCeiling);
-    }
+    for (; digit() && p - first < 15; ++p) value = value * 10 + (*p - '0');
+    value = std::min(value, kNumberCeiling);
+    for (; digit(); ++p) value = std::min(value * 10 + (*p - '0'), kNumberCeiling);
+    in.advance(static_cast<std::size_t>(p - first));
     return negative ? -value : value;
 }
 
@@ -58,13 +66,6 @@ std::int16_t clamp16(std::int64_t v) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int16_t>::min(),
                                                               std::numeric_limits<std::int16_t>::max()));
 }
-
-// Fuses of a defined-map byte not defined yet (a table: the target may lack a popcount instruction).
-constexpr std::array<std::uint8_t, 256> kZeroBits = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (unsigned v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(8 - std::popcount(v));
-    return table;
-}();
 
 enum class Skip { star, etx, bad };
 
@@ -101,6 +102,7 @@ private:
         img_.fuse_data_read = true;
     }
     EngineResult l_field();
+    bool sixteen_at_a_time(std::uint32_t& n, std::uint32_t& count);
     EngineResult u_field();
     bool store_ues_fuse(std::uint32_t& n, bool value) {
         if (n > kFuseLimit) return false;
@@ -179,10 +181,49 @@ EngineResult FieldReader::field(int letter) {
     }
 }
 
+// Long runs of digits from fuse n (on a byte boundary) on, sixteen at a time: most of a file written as
+// long lines. False when not even sixteen stand there. Kept in locals: the byte stores may alias anything,
+// so members would be reloaded after each one.
+bool FieldReader::sixteen_at_a_time(std::uint32_t& n, std::uint32_t& count) {
+#if defined(__SSE2__)
+    std::uint8_t* fuses = img_.fuses.bytes().data();
+    std::uint8_t* defined = img_.defined.bytes().data();
+    const std::uint8_t* p = in_.here();
+    const std::uint8_t* const end = p + in_.remaining();
+    std::uint32_t byte = n >> 3;
+    std::uint32_t added = 0;
+    const __m128i not_bit0 = _mm_set1_epi8(static_cast<char>(0xFE));
+    const __m128i digit = _mm_set1_epi8('0');
+    while (end - p >= 16 && byte + 2 <= kFuseBufferBytes) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, not_bit0), digit)) != 0xFFFF) break;
+        // Bit 0 of each character to its bit 7; the mask then has character k in bit k.
+        const auto values = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(v, 7)));
+        fuses[byte] = kReversed[values & 0xFF];
+        fuses[byte + 1] = kReversed[values >> 8];
+        added += kZeroBits[defined[byte]] + kZeroBits[defined[byte + 1]];
+        defined[byte] = 0xFF;
+        defined[byte + 1] = 0xFF;
+        byte += 2;
+        p += 16;
+    }
+    if (byte == n >> 3) return false;
+    in_.advance(static_cast<std::size_t>(p - in_.here()));
+    count += added;
+    n = byte << 3;
+    return true;
+#else
+    (void)n;
+    (void)count;
+    return false;
+#endif
+}
+
 // L: start fuse, then "0" / "1" digits (white space between them ignored) up to "*".
 EngineResult FieldReader::l_field() {
     l_seen_ = true;
-    const std::optional<std::int64_t> start = read_decimal(in_);
+    std::optional<std::int64_t> start = short_decimal(in_);
+    if (!start) start = read_decimal(in_);
     if (!start || *start < 0 || *start > static_cast<std::int64_t>(kFuseLimit)) return result::kNotJedec;
     std::uint32_t n = static_cast<std::uint32_t>(*start);
     std::uint8_t* fuses = img_.fuses.bytes().data();
@@ -190,37 +231,27 @@ EngineResult FieldReader::l_field() {
     std::uint32_t count = img_.defined_count;
     bool any = false;
     for (;;) {
-#if defined(__SSE2__)
-        // Sixteen digits on a byte boundary at once: most of a file is long runs of them. Kept in locals:
-        // the byte stores below may alias anything, so members would be reloaded after each one.
-        if ((n & 7) == 0) {
-            const std::uint8_t* p = in_.here();
-            const std::uint8_t* const end = p + in_.remaining();
-            std::uint32_t byte = n >> 3;
-            std::uint32_t added = 0;
-            const __m128i not_bit0 = _mm_set1_epi8(static_cast<char>(0xFE));
-            const __m128i digit = _mm_set1_epi8('0');
-            while (end - p >= 16 && byte + 2 <= kFuseBufferBytes) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, not_bit0), digit)) != 0xFFFF) break;
-                // Bit 0 of each character to its bit 7; the mask then has character k in bit k.
-                const auto values = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(v, 7)));
-                fuses[byte] = kReversed[values & 0xFF];
-                fuses[byte + 1] = kReversed[values >> 8];
-                added += kZeroBits[defined[byte]] + kZeroBits[defined[byte + 1]];
-                defined[byte] = 0xFF;
-                defined[byte + 1] = 0xFF;
-                byte += 2;
-                p += 16;
-            }
-            if (byte != n >> 3) {
-                in_.advance(static_cast<std::size_t>(p - in_.here()));
-                count += added;
-                n = byte << 3;
+        // Up to eight digits at any fuse: the groups other tools write ("000000 001000 ...", "00100000 ...").
+        if (in_.remaining() >= 8) {
+            const std::uint64_t w = load_little_endian_64(in_.here());
+            const std::uint64_t not_digit = (w & ~kByteOnes) ^ (kByteOnes * '0');  // 0 in a digit's byte
+            const auto digits = static_cast<std::uint32_t>(
+                not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8);  // the digits before the first other byte
+            if (digits == 8 && (n & 7) == 0 && sixteen_at_a_time(n, count)) {
                 any = true;
+                continue;
+            }
+            if (digits != 0 && n + digits - 1 <= kFuseLimit) {
+                count += store_fuse_run(fuses, defined, n, digits,
+                                        static_cast<std::uint8_t>(((w & kByteOnes) * 0x8040201008040201ULL) >> 56));
+                n += digits;
+                in_.advance(digits);
+                any = true;
+                // The one blank between groups goes here, not through the loop.
+                if (in_.peek() == ' ' || in_.peek() == '\t') in_.advance(1);
+                continue;
             }
         }
-#endif
         const int c = in_.next();
         if (c == '0' || c == '1') {
             if (n > kFuseLimit) return result::kTooManyFuses;

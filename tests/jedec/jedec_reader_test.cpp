@@ -114,6 +114,14 @@ TEST(JedecReader, EdgeCasesOfTheGrammar) {
         {"digits past the buffer limit", [](FileParts& p) { p.trailer = "L318080 000000001*\r\n"; },
          result::kTooManyFuses},
         {"digits up to the last fuse", [](FileParts& p) { p.trailer = "L318080 00000000*\r\n"; }, result::kOk},
+        {"groups past the buffer limit", [](FileParts& p) { p.trailer = "L318083 00000 01*\r\n"; },
+         result::kTooManyFuses},
+        {"groups up to the last fuse", [](FileParts& p) { p.trailer = "L318082 000 000\r\n*\r\n"; }, result::kOk},
+        {"start fuse of eight digits, blanks and a sign",  // fuses 10 and 11 again, as the map has them
+         [](FileParts& p) {
+             p.trailer = "L00000010 " + p.digits.substr(10, 1) + "*L +11 " + p.digits.substr(11, 1) + "*\r\n";
+         },
+         result::kOk},
         {"QF beyond the buffer", [](FileParts& p) { p.header = "QF318089*\r\nF0*\r\n"; }, result::kTooManyFuses},
         {"stray character in an L field", [](FileParts& p) { p.trailer = "L00010 01x1*\r\n"; }, result::kNotJedec},
         {"byte above 0x7E in a note", [](FileParts& p) { p.trailer = "N a note with \x80 in it*\r\n"; },
@@ -176,6 +184,50 @@ TEST(JedecReader, OverlappingLFieldsCountEachFuseOnceAndTheLaterValueWins) {
     EXPECT_EQ(r.image.defined_count, 56u);
     EXPECT_TRUE(r.image.defined.get(55));
     EXPECT_FALSE(r.image.defined.get(56));
+}
+
+// Maps as other tools lay them out: L fields of space-separated groups of any length at any fuse, short
+// lines, tabs and CR LF, next to the long lines of a writer. Each reads as the digits it holds.
+TEST(JedecReader, GroupsOfAnyLengthAtAnyFuse) {
+    const std::string digits = random_digits(4000, 11);
+    std::mt19937 gen(5);
+    const auto groups = [&](std::size_t field, std::size_t group, const char* blank, bool random) {
+        std::string text = "\x02layout*\r\n";
+        for (std::size_t at = 0; at < digits.size();) {
+            const std::size_t length = std::min(random ? 1 + gen() % 70 : field, digits.size() - at);
+            text += "L" + std::to_string(at) + " ";
+            for (std::size_t g = 0; g < length;) {
+                const std::size_t k = std::min(random ? 1 + gen() % 10 : group, length - g);
+                text += digits.substr(at + g, k);
+                g += k;
+                text += g < length ? (random ? (gen() % 3 == 0 ? "\t" : gen() % 2 ? " " : "\r\n ") : blank) : "";
+            }
+            text += "*\r\n";
+            at += length;
+        }
+        return text + "\x03" + "0000";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } layouts[] = {
+        {"groups of 8, 32 a line", groups(32, 8, " ", false)},
+        {"groups of 6, 24 a line", groups(24, 6, " ", false)},
+        {"groups of 5 and tabs, 35 a line", groups(35, 5, "\t", false)},
+        {"64 a line", groups(64, 64, "", false)},
+        {"groups and lines of random lengths", groups(0, 0, "", true)},
+    };
+    for (const auto& layout : layouts) {
+        const JedecRead r = fields(layout.text);
+        ASSERT_EQ(r.result, result::kOk) << layout.name;
+        EXPECT_EQ(r.image.defined_count, digits.size()) << layout.name;
+        for (std::uint32_t n = 0; n < digits.size(); ++n) {
+            ASSERT_EQ(r.image.fuses.get(n), digits[n] == '1') << layout.name << ", fuse " << n;
+            ASSERT_TRUE(r.image.defined.get(n)) << layout.name << ", fuse " << n;
+        }
+        EXPECT_FALSE(r.image.defined.get(static_cast<std::uint32_t>(digits.size()))) << layout.name;
+        EXPECT_EQ(r.image.computed_fuse_checksum, digit_checksum(digits) & 0xFFFF) << layout.name;
+    }
 }
 
 TEST(JedecReader, RefusesTextWithoutStx) {
