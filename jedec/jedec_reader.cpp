@@ -237,7 +237,7 @@ EngineResult FieldReader::l_field() {
             const std::uint64_t not_digit = (w & ~kByteOnes) ^ (kByteOnes * '0');  // 0 in a digit's byte
             const auto digits = static_cast<std::uint32_t>(
                 not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8);  // the digits before the first other byte
-            if (digits == 8 && (n & 7) == 0 && sixteen_at_a_time(n, count)) {
+            if (digits == 8 && (n & 7) == 0 && (in_.peek_at(8) & 0xFE) == '0' && sixteen_at_a_time(n, count)) {
                 any = true;
                 continue;
             }

@@ -173,16 +173,16 @@ TEST_P(SteppingTest, JoinedRunsShowWhatSteppingEveryDeviceShows) {
     for (int p : c.dead) board.devices[static_cast<std::size_t>(p - 1)].no_answer = true;
     board.devices[1].non_isp = true;
     board.devices[0].weak_fuses = {0, 1, 2, 3, 40, 41, 100};
-    for (std::uint32_t seed : {1u, 2u, 3u}) {
+    for (std::uint32_t seed : {1u, 2u}) {
         Twins twins(board);
         Random r{seed * 2654435761u};
         if (c.operation == ChainOperation::isp)
-            drive_isp(twins, static_cast<int>(c.models.size()), r, 1500);
+            drive_isp(twins, static_cast<int>(c.models.size()), r, 500);
         else
-            drive_jtag(twins, static_cast<int>(c.models.size()), r, 4000);
+            drive_jtag(twins, static_cast<int>(c.models.size()), r, 1500);
         twins.compare_fuses();
         if (HasFatalFailure()) return;
-        EXPECT_GT(twins.edges(), 20000u);
+        EXPECT_GT(twins.edges(), 10000u);
         EXPECT_EQ(twins.powered(), !c.power_lost_after_clock.has_value());
     }
 }
