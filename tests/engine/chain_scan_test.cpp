@@ -231,6 +231,55 @@ TEST(Scan, MixedChainWithoutEndMarkFailsWithinTheChain) {
         EXPECT_EQ(engine.context().chain_map[k], -1) << k;
 }
 
+// SDO forced high at every status read while the board's clock count is within [first, last].
+class SdoHighBetween final : public PortIo, public Clock {
+public:
+    SdoHighBetween(sim::SimulatedBoard& board, std::uint64_t first, std::uint64_t last)
+        : board_(board), first_(first), last_(last) {}
+    std::uint8_t read(std::uint16_t address) override {
+        std::uint8_t v = board_.read(address);
+        if (address == 0x379 && board_.clocks() >= first_ && board_.clocks() <= last_) v |= 0x40;
+        return v;
+    }
+    void write(std::uint16_t address, std::uint8_t value) override { board_.write(address, value); }
+    std::uint32_t now_ms() override { return board_.now_ms(); }
+    void wait_ms(std::uint32_t ms) override { board_.wait_ms(ms); }
+
+private:
+    sim::SimulatedBoard& board_;
+    std::uint64_t first_, last_;
+};
+
+// The second code is read at edges 15 to 22 (seven idle clocks, the first code at 7 to 14).
+constexpr std::uint64_t kSecondCodeFirstEdge = 15;
+constexpr std::uint64_t kSecondCodeLastEdge = 22;
+
+// Code 255 at a position other than the first finds row 0, the unknown zanKMR part: the rest of the scan
+// (the zeros behind the codes, the end mark) is as the board gives it.
+TEST(Scan, AllOnesCodeAfterTheFirstIsTheUnknownPart) {
+    sim::SimulatedBoard board(board_of({1, 12}));  // position 1 zanKMR4210, position 2 zanKMR5110
+    SdoHighBetween port(board, kSecondCodeFirstEdge, kSecondCodeLastEdge);
+    Engine engine(port, port);
+    engine.select_lpt_port(1);
+    ASSERT_EQ(engine.get_daisychain_elements(), result::kOk);
+    ASSERT_EQ(engine.context().chain_length, 2);
+    EXPECT_EQ(engine.context().chain_map[1], 0);  // position 1: index chain length - 1
+    EXPECT_EQ(device_row(engine.context().chain_map[1]).model_name, "zanKMR????");
+    EXPECT_EQ(engine.context().chain_map[0], 12);
+}
+
+// A phantom second code on a one-device board (SDO high for its first bit) would make a two-device chain
+// whose end mark still comes through; the length check's per-bit test of the zeros behind the codes finds
+// the ones pushed in too early and fails the scan.
+TEST(Scan, PhantomSecondCodeFailsTheLengthCheck) {
+    sim::SimulatedBoard board(board_of({1}));
+    SdoHighBetween port(board, kSecondCodeFirstEdge, kSecondCodeFirstEdge);
+    Engine engine(port, port);
+    engine.select_lpt_port(1);
+    EXPECT_EQ(engine.get_daisychain_elements(), result::kUnrecognizedDevice);
+    EXPECT_EQ(engine.context().chain_length, 0);
+}
+
 // Counts the status reads and flips SDO on the one whose index is given.
 class FlipRead final : public PortIo, public Clock {
 public:
