@@ -94,10 +94,13 @@ int play(CliContext& context, std::span<const std::string> args, bool verify) {
 }
 
 std::string step_kind(const stream::TurboStream& s, int i) {
-    if (i == s.last_step()) return "final";
-    if (i < stream::kHeaderSteps) return "header";
-    const std::string group = i < s.summary.blank_check_end ? "blank-check" : "row-group";
-    return group + " type " + std::to_string(stream::body_type(i));
+    switch (s.part_of(i)) {
+        case stream::StepPart::final_step: return "final";
+        case stream::StepPart::header: return "header";
+        case stream::StepPart::blank_check: return "blank-check type " + std::to_string(stream::body_type(i));
+        case stream::StepPart::row_group: break;
+    }
+    return "row-group type " + std::to_string(stream::body_type(i));
 }
 
 int info(CliContext& context, std::span<const std::string> args) {

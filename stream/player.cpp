@@ -13,17 +13,22 @@ namespace torvex::stream {
 
 namespace {
 
-const char* step_word(int step, int q) {
-    if (step < kHeaderSteps) return "header";
-    return step < q ? "blank check" : "row group";
+const char* part_word(StepPart part) {
+    switch (part) {
+        case StepPart::header: return "header";
+        case StepPart::blank_check: return "blank check";
+        case StepPart::row_group: return "row group";
+        case StepPart::final_step: break;
+    }
+    return "final";
 }
 
-void trace_step(ChainDriver& d, int step, int q, int length) {
+void trace_step(ChainDriver& d, const TurboStream& s, int step) {
     if (!d.trace.on()) return;
     char text[96];
     const int type = step < kHeaderSteps ? -1 : body_type(step);
-    std::snprintf(text, sizeof text, "  stream step %5d  %-11s type %2d  length %5d\n", step, step_word(step, q), type,
-                  length);
+    std::snprintf(text, sizeof text, "  stream step %5d  %-11s type %2d  length %5d\n", step,
+                  part_word(s.part_of(step)), type, s.steps[static_cast<std::size_t>(step)]);
     d.trace.line(text);
 }
 
@@ -46,7 +51,7 @@ public:
         const int last = s_.last_step();
         for (int i = 0; i <= last; ++i) {
             if (progress) progress(i, last + 1);
-            trace_step(d_, i, s_.summary.blank_check_end, s_.steps[static_cast<std::size_t>(i)]);
+            trace_step(d_, s_, i);
             StepRecord rec;
             if (i < kHeaderSteps)
                 header_step(i, rec);

@@ -50,6 +50,10 @@ constexpr bool is_blank_check_data_step(int step, int blank_check_end) {
     return step >= kHeaderSteps && step < blank_check_end && (body_type(step) == 3 || body_type(step) == 8);
 }
 
+// Where a step belongs: the header (0 to 8), a blank-check group (9 to Q - 1), a row group (Q to S - 1),
+// or the final step S (the security-fuse instruction).
+enum class StepPart { header, blank_check, row_group, final_step };
+
 class TurboStream {
 public:
     TurboStream() = default;
@@ -79,6 +83,11 @@ public:
 
     int last_step() const { return summary.last_step; }
     bool stores_bits(int step) const { return !is_blank_check_data_step(step, summary.blank_check_end); }
+    StepPart part_of(int step) const {
+        if (step == last_step()) return StepPart::final_step;
+        if (step < kHeaderSteps) return StepPart::header;
+        return step < summary.blank_check_end ? StepPart::blank_check : StepPart::row_group;
+    }
     // Stored bits of all steps together.
     std::uint64_t stored_bits() const;
     // Where each step's stored bits begin (S + 2 entries; a step that stores none has its successor's).
