@@ -65,9 +65,6 @@ std::vector<std::filesystem::path> demo_board_candidates(const std::filesystem::
         dir = dir.parent_path();
     }
     out.push_back(executable.parent_path().parent_path() / "share/torvex" / kDemoBoard);
-#ifdef TORVEX_SOURCE_DIR
-    out.push_back(std::filesystem::path(TORVEX_SOURCE_DIR) / kDemoBoard);
-#endif
     return out;
 }
 

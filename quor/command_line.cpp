@@ -33,8 +33,8 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
             line.convert_from = *from;
             line.convert_to = *to;
             return line;
-        } else if (a == "--help" || a == "-h") {
-            line.mode = CommandLine::Mode::help;
+        } else if (a == "--help" || a == "-h" || a == "--version") {
+            line.mode = a == "--version" ? CommandLine::Mode::version : CommandLine::Mode::help;
             return line;
         } else if (!a.empty() && a[0] == '-') {
             return std::unexpected("unknown option " + std::string(a));

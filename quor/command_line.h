@@ -12,10 +12,11 @@ namespace torvex::quor {
 inline constexpr std::string_view kUsage =
     "usage: quor [--headless] [--keys SCRIPT|@FILE] [--screenshot FILE.png] [--port none|ppdev] [FILE]\n"
     "       quor --export-vcd IN[.LA] OUT.vcd\n"
-    "       quor --import-vcd IN.vcd OUT[.LA]\n";
+    "       quor --import-vcd IN.vcd OUT[.LA]\n"
+    "       quor --help | --version\n";
 
 struct CommandLine {
-    enum class Mode { view, export_vcd, import_vcd, help };
+    enum class Mode { view, export_vcd, import_vcd, help, version };
     Mode mode = Mode::view;
     bool headless = false;                  // --headless: no window
     std::optional<std::string> key_script;  // --keys: a script, or @FILE naming one, as given
@@ -26,7 +27,7 @@ struct CommandLine {
 };
 
 // The arguments after the program name; `port_setting` is QUOR_PORT's value when it is set. An option's
-// value is the next argument whatever it looks like. --help and the two conversions end the parse: what
+// value is the next argument whatever it looks like. --help, --version and the two conversions end the parse: what
 // follows them is not read. The error says what is wrong (a usage error).
 std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string_view> arguments,
                                                            std::optional<std::string_view> port_setting);

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     if (!line) return usage_error(line.error());
     switch (line->mode) {
         case CommandLine::Mode::help: std::cout << torvex::quor::kUsage; return 0;
+        case CommandLine::Mode::version: std::cout << "quor " << TORVEX_VERSION << "\n"; return 0;
         case CommandLine::Mode::export_vcd:
             return torvex::quor::export_vcd(line->convert_from, line->convert_to, std::cout, std::cerr);
         case CommandLine::Mode::import_vcd:

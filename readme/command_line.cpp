@@ -23,6 +23,10 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
             line.help = true;
             continue;
         }
+        if (argument == "--version") {
+            line.version = true;
+            continue;
+        }
         if (argument == "--dump") {
             line.dump = true;
             continue;

@@ -15,6 +15,7 @@ struct CommandLine {
     bool dump = false;                      // --dump: print the final screen as text
     std::optional<std::string> printer;     // --printer: LPT1 for this run
     bool help = false;
+    bool version = false;  // --version
 };
 
 inline constexpr std::string_view kUsage =
@@ -23,7 +24,8 @@ inline constexpr std::string_view kUsage =
     "  --keys SCRIPT      take keys from SCRIPT instead of the terminal, e.g. \"PGDN PGDN P ESC\";\n"
     "                     @FILE reads the script from FILE; when it runs out readme ends as on ESC\n"
     "  --dump             print the final 80 x 25 screen as text\n"
-    "  --printer SETTING  where P prints: a file or device path, or |COMMAND (overrides TORVEX_LPT1)\n";
+    "  --printer SETTING  where P prints: a file or device path, or |COMMAND (overrides TORVEX_LPT1)\n"
+    "  --version          the program's version\n";
 
 // The arguments after the program name. The first non-option argument is the file; later ones are
 // ignored. "--" ends the options.

@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
         std::cerr << "readme: " << line.error() << "\n" << torvex::readme::kUsage;
         return kUsageError;
     }
+    if (line->version) {
+        std::cout << "readme " << TORVEX_VERSION << "\n";
+        return 0;
+    }
     if (line->help) {
         std::cout << torvex::readme::kUsage;
         return 0;

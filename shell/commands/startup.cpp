@@ -19,7 +19,13 @@ std::filesystem::path program_directory() {
 }
 
 std::filesystem::path device_list_path() {
-    return program_directory() / kDeviceListFileName;
+    const std::filesystem::path dir = program_directory();
+    // Installed, the programs are in bin/ and their data in share/torvex/ beside it.
+    const std::filesystem::path installed = dir.parent_path() / "share/torvex" / kDeviceListFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(dir / kDeviceListFileName, ec) && std::filesystem::exists(installed, ec))
+        return installed;
+    return dir / kDeviceListFileName;
 }
 
 std::optional<DeviceList> load_device_list(UserInterface& ui, const std::filesystem::path& path) {

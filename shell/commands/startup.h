@@ -18,7 +18,8 @@ inline constexpr files::ReadLimit kDeviceListLimit{.bytes = 65536, .kind = "a de
 // the current directory when it cannot be found.
 std::filesystem::path program_directory();
 
-// Where the device list file is looked for: "TORVEX.SDN" in the program's directory.
+// Where the device list file is looked for: "TORVEX.SDN" in the program's directory, else (an installed
+// program in bin/) in ../share/torvex/.
 std::filesystem::path device_list_path();
 
 // Reads the device list file at `path`. A file that cannot be opened, or that gives no usable name,

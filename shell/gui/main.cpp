@@ -91,6 +91,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
                 return std::nullopt;
             }
             o.port = value;
+        } else if (arg.starts_with("--")) {
+            // Qt's own options are written with one dash: a double-dash word that is not ours is a mistake.
+            std::cerr << "torvex: unknown option " << arg << "\n";
+            return std::nullopt;
         }
     }
     return o;

@@ -49,7 +49,7 @@ TEST(CommandLine, QuorPortIsTheDefaultThatPortOverrides) {
     EXPECT_EQ(parse({"--port", "none"})->port_backend, "none");
 }
 
-// The conversions and --help end the parse where they stand.
+// The conversions, --help and --version end the parse where they stand.
 TEST(CommandLine, ConversionsAndHelp) {
     const struct {
         std::vector<std::string_view> arguments;
@@ -60,6 +60,7 @@ TEST(CommandLine, ConversionsAndHelp) {
         {{"--headless", "--import-vcd", "in.vcd", "BACK", "--bogus"}, Mode::import_vcd, "in.vcd", "BACK"},
         {{"--help", "--bogus"}, Mode::help, "", ""},
         {{"FILE", "-h"}, Mode::help, "", ""},
+        {{"--version", "--bogus"}, Mode::version, "", ""},
     };
     for (const auto& c : cases) {
         const auto line = parse(c.arguments);
