@@ -2,6 +2,7 @@
 // your own header) for a new command.
 #include <array>
 
+#include "cli/ate_commands.h"
 #include "cli/board_commands.h"
 #include "cli/cli_command.h"
 #include "cli/commands.h"
@@ -50,6 +51,10 @@ const std::array kCommands{
         "the chain-wide stream: build it from a setup (saved with -o), play it to program or verify every "
         "device at once, show what an .isp file holds",
         "torvex-cli stream build examples/setups/demo.dld -o demo.isp", run_stream},
+    CliCommand{"ate", "replay BASE [--files N]",
+               "Simulate ATE Testing: the zanPATTERN files BASE0.tst, BASE1.tst, ... played through the port, "
+               "every SDO expectation compared",
+               "torvex-cli ate replay examples/vectors/demo", run_ate},
     CliCommand{"sdn", "encode NAME... -o FILE | decode FILE", "make or inspect a device list file (TORVEX.SDN)",
                "torvex-cli sdn decode TORVEX.SDN", run_sdn},
 };

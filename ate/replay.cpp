@@ -1,0 +1,189 @@
+// Playing zanPATTERN vector files through the cable, file after file, with the replay's messages.
+#include "ate/replay.h"
+
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "ate/vector_lines.h"
+#include "engine/result_text.h"
+#include "files/read_file.h"
+
+namespace torvex::ate {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kDrivenBits{kPortIspen, kPortMode, kPortSclk, kPortSdi};
+constexpr std::uint32_t kProgressLines = 4096;  // lines between two progress reports
+
+void say(MessageSink& messages, const char* format, const std::string& name) {
+    std::string text(std::snprintf(nullptr, 0, format, name.c_str()), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, name.c_str());
+    messages.show_message(text);
+}
+
+// The first line of the file that would be refused, if any: a file with one is not driven at all.
+std::optional<VectorLine> first_refused_line(std::span<const char> text, std::uint32_t& lines) {
+    VectorLineReader reader(text);
+    VectorLine line;
+    lines = 0;
+    while (reader.next(line)) {
+        lines = line.number;
+        if (line.kind == LineKind::refused) return line;
+    }
+    return std::nullopt;
+}
+
+// A "C" vector is three port steps: clock low, high, low again, SDO compared only after the last.
+EngineResult play_vector(ReplayRun& run, Signals& lines, MessageSink& messages, const std::array<char, 5>& v) {
+    if (v[2] != 'C') return apply_vector(run, lines, messages, v);
+    apply_vector(run, lines, messages, {v[0], v[1], '0', v[3], 'X'});
+    apply_vector(run, lines, messages, {v[0], v[1], '1', v[3], 'X'});
+    return apply_vector(run, lines, messages, {v[0], v[1], '0', v[3], v[4]});
+}
+
+struct FileToPlay {
+    const std::string& name;
+    std::span<const char> text;
+    std::uint32_t lines;
+};
+
+// Every line of one file; false at the first failed vector.
+bool play_file(ReplayRun& run, Signals& lines, MessageSink& messages, const ReplayRequest& request, int file,
+               const FileToPlay& to_play) {
+    VectorLineReader reader(to_play.text);
+    VectorLine line;
+    while (reader.next(line)) {
+        run.line = line.number;
+        if (request.progress && line.number % kProgressLines == 0)
+            request.progress(file, request.files, to_play.name, line.number, to_play.lines);
+        switch (line.kind) {
+            case LineKind::vector:
+                if (play_vector(run, lines, messages, line.columns) != result::kOk) return false;
+                break;
+            case LineKind::wait: {
+                delay_ms(lines.clock(), line.wait_ms);
+                char text[40];
+                std::snprintf(text, sizeof text, "delay = %dms\r\n", static_cast<int>(line.wait_ms));
+                messages.show_message(text);
+                break;
+            }
+            case LineKind::comment: break;
+            case LineKind::refused: return false;
+        }
+    }
+    return true;
+}
+
+// File i: read, checked, played; its result line written. False when the file cannot be read (the run
+// then plays no further file).
+bool replay_one_file(ReplayRun& run, Signals& lines, MessageSink& messages, const ReplayRequest& request,
+                     const std::string& base, int i, ReplayOutcome& outcome) {
+    const std::string name = replay_file_name(base, i);
+    if (request.progress) request.progress(i, request.files, name, 0, 0);
+    const auto bytes = files::read_file_bytes(name, {.bytes = kMaxVectorFileBytes, .kind = "a vector file"});
+    if (!bytes) {
+        say(messages, "\r\nFile name: %s is not found or invalid.\r\n", name);
+        messages.show_message("\t" + bytes.error() + "\r\n");
+        return false;
+    }
+    const std::span<const char> text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    run.line = 0;
+    say(messages, "Downloading ATE Vectors From File %s:\r\n", name);
+    std::uint32_t line_count = 0;
+    bool passed = false;
+    if (const auto refused = first_refused_line(text, line_count)) {
+        char where[40];
+        std::snprintf(where, sizeof where, ", line %lu: ", static_cast<unsigned long>(refused->number));
+        messages.show_message(name + where + refused->reason + "; nothing of the file is driven.\r\n");
+    } else {
+        lines.out(0);
+        passed = play_file(run, lines, messages, request, i, {name, text, line_count});
+    }
+    ++outcome.files_played;
+    if (!passed) {
+        run.failed = true;
+        ++outcome.files_failed;
+    }
+    say(messages, passed ? "ATE Download: Successful From File %s:\r\n" : "ATE Download: Fail From File %s:\r\n", name);
+    return true;
+}
+
+}  // namespace
+
+EngineResult apply_vector(ReplayRun& run, Signals& lines, MessageSink& messages, const std::array<char, 5>& columns) {
+    for (std::size_t k = 0; k < kDrivenBits.size(); ++k) {
+        if (columns[k] == '1') run.port_image |= kDrivenBits[k];
+        if (columns[k] == '0') run.port_image &= static_cast<std::uint8_t>(~kDrivenBits[k]);
+    }
+    lines.out(run.port_image);
+    run.sdo_high = lines.sdo();
+    const char expected = columns[4];
+    if ((expected == 'H' && !run.sdo_high) || (expected == 'L' && run.sdo_high)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "SDO = %c, expected %c ", run.sdo_high ? 'H' : 'L', expected);
+        messages.show_message(text);
+        std::snprintf(text, sizeof text, "line = %lu vector # = %lli \r\n", static_cast<unsigned long>(run.line),
+                      static_cast<long long>(run.vector));
+        messages.show_message(text);
+        return result::kAteSimulationFailed;
+    }
+    const std::int64_t before = run.vector++;
+    if (before % 1000 == 0) {
+        char text[40];
+        std::snprintf(text, sizeof text, "vector %lli\r\n", static_cast<long long>(run.vector));
+        messages.show_message(text);
+    }
+    return result::kOk;
+}
+
+std::string replay_base_name(std::string_view typed) {
+    const std::size_t slash = typed.rfind('/');
+    const std::size_t component = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = typed.rfind('.');
+    if (dot == std::string_view::npos || dot < component) return std::string(typed);
+    return std::string(typed.substr(0, dot));
+}
+
+std::string replay_file_name(std::string_view base, int i) {
+    return std::string(base) + std::to_string(i) + ".tst";
+}
+
+ReplayOutcome replay_vector_files(Signals& lines, MessageSink& messages, const ReplayRequest& request) {
+    ReplayOutcome outcome;
+    outcome.started = true;
+    const std::string base = replay_base_name(request.base_name);
+    ReplayRun run;
+    for (int i = 0; i < request.files; ++i) {
+        if (!replay_one_file(run, lines, messages, request, base, i, outcome)) {
+            run.failed = true;
+            ++outcome.files_failed;
+            break;
+        }
+    }
+    if (request.progress) request.progress(request.files, request.files, {}, 0, 0);
+    messages.show_message(run.failed ? "End ATE Download: Failed.\r\n" : "End ATE Download: Successful.\r\n");
+    outcome.successful = !run.failed;
+    outcome.vectors = run.vector;
+    return outcome;
+}
+
+ReplayOutcome run_ate_replay(Engine& engine, const ReplayRequest& request) {
+    ReplayOutcome outcome;
+    if (engine.context().lpt_number == 0) {
+        engine.find_cable_port();
+        return outcome;
+    }
+    if (!engine.any_port_has_cable()) {
+        show_engine_result(engine, result::kNoCable, 0, nullptr);
+        return outcome;
+    }
+    engine.drive_lines([&](ChainDriver& chain) {
+        Signals lines = chain.signals();
+        outcome = replay_vector_files(lines, engine.messages(), request);
+        return result::kOk;
+    });
+    return outcome;
+}
+
+}  // namespace torvex::ate

@@ -1,0 +1,71 @@
+// The replay of a set of zanPATTERN vector files through the cable, as an in-circuit tester plays them:
+// each vector drives ISPEN, MODE, SCLK and SDI on the selected port's data register and compares SDO
+// (status bit 0x40) with its expectation; wait lines hold the pins. Every text goes to the engine's
+// messages.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "catalog/result.h"
+#include "engine/engine.h"
+#include "engine/message_sink.h"
+#include "engine/signals.h"
+
+namespace torvex::ate {
+
+// The data-register bits of the four driven columns.
+inline constexpr std::uint8_t kPortIspen = 0x08;
+inline constexpr std::uint8_t kPortMode = 0x04;
+inline constexpr std::uint8_t kPortSclk = 0x02;
+inline constexpr std::uint8_t kPortSdi = 0x01;
+
+// A vector file is read whole; one of the longest chains, unsplit, stays well below this.
+inline constexpr std::size_t kMaxVectorFileBytes = std::size_t{1} << 30;
+
+// The state of one replay.
+struct ReplayRun {
+    std::uint8_t port_image = 0;  // what the data register was last given
+    bool sdo_high = false;        // the SDO level last read
+    std::uint32_t line = 0;       // line number within the current file
+    std::int64_t vector = 0;      // successful port steps of the run, across its files
+    bool failed = false;
+};
+
+// One port step: ISPEN, MODE, SCLK and SDI take "1" or "0" (any other character leaves the line as it
+// is), SDO is compared when `columns[4]` is "H" or "L". 0, or -33 after the mismatch has been written.
+EngineResult apply_vector(ReplayRun& run, Signals& lines, MessageSink& messages, const std::array<char, 5>& columns);
+
+struct ReplayRequest {
+    std::string base_name;  // as typed: cut at the last "." of its last path component here
+    int files = 1;          // 0 to 5000
+    // Where the replay stands: file `file` (0-based) of `files`, named `name`, line `line` of `lines`;
+    // called as each file starts, every few thousand lines, and with file == files at the end.
+    std::function<void(int file, int files, std::string_view name, std::uint32_t line, std::uint32_t lines)> progress;
+};
+
+struct ReplayOutcome {
+    bool started = false;      // false: a port was assigned just now, or no port has the cable (-5 shown)
+    bool successful = false;   // started, every file found and played without a mismatch
+    int files_played = 0;      // files opened and played, passed or failed
+    int files_failed = 0;      // files that failed (a mismatch or a refused line; a missing file included)
+    std::int64_t vectors = 0;  // the run's vector number at its end
+};
+
+// The base name without its extension: "BOARD1.tst" gives "BOARD1", "v1.2/board" stays as it is.
+std::string replay_base_name(std::string_view typed);
+// File i of the set: base name, i in decimal, ".tst" (BOARD1 and 0 give BOARD10.tst).
+std::string replay_file_name(std::string_view base, int i);
+
+// The files of the request played in turn on `lines` (a fresh run), with the run's end line.
+ReplayOutcome replay_vector_files(Signals& lines, MessageSink& messages, const ReplayRequest& request);
+
+// The replay: with no port assigned the first port with the cable is assigned and nothing is played;
+// with no cable on any port the -5 text is written. Otherwise each file is played in turn, the run's end
+// line written and the outcome returned.
+ReplayOutcome run_ate_replay(Engine& engine, const ReplayRequest& request);
+
+}  // namespace torvex::ate

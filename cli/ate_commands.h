@@ -1,0 +1,15 @@
+// torvex-cli ate: tester vectors (cmd_ate.cpp dispatches, one file per subcommand).
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "cli/cli_command.h"
+
+namespace torvex::cli {
+
+int run_ate(CliContext& context, std::span<const std::string> args);
+// ate replay BASE [--files N]
+int run_ate_replay(CliContext& context, std::span<const std::string> args);
+
+}  // namespace torvex::cli

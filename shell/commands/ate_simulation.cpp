@@ -1,0 +1,56 @@
+// Simulate ATE Testing: the dialog's check and OK, on the replay of ate/.
+#include "shell/commands/ate_simulation.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "ate/replay.h"
+
+namespace torvex::shell {
+
+std::optional<int> simulation_file_count(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (value < 0 || value > kMaxSimulationFiles) return std::nullopt;
+    return value;
+}
+
+SimulationFields simulation_fields(const SimulationOptions& options) {
+    return {options.file_type, options.base_name, std::to_string(options.file_count)};
+}
+
+SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& options, const SimulationFields& fields) {
+    UserInterface& ui = session.ui();
+    WaitCursor wait(ui);
+    SimulationResult outcome;
+    const std::optional<int> count = simulation_file_count(fields.file_count);
+    if (!count) {
+        ui.message_box(kSimulationCountRangeText, kSimulationDialogTitle, BoxIcon::warning, BoxButtons::ok);
+        return outcome;
+    }
+    options = {fields.file_type, ate::replay_base_name(fields.base_name), *count};
+    ate::ReplayRequest request{.base_name = options.base_name, .files = options.file_count, .progress = {}};
+    request.progress = [&ui](int file, int files, std::string_view name, std::uint32_t line, std::uint32_t lines) {
+        if (file >= files || lines == 0) {
+            ui.progress("line", 0, 0);  // ends the report
+            return;
+        }
+        const std::string what =
+            std::string(name) + " (file " + std::to_string(file + 1) + " of " + std::to_string(files) + "), line";
+        ui.progress(what, static_cast<int>(line), static_cast<int>(lines));
+    };
+    const ate::ReplayOutcome replay = ate::run_ate_replay(session.engine(), request);
+    outcome.close_dialog = replay.started;
+    outcome.started = replay.started;
+    outcome.successful = replay.successful;
+    outcome.files_played = replay.files_played;
+    outcome.files_failed = replay.files_failed;
+    outcome.vectors = replay.vectors;
+    return outcome;
+}
+
+}  // namespace torvex::shell
