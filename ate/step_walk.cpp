@@ -1,0 +1,256 @@
+// The prologue, the walk over the steps (classify, shift or read, data and compare, pulses and waits)
+// and the epilogue.
+#include <algorithm>
+#include <string>
+
+#include "ate/internal/vector_walk.h"
+#include "ate/vector_line.h"
+
+namespace torvex::ate {
+
+namespace {
+constexpr int kSlowFirst = 264;  // Q + 264 .. Q + 288: the architecture, UES and security groups
+constexpr int kSlowLast = 288;
+constexpr std::uint8_t kSlowClockId = 0x10;
+constexpr int kProgressSteps = 64;
+
+bool buffer_bit(const std::vector<std::uint8_t>& buffer, int s) {
+    return (buffer[s / 8] >> (7 - s % 8) & 1u) != 0;
+}
+void set_buffer_bit(std::vector<std::uint8_t>& buffer, int s, bool value) {
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (s % 8));
+    buffer[s / 8] =
+        value ? static_cast<std::uint8_t>(buffer[s / 8] | mask) : static_cast<std::uint8_t>(buffer[s / 8] & ~mask);
+}
+}  // namespace
+
+void VectorWalk::prologue(std::string_view timestamp) {
+    emit("N$       Veltrane Semiconductor Corp.");
+    emit("N$      zanPATTERN Window Version 1.32");
+    emit("N$  Begin file " + std::string(timestamp));
+    emit("N$  " + std::to_string(devices_) + " ISP devices in the daisychain.");
+    emit("0000X");
+    reset_sequence();
+    if (jtag_) {
+        jtag_reentry();
+        tap_state_ = 2;
+    }
+    emit(jtag_ ? "N$  Begin 32 bits ISP device ID check." : "N$  Begin 8 bits ISP device ID check.");
+    ready_ = true;
+}
+
+void VectorWalk::epilogue(std::string_view timestamp) {
+    reset_sequence();
+    emit("1000X");
+    emit("N$ end file " + std::string(timestamp));
+    emit(std::string(kTotalCountPrefix) + std::to_string(out_.total_vectors()));
+}
+
+EngineResult VectorWalk::walk_steps(const SplitHook& split, const VectorProgress& progress, std::int32_t max_per_file) {
+    for (int i = 0; i <= last_step_; ++i) {
+        if (max_per_file > 0 && out_.per_file_count() > max_per_file && i >= stream::kHeaderSteps &&
+            stream::body_type(i) == 0) {
+            if (const EngineResult r = split(); r != result::kOk) return r;
+            write_continuation(i);
+        }
+        walk_step(i);
+        if (progress && i % kProgressSteps == 0) progress(i, last_step_);
+    }
+    return result::kOk;
+}
+
+bool VectorWalk::slow_window(int i) const {
+    return slow_clock_ && i >= blank_check_end_ + kSlowFirst && i <= blank_check_end_ + kSlowLast;
+}
+
+void VectorWalk::shift_bits(int /*i*/, std::uint16_t length) {
+    for (int k = 0; k < length; ++k) {
+        const bool one = bits_.next();
+        if (jtag_ && k == length - 1)
+            emit_all(one ? std::initializer_list<std::string_view>{"0101X", "0111X", "0101X", "0001X"}
+                         : std::initializer_list<std::string_view>{"0100X", "0110X", "0100X", "0000X"});
+        else
+            emit(one ? "00C1X" : "00C0X");
+    }
+}
+
+void VectorWalk::read_bits(std::uint16_t length) {
+    for (int k = 0; k < length; ++k) set_buffer_bit(*current_, k, bits_.next());
+}
+
+// One step: classify, shift or read its bits, then data and compare, then what follows it.
+void VectorWalk::walk_step(int i) {
+    const std::uint16_t len = stream_.steps[i];
+    current_ = &a_;
+    bits_.seek(offsets_[i]);
+    bool shift = false, read = false, shift_in = false, compare = false, fill_ones = false;
+    int n = len;
+    After after = After::nothing;
+    if (i < stream::kHeaderSteps) {
+        if (len == 0 && !(jtag_ && i == 8)) return;
+        switch (i) {
+            case 0: current_ = &b_, read = true, compare = true, ready_ = false; break;
+            case 1:
+            case 2: (jtag_ ? shift : read) = true; break;
+            case 3:
+                current_ = &b_, read = true;
+                if (jtag_) compare = true, emit("N$  Begin 8 bits ISP device ID check.");
+                break;
+            case 4: read = true; break;
+            case 8:
+                emit("N$  End of ISP device ID check.");
+                reset_sequence();
+                if (jtag_) bscan_enable();
+                state_move();
+                if (erase_ms_ > 0)
+                    shift = true, after = After::erase_pulse;
+                else
+                    read = true;
+                break;
+            default: return;
+        }
+    } else {
+        const int type = stream::body_type(i);
+        const bool data_type = type == 3 || type == 8;
+        if (len == 0) {
+            if (data_type) last_data_length_ = 0;
+            return;
+        }
+        if (i == last_step_) {
+            shift = true;
+            if (program_ms_ > 0) after = After::program_pulse;
+        } else if ((!verify_ || erase_ms_ == 0) && i < blank_check_end_) {
+            if (data_type) {
+                last_data_length_ = 0;
+                return;
+            }
+            read = true;
+        } else {
+            switch (type) {
+                case 0:
+                case 2:
+                case 7: shift = true; break;
+                case 1: shift_in = true; break;
+                case 3:
+                case 8:
+                    current_ = &b_;
+                    (i < blank_check_end_ ? fill_ones : shift_in) = true;
+                    if (data_seen_) compare = true;
+                    data_seen_ = true, last_data_ones_ = 0, last_data_length_ = len;
+                    break;
+                case 4:
+                case 9:
+                    if (program_ms_ == 0 || last_data_length_ == 0 || last_data_ones_ == last_data_length_)
+                        read = true;
+                    else
+                        shift = true, after = After::program_pulse;
+                    break;
+                case 5:
+                case 10: shift = true, after = After::wait_30us; break;
+                default:  // 6, 11: read the row back against the data shifted in before
+                    data_seen_ = false, n = last_data_length_, compare = true, shift = true;
+                    break;
+            }
+        }
+    }
+    if (shift) shift_bits(i, len);
+    if (read) read_bits(len);
+    if (i == 0 && !jtag_) {
+        const int codes = std::min<int>(devices_, static_cast<int>(b_.size()));
+        if (std::any_of(b_.begin(), b_.begin() + codes, [](std::uint8_t c) { return c == kSlowClockId; }))
+            slow_clock_ = true;
+    }
+    if (shift && (ready_ || jtag_)) {
+        ready_ = false;
+        if (jtag_ && after != After::nothing) tap_state_ = -1;
+        state_move();
+    }
+    if (fill_ones && !compare)
+        for (int s = 0; s < n; ++s) set_buffer_bit(b_, s, true);
+    else if (shift_in || compare)
+        data_and_compare(i, n, shift_in, compare, fill_ones);
+    after_step(after, shift_in || compare);
+}
+
+void VectorWalk::data_and_compare(int i, int n, bool shift_in, bool compare, bool fill_ones) {
+    if (jtag_ && n == 0) {
+        emit_all({"0100X", "0110X", "0100X", "0000X"});
+        return;
+    }
+    const bool jtag_id = jtag_ && (i == 0 || i == 3);
+    if (jtag_id) {
+        emit("0001X");
+        sdi_ = '1';
+    }
+    const bool slow = slow_window(i);
+    char p = sdi_;
+    for (int s = 0; s < n; ++s) {
+        const bool held = buffer_bit(b_, s);
+        if (shift_in) {
+            const bool one = bits_.next();
+            set_buffer_bit(*current_, s, one);
+            if (one) ++last_data_ones_;
+            sdi_ = one ? '1' : '0';
+        } else if (fill_ones) {
+            set_buffer_bit(b_, s, true);
+        }
+        const char d = sdi_;
+        const char e = compare ? (held ? 'H' : 'L') : 'X';
+        if (s == 0) {
+            p = d;
+            if (slow) vector('0', '0', '0', d, 'X');
+            vector('0', '0', '0', d, e);
+        }
+        if (s > 0 || n == 1) {
+            if (jtag_ && n == 1) {
+                vector('0', '1', '0', p, 'X'), vector('0', '1', '1', p, 'X');
+                vector('0', '1', '0', p, 'X'), vector('0', '0', '0', p, 'X');
+            } else if (slow) {
+                vector('0', '0', '0', p, 'X'), vector('0', '0', 'C', p, 'X');
+                vector('0', '0', '0', p, 'X'), vector('0', '0', '0', p, e);
+            } else {
+                vector('0', '0', 'C', p, e);
+            }
+        }
+        if (s == n - 1 && n > 1) {
+            if (jtag_) {
+                vector('0', '1', '0', d, 'X'), vector('0', '1', '1', d, 'X');
+                vector('0', '1', '0', d, 'X'), vector('0', '0', '0', d, 'X');
+            } else {
+                vector('0', '0', 'C', d, 'X');
+            }
+        }
+        p = d;
+    }
+}
+
+void VectorWalk::pulse(After after) {
+    emit_all({"0000X", "0010X", "0000X"});
+    const int width = after == After::erase_pulse ? erase_ms_ : program_ms_;
+    emit("N$ wait " + std::to_string(width) + "m");
+    emit_all({"0000X", "0100X", "0101X", "N$ wait 500u", "0111X"});
+    if (jtag_) emit("N$ wait 200u");
+    emit_all({"0101X", "0100X", "0000X"});
+}
+
+void VectorWalk::after_step(After after, bool data_or_compare) {
+    if (after == After::erase_pulse || after == After::program_pulse) {
+        pulse(after);
+        if (jtag_) {
+            tap_state_ = 1;
+            jtag_reentry();
+        } else if (after == After::erase_pulse) {
+            emit_all({"0000X", "0100X", "N$ wait 500u", "0110X", "0100X", "0000X"});
+            state_move();
+        }
+        ready_ = true;
+        return;
+    }
+    const bool wait = after == After::wait_30us;
+    if (ready_ || (!data_or_compare && !wait)) return;
+    if (wait) emit_all({"0000X", "0010X", "0000X", "N$ wait 30u"});
+    state_move();
+    ready_ = true;
+}
+
+}  // namespace torvex::ate
