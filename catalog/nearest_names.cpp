@@ -74,8 +74,12 @@ std::vector<std::string_view> nameable_models() {
 }
 
 std::string did_you_mean_model(std::string_view word) {
-    const auto models = nameable_models();
-    return did_you_mean(word, models);
+    // A person names a model by its name or its number ("4210"): both are candidates.
+    auto names = nameable_models();
+    for (const std::string_view model : nameable_models())
+        if (const auto number = model_number_of_code(device_row(*find_row_by_model(model)).device_code))
+            names.push_back(*number);
+    return did_you_mean(word, names);
 }
 
 }  // namespace torvex

@@ -20,7 +20,7 @@ std::string did_you_mean(std::string_view word, std::span<const std::string_view
 // Every model name a person can name (rows with a fuse map of their own), in table order.
 std::vector<std::string_view> nameable_models();
 
-// did_you_mean() over nameable_models().
+// did_you_mean() over nameable_models() and their model numbers ("4210").
 std::string did_you_mean_model(std::string_view word);
 
 }  // namespace torvex

@@ -59,6 +59,10 @@ int run_cli(std::span<const std::string> args, CliContext& context) {
     }
     const CliCommand* command = find_command(line->command);
     if (!command) return unknown_command(context, line->command);
+    if (line->options.json && !has_json_output(command->name)) {
+        context.err << "torvex-cli: " << command->name << " has no --json output\n";
+        return kExitUsage;
+    }
     if (const auto clash = output_clash(*line, context)) {
         context.err << "torvex-cli: " << *clash << "\n";
         return kExitUsage;

@@ -21,6 +21,7 @@ struct GlobalOptions {
     std::optional<std::string> port;        // --port SPEC, else TORVEX_PORT, else the demo board
     std::optional<std::string> trace_file;  // --trace FILE
     std::optional<bool> answer;             // --yes (true) / --no (false): answers to questions
+    bool json = false;                      // --json: one JSON document on standard output
 };
 
 struct CliContext {
@@ -42,5 +43,8 @@ struct CliCommand {
 
 // Every command, in the order --help lists them.
 std::span<const CliCommand> command_table();
+
+// True for the commands that write one JSON document with --json (docs/json-output.md).
+bool has_json_output(std::string_view command);
 
 }  // namespace torvex::cli

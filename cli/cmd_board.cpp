@@ -6,7 +6,9 @@
 
 #include "catalog/device_facts.h"
 #include "catalog/device_table.h"
+#include "catalog/nearest_names.h"
 #include "cli/board_commands.h"
+#include "port/quoted_text.h"
 #include "sim/simulated_board.h"
 
 namespace torvex::cli {
@@ -68,7 +70,7 @@ int board_new(CliContext& context, std::span<const std::string> args) {
         const std::size_t comma = std::min(chain.find(',', start), chain.size());
         const std::string model = chain.substr(start, comma - start);
         const auto row = find_row_by_model(model);
-        if (!row) return usage(context, "unknown device model '" + model + "'");
+        if (!row) return usage(context, "unknown device model " + quoted_text(model) + did_you_mean_model(model));
         if (jtag && !is_kmr_code(device_row(*row).device_code))
             return usage(context,
                          std::string(device_row(*row).model_name) + " has no IEEE 1149.1 port (ISP chains only)");

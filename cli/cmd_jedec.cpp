@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "catalog/device_table.h"
+#include "catalog/nearest_names.h"
 #include "cli/console_ui.h"
 #include "cli/jedec_commands.h"
 #include "engine/result_text.h"
@@ -18,6 +19,7 @@
 #include "jedec/jedec_writer.h"
 #include "jedec/random_map.h"
 #include "jedec/ues_text.h"
+#include "port/quoted_text.h"
 
 namespace torvex::cli {
 
@@ -157,7 +159,8 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
     }
     const std::optional<int> row = find_row_by_model(*model);
     if (!row) {
-        context.err << "torvex-cli: no device " << *model << " in the device table\n";
+        context.err << "torvex-cli: no device " << quoted_text(*model) << " in the device table"
+                    << did_you_mean_model(*model) << "\n";
         return kExitUsage;
     }
     const DeviceEntry& device = device_row(*row);

@@ -24,6 +24,7 @@ void print_usage(std::ostream& out) {
            "                (else TORVEX_PORT, else the simulated demo board)\n"
            "  --trace FILE  write the engine's diagnostic trace to FILE\n"
            "  --yes, --no   answer every question with yes / no\n"
+           "  --json        one JSON document on standard output (docs/json-output.md)\n"
            "  --help        this text (after a command: that command's usage)\n"
            "  --version     the program's version\n"
            "\n"

@@ -1,5 +1,6 @@
 // Every torvex-cli command, in the order --help lists them: add one line (and declare its routine in
 // your own header) for a new command.
+#include <algorithm>
 #include <array>
 
 #include "cli/ate_commands.h"
@@ -20,6 +21,8 @@ const std::array kCommands{
                "torvex-cli ports", run_ports},
     CliCommand{"scan", "", "scan the chain on the selected port: position, model, device code, ISP or JTAG",
                "torvex-cli scan --port sim:examples/boards/jtag.board", run_scan},
+    CliCommand{"devices", "", "the device table: model, family, device code, fuses, ISP or JTAG chains",
+               "torvex-cli devices --json", run_devices},
     CliCommand{"jedec", "info FILE | new --device MODEL [--seed N] [--security] [--ues HEX] -o FILE",
                "what a fuse file holds (fields, checksums, device, result); a pseudo-random fuse file",
                "torvex-cli jedec info examples/jedec/demo-4210.jed", run_jedec},
@@ -63,6 +66,11 @@ const std::array kCommands{
 
 std::span<const CliCommand> command_table() {
     return kCommands;
+}
+
+bool has_json_output(std::string_view command) {
+    constexpr std::array<std::string_view, 1> kJsonCommands{"devices"};
+    return std::find(kJsonCommands.begin(), kJsonCommands.end(), command) != kJsonCommands.end();
 }
 
 }  // namespace torvex::cli

@@ -10,5 +10,6 @@ namespace torvex::cli {
 
 int run_ports(CliContext& context, std::span<const std::string> args);
 int run_scan(CliContext& context, std::span<const std::string> args);
+int run_devices(CliContext& context, std::span<const std::string> args);
 
 }  // namespace torvex::cli

@@ -37,6 +37,8 @@ std::expected<Parsed, std::string> parse_global_option(std::span<const std::stri
         if (line.options.answer && *line.options.answer != yes)
             return std::unexpected(std::string("--yes and --no exclude each other"));
         line.options.answer = yes;
+    } else if (arg == "--json") {
+        line.options.json = true;
     } else if (is_option(arg, "--port")) {
         auto value = value_of("--port");
         if (!value) return std::unexpected(value.error());

@@ -4,6 +4,7 @@
 #include <istream>
 
 #include "catalog/device_facts.h"
+#include "catalog/nearest_names.h"
 #include "files/read_file.h"
 #include "jedec/jedec_reader.h"
 #include "sim/board_file.h"
@@ -196,7 +197,7 @@ std::expected<void, BoardFileError> Reader::line(std::string_view keyword, std::
         if (board_.devices.size() >= static_cast<std::size_t>(kMaxBoardDevices))
             return fail("a board holds at most " + std::to_string(kMaxBoardDevices) + " devices");
         const auto row = find_row_by_model(rest);
-        if (!row) return fail("unknown device model '" + std::string(rest) + "'");
+        if (!row) return fail("unknown device model '" + std::string(rest) + "'" + did_you_mean_model(rest));
         board_.devices.push_back(erased_device(*row));
         device_lines_.push_back(line_);
         return {};

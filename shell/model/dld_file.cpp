@@ -4,6 +4,9 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <vector>
+
+#include "catalog/nearest_names.h"
 
 namespace torvex::shell {
 
@@ -57,9 +60,14 @@ DldReadReport read_dld_rows(std::istream& in, std::string_view path, Configurati
         ConfigRow row;
         row.index = static_cast<std::int16_t>(counter);
         row.device = static_cast<std::int16_t>(find_device_name(setup.devices(), fields[0]));
-        if (row.device < 0)
+        if (row.device < 0) {
             report.messages.push_back("\tIn row " + std::to_string(counter) + " of the input file, the device " +
                                       std::string(fields[0]) + " is invalid.\r\n");
+            const std::vector<std::string_view> names(setup.devices().names().begin(), setup.devices().names().end());
+            // "; did you mean '4210'?" as a message line of its own: "\tDid you mean '4210'?".
+            if (const std::string near = did_you_mean(fields[0], names); !near.empty())
+                report.messages.push_back("\tD" + near.substr(3) + "\r\n");
+        }
         const int op = parse_operation_token(fields[1], j_flag);
         if (op < 0) {
             report.invalid_operations.push_back({line_number, std::string(fields[1])});
