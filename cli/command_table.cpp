@@ -54,9 +54,12 @@ const std::array kCommands{
         "the chain-wide stream: build it from a setup (saved with -o), play it to program or verify every "
         "device at once, show what an .isp file holds",
         "torvex-cli stream build examples/setups/demo.dld -o demo.isp", run_stream},
-    CliCommand{"ate", "replay BASE [--files N]",
+    CliCommand{"ate",
+               "replay BASE [--files N] | generate --tester zanpattern|hp3070|hp3065|genrad|tera1800|teral200 "
+               "--source FILE.isp --out BASE [--max N] [--header FILE] [--no-blank-check] [--cycle US] "
+               "[--genrad-config FILE]",
                "Simulate ATE Testing: the zanPATTERN files BASE0.tst, BASE1.tst, ... played through the port, "
-               "every SDO expectation compared",
+               "every SDO expectation compared; Generate ATE Vectors: tester vector files from a saved stream",
                "torvex-cli ate replay examples/vectors/demo", run_ate},
     CliCommand{"sdn", "encode NAME... -o FILE | decode FILE", "make or inspect a device list file (TORVEX.SDN)",
                "torvex-cli sdn decode TORVEX.SDN", run_sdn},

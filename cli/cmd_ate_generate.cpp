@@ -1,0 +1,72 @@
+// torvex-cli ate generate: Generate ATE Vectors on a console. The stream FILE.isp becomes the vector
+// files BASE0.ext, BASE1.ext, ...; the messages as the messages window shows them, the progress line on
+// a terminal, the counts at the end. Exit 0 only when every file was written whole.
+#include <ostream>
+
+#include "ate/generator.h"
+#include "cli/ate_commands.h"
+#include "cli/console_ui.h"
+#include "shell/commands/ate_generation.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: torvex-cli ate generate --tester zanpattern|hp3070|hp3065|genrad|tera1800|teral200 --source FILE.isp\n"
+    "         --out BASE [--max N] [--header FILE] [--no-blank-check] [--cycle US] [--genrad-config FILE]\n";
+
+int usage(CliContext& context, std::string_view problem) {
+    context.err << "torvex-cli: ate generate: " << problem << "\n" << kUsage;
+    return kExitUsage;
+}
+
+int type_of(ate::Tester tester) {
+    return static_cast<int>(tester);  // the dialog's order is the enumeration's
+}
+
+}  // namespace
+
+int run_ate_generate(CliContext& context, std::span<const std::string> args) {
+    shell::AteOptions fields;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const std::string& a = args[k];
+        if (a == "--no-blank-check") {
+            fields.disable_blank_check = true;
+            continue;
+        }
+        if (k + 1 >= args.size()) return usage(context, "'" + a + "' needs a value");
+        const std::string& value = args[++k];
+        if (a == "--tester") {
+            const auto tester = ate::tester_from_key(value);
+            if (!tester) return usage(context, "unknown tester '" + value + "'");
+            fields.tester_type = type_of(*tester);
+        } else if (a == "--source") {
+            fields.source_file = value;
+        } else if (a == "--out") {
+            fields.output_base = value;
+        } else if (a == "--max") {
+            fields.max_vectors = value;
+        } else if (a == "--header") {
+            fields.header_file = value;
+        } else if (a == "--cycle") {
+            fields.hp3065_cycle = value;
+        } else if (a == "--genrad-config") {
+            fields.genrad_config = value;
+        } else {
+            return usage(context, "unknown option '" + a + "'");
+        }
+    }
+    if (fields.tester_type < 0) return usage(context, "which tester? (--tester)");
+    if (fields.source_file.empty() || fields.output_base.empty())
+        return usage(context, "--source and --out are needed");
+    ConsoleUi ui(context.out, context.err, nullptr, context.options.answer, context.out_is_terminal);
+    shell::AteOptions kept;
+    const shell::AteGenerationResult r = shell::run_ate_generation(ui, kept, fields);
+    if (!r.close_dialog) return kExitUsage;  // a needed value is missing; the text says so
+    context.out << "\nate generate: " << r.files << " file(s) written, " << r.vectors
+                << " vector(s): " << (r.result == result::kOk ? "successful" : "failed") << "\n";
+    return r.result == result::kOk ? kExitOk : kExitFailed;
+}
+
+}  // namespace torvex::cli
