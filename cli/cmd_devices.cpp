@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <ostream>
 
-#include <nlohmann/json.hpp>
-
 #include "catalog/device_facts.h"
 #include "catalog/nearest_names.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 
 namespace torvex::cli {
 
@@ -59,7 +58,7 @@ int run_devices(CliContext& context, std::span<const std::string> args) {
                       family.c_str(), device.device_code, jedec_fuse_count(device), chains.c_str());
         context.out << line;
     }
-    if (context.options.json) context.out << nlohmann::json{{"devices", list}}.dump(2) << "\n";
+    if (context.options.json) write_json(context, {{"devices", list}});
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/engine_session.h"
+#include "cli/json_output.h"
 #include "engine/cable_tests.h"
 
 namespace torvex::cli {
@@ -17,11 +18,20 @@ int run_ports(CliContext& context, std::span<const std::string> args) {
     if (!session) return session.error();
     Engine& engine = (*session)->engine();
 
+    nlohmann::json ports = nlohmann::json::array();
     for (int n = 1; n <= kLptPortCount; ++n) {
         engine.select_lpt_port(n);
         const bool cable = engine.cable_present_quick();
         const bool power = cable && engine.check_power();
         const EngineContext& c = engine.context();
+        if (context.options.json) {
+            ports.push_back({{"port", "LPT" + std::to_string(n)},
+                             {"data_port", c.data_port},
+                             {"status_port", c.status_port},
+                             {"cable", cable},
+                             {"power", power}});
+            continue;
+        }
         char line[96];
         std::snprintf(line, sizeof line, "LPT%d (data 0x%03X, status 0x%03X): %s\n", n, c.data_port, c.status_port,
                       !cable  ? "no cable"
@@ -32,6 +42,13 @@ int run_ports(CliContext& context, std::span<const std::string> args) {
     // The engine's own search, with its lines for a cable without power.
     engine.find_cable_port();
     const int selected = engine.context().lpt_number;
+    if (context.options.json) {
+        write_json(context,
+                   {{"ok", selected != 0},
+                    {"ports", ports},
+                    {"selected", selected == 0 ? nlohmann::json() : nlohmann::json("LPT" + std::to_string(selected))}});
+        return (*session)->finish(selected == 0 ? kExitFailed : kExitOk);
+    }
     if (selected == 0) {
         context.out << "selected port: none (no cable with board power found)\n";
         return (*session)->finish(kExitFailed);

@@ -7,10 +7,25 @@
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
 #include "cli/failure_notes.h"
+#include "cli/json_output.h"
 #include "engine/chain_driver.h"
 #include "engine/result_text.h"
 
 namespace torvex::cli {
+
+namespace {
+
+nlohmann::json scan_document(const EngineContext& c, const char* kind) {
+    nlohmann::json devices = nlohmann::json::array();
+    for (int position = 1; position <= c.chain_length; ++position) {
+        const DeviceEntry& device = device_row(row_at_position(c, position));
+        devices.push_back(
+            {{"position", position}, {"model", std::string(device.model_name)}, {"device_code", device.device_code}});
+    }
+    return {{"ok", true}, {"port", "LPT" + std::to_string(c.lpt_number)}, {"chain", kind}, {"devices", devices}};
+}
+
+}  // namespace
 
 int run_scan(CliContext& context, std::span<const std::string> args) {
     if (!args.empty()) {
@@ -22,17 +37,26 @@ int run_scan(CliContext& context, std::span<const std::string> args) {
     Engine& engine = (*session)->engine();
     const EngineContext& c = engine.context();
 
-    if (select_cable_port(engine) != result::kOk) return (*session)->finish(kExitFailed);
+    if (const EngineResult selected = select_cable_port(engine); selected != result::kOk) {
+        if (context.options.json) write_json(context, {{"ok", false}, {"result", selected}});
+        return (*session)->finish(kExitFailed);
+    }
     const EngineResult r = engine.get_daisychain_elements();
     // Leave the board alone (ISPEN high) as every run does at its end, a failed scan included: the cable
     // and the power are there, so the devices would otherwise stay held in ISP operation.
     if (r != result::kOk) {
+        if (context.options.json) write_json(context, {{"ok", false}, {"result", r}});
         show_engine_result(engine, r, 0, nullptr);
         engine.messages().show_message(failure_note(engine, r, {.position = 0, .during_operation = true}));
         engine.run_operation(0, EngineOp::release);
         return (*session)->finish(kExitFailed);
     }
     const char* kind = c.jtag_flag != 0 ? "JTAG" : "ISP";
+    if (context.options.json) {
+        write_json(context, scan_document(c, kind));
+        engine.run_operation(0, EngineOp::release);
+        return (*session)->finish(kExitOk);
+    }
     context.out << "chain on LPT" << c.lpt_number << ": " << c.chain_length
                 << (c.chain_length == 1 ? " device" : " devices") << ", " << kind << "\n";
     for (int position = 1; position <= c.chain_length; ++position) {

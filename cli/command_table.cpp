@@ -72,7 +72,7 @@ std::span<const CliCommand> command_table() {
 }
 
 bool has_json_output(std::string_view command) {
-    constexpr std::array<std::string_view, 1> kJsonCommands{"devices"};
+    constexpr std::array<std::string_view, 3> kJsonCommands{"devices", "ports", "scan"};
     return std::find(kJsonCommands.begin(), kJsonCommands.end(), command) != kJsonCommands.end();
 }
 

@@ -6,7 +6,9 @@
 namespace torvex::cli {
 
 EngineSession::EngineSession(CliContext& context, std::unique_ptr<connect::Connection> connection)
-    : context_(context), connection_(std::move(connection)), messages_(context.out) {
+    : context_(context),
+      connection_(std::move(connection)),
+      messages_(context.options.json ? context.err : context.out) {
     connection_->engine().set_message_sink(&messages_);
 }
 
