@@ -1,7 +1,36 @@
 // Parsing quor's command line.
 #include "quor/command_line.h"
 
+#include <charconv>
+
+#include "quor/model/vcd.h"
+
 namespace torvex::quor {
+namespace {
+
+// --from TIME or --samples N at arguments[k]: taken into `line` (k moves past the value); false when
+// arguments[k] is neither.
+std::expected<bool, std::string> window_option(std::span<const std::string_view> arguments, std::size_t& k,
+                                               CommandLine& line) {
+    const std::string_view a = arguments[k];
+    if (a != "--from" && a != "--samples") return false;
+    if (k + 1 >= arguments.size()) return std::unexpected(std::string(a) + " needs a value");
+    const std::string_view v = arguments[++k];
+    if (a == "--from") {
+        if (!parse_vcd_time(v))
+            return std::unexpected("--from needs a time such as 1200, 250us or 3ms, not " + std::string(v));
+        line.from = std::string(v);
+        return true;
+    }
+    int n = 0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (r.ec != std::errc{} || r.ptr != v.data() + v.size() || n < 1 || n > kSampleCount)
+        return std::unexpected("--samples needs a number from 1 to 32768, not " + std::string(v));
+    line.samples = n;
+    return true;
+}
+
+}  // namespace
 
 std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string_view> arguments,
                                                            std::optional<std::string_view> port_setting) {
@@ -12,6 +41,9 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
             if (k + 1 >= arguments.size()) return std::nullopt;
             return std::string(arguments[++k]);
         };
+        const auto window = window_option(arguments, k, line);
+        if (!window) return std::unexpected(window.error());
+        if (*window) continue;
         if (a == "--headless") {
             line.headless = true;
         } else if (a == "--keys") {
@@ -32,6 +64,11 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
             line.mode = a == "--export-vcd" ? CommandLine::Mode::export_vcd : CommandLine::Mode::import_vcd;
             line.convert_from = *from;
             line.convert_to = *to;
+            for (++k; k < arguments.size(); ++k) {
+                const auto after = window_option(arguments, k, line);
+                if (!after) return std::unexpected(after.error());
+                if (!*after) break;
+            }
             return line;
         } else if (a == "--help" || a == "-h" || a == "--version") {
             line.mode = a == "--version" ? CommandLine::Mode::version : CommandLine::Mode::help;

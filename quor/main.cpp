@@ -9,6 +9,7 @@
 #include "dos/key_script.h"
 #include "quor/app/run.h"
 #include "quor/command_line.h"
+#include "quor/model/vcd.h"
 
 namespace {
 
@@ -17,6 +18,13 @@ constexpr int kUsageError = 2;
 int usage_error(const std::string& what) {
     std::cerr << "quor: " << what << "\n" << torvex::quor::kUsage;
     return kUsageError;
+}
+
+torvex::quor::VcdWindow import_window(const torvex::quor::CommandLine& line) {
+    torvex::quor::VcdWindow window;
+    if (line.from) window.from = torvex::quor::parse_vcd_time(*line.from);
+    window.samples = line.samples;
+    return window;
 }
 
 }  // namespace
@@ -34,7 +42,8 @@ int main(int argc, char** argv) {
         case CommandLine::Mode::export_vcd:
             return torvex::quor::export_vcd(line->convert_from, line->convert_to, std::cout, std::cerr);
         case CommandLine::Mode::import_vcd:
-            return torvex::quor::import_vcd(line->convert_from, line->convert_to, std::cout, std::cerr);
+            return torvex::quor::import_vcd(line->convert_from, line->convert_to, import_window(*line), std::cout,
+                                            std::cerr);
         case CommandLine::Mode::view: break;
     }
     torvex::quor::RunOptions options;

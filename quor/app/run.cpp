@@ -104,11 +104,28 @@ int export_vcd(const std::string& data_file, const std::string& vcd_file, std::o
     return 0;
 }
 
-int import_vcd(const std::string& vcd_file, const std::string& data_file, std::ostream& out, std::ostream& err) {
+namespace {
+
+std::string window_text(const VcdImport& imported) {
+    const std::string from = "window from " + vcd_time_text(imported.start_fs);
+    switch (imported.start) {
+        case VcdImport::Start::first_change:
+            return from + " (the first change of any signal is at " + vcd_time_text(imported.first_change_fs) + ")";
+        case VcdImport::Start::first_time: return from + " (the first time stamp; no signal changes)";
+        case VcdImport::Start::from: return from + " (--from)";
+        case VcdImport::Start::timezero: return "window as the file's $timezero places it (trigger at sample 16384)";
+    }
+    return from;
+}
+
+}  // namespace
+
+int import_vcd(const std::string& vcd_file, const std::string& data_file, const VcdWindow& window, std::ostream& out,
+               std::ostream& err) {
     std::optional<VcdImport> imported;
     std::string problem;
     const auto read = files::read_file(vcd_file, [&](std::istream& in) {
-        auto r = read_vcd(in);
+        auto r = read_vcd(in, window);
         if (!r) {
             problem = r.error();
             return false;
@@ -127,13 +144,14 @@ int import_vcd(const std::string& vcd_file, const std::string& data_file, std::o
         err << "quor: " << written.error() << "\n";
         return 1;
     }
-    out << "wrote " << target << ": " << imported->signals << " signals";
+    if (imported->warning) err << "quor: warning: " << *imported->warning << "\n";
+    out << "wrote " << target << ": " << imported->signals << " channels, " << window_text(*imported);
     if (!imported->dropped.empty()) {
         out << "; dropped";
         for (std::size_t k = 0; k < imported->dropped.size(); ++k) out << (k ? ", " : " ") << imported->dropped[k];
     }
     if (imported->dropped_samples > 0)
-        out << "; " << imported->dropped_samples << " samples outside the memory dropped";
+        out << "; " << imported->dropped_samples << " samples outside the window dropped";
     if (imported->skipped_tokens > 0) out << "; " << imported->skipped_tokens << " unknown words skipped";
     out << "\n";
     return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos/key_codes.h"
+#include "quor/model/vcd.h"
 
 namespace torvex::quor {
 
@@ -23,6 +24,7 @@ struct RunOptions {
 int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 int export_vcd(const std::string& data_file, const std::string& vcd_file, std::ostream& out, std::ostream& err);
-int import_vcd(const std::string& vcd_file, const std::string& data_file, std::ostream& out, std::ostream& err);
+int import_vcd(const std::string& vcd_file, const std::string& data_file, const VcdWindow& window, std::ostream& out,
+               std::ostream& err);
 
 }  // namespace torvex::quor

@@ -1,11 +1,13 @@
 // Value Change Dump interchange: the sample memory as one-bit signals named by the channel labels, one
 // time step per sample period (the clock select where it is known), sample 16 384 at time 0 through
-// "$timezero"; and the way back for up to 32 one-bit signals.
+// "$timezero"; and the way back for up to 32 channels (one-bit signals and the bits of vectors) out of a
+// window of a long dump.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -17,16 +19,43 @@ namespace torvex::quor {
 
 bool write_vcd(std::ostream& out, const AnalyserState& state);
 
+// A time on the command line: digits and a unit ("250us", "3 ms"), or digits alone in the file's units.
+struct VcdTime {
+    std::int64_t value = 0;
+    std::int64_t unit_fs = 0;  // femtoseconds in one unit; 0: the file's own time unit
+};
+std::optional<VcdTime> parse_vcd_time(std::string_view text);
+
+// "5 us", "200 ns", "1500 ps": the largest unit that writes the time as a whole number.
+std::string vcd_time_text(std::int64_t fs);
+
+// Which part of a long dump becomes the sample memory: from `from` (else 25 samples before the first
+// change of any signal; else, for a file with "$timezero", where that puts the trigger), `samples` long.
+struct VcdWindow {
+    std::optional<VcdTime> from;
+    int samples = kSampleCount;
+};
+
 struct VcdImport {
-    AnalyserState state;               // samples, records of the imported channels, clock select
-    int signals = 0;                   // one-bit signals taken (channels 1..signals)
-    std::vector<std::string> dropped;  // signals left out: wider than one bit or past the 32nd
-    std::int64_t dropped_samples = 0;  // samples outside the 32 768 the memory holds
-    std::int64_t skipped_tokens = 0;   // text in the value changes that is no value change (skipped)
+    enum class Start { first_change, first_time, from, timezero };
+    AnalyserState state;                 // samples, records of the imported channels, clock select, view position
+    int signals = 0;                     // channels taken (one-bit signals and the bits of vectors)
+    std::vector<std::string> dropped;    // signals or vector bits left out: past the 32nd channel
+    std::int64_t dropped_samples = 0;    // samples outside the window
+    std::int64_t skipped_tokens = 0;     // text in the value changes that is no value change (skipped)
+    Start start = Start::first_time;     // how the window was placed
+    std::int64_t start_fs = 0;           // the time of sample 0 in the file
+    std::int64_t first_change_fs = 0;    // the time of the first change of any signal (Start::first_change)
+    std::int64_t period_fs = 0;          // the sample period found
+    std::optional<std::string> warning;  // a sample period that is none of the clock rates
 };
 
 // The text of a whole file, and a stream read to its end.
-std::expected<VcdImport, std::string> read_vcd(std::string_view text);
-std::expected<VcdImport, std::string> read_vcd(std::istream& in);
+std::expected<VcdImport, std::string> read_vcd(std::string_view text, const VcdWindow& window = {});
+std::expected<VcdImport, std::string> read_vcd(std::istream& in, const VcdWindow& window = {});
+
+// Labels of at most eight characters for these signal names, each distinct from the others: a name that is
+// too long keeps its start and its index or number at the end ("Channel_10" -> "Channe10", "count[3]").
+std::vector<std::string> short_labels(const std::vector<std::string>& names);
 
 }  // namespace torvex::quor

@@ -1,4 +1,4 @@
-// Reads a Value Change Dump of one-bit signals into the sample memory.
+// Reads a window of a Value Change Dump (one-bit signals and the bits of vectors) into the sample memory.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -56,6 +56,9 @@ std::uint8_t clock_select_for(std::int64_t unit_fs, std::int64_t period_units) {
 // Time stamps and offsets beyond this are refused, so sums of two never overflow.
 constexpr std::int64_t kTimeLimit = std::int64_t{1} << 60;
 
+// Samples of the levels before the first change that a default window shows.
+constexpr std::int64_t kLeadSamples = 25;
+
 // Channels by identifier code: the one-character codes (what most writers use) in a table, longer ones
 // in a map.
 class ChannelIds {
@@ -71,6 +74,21 @@ public:
     // The channel's bit in a level word (bit c - 1 for channel c), 0 for a code no kept signal has.
     std::uint32_t bit(std::string_view id) const { return id.size() == 1 ? bit(id[0]) : bit_long(id); }
     std::uint32_t bit(char id) const { return short_[static_cast<unsigned char>(id)]; }
+    // A vector's channels, bit 0 first (a bit past the channels has none: 0).
+    void add_vector(std::string_view id, std::vector<std::uint32_t> bits) { vectors_.emplace(std::string(id), bits); }
+    bool has_vector(std::string_view id) const { return vectors_.find(id) != vectors_.end(); }
+    // The levels with a vector value ("b1010") of `id` made; a one-bit signal takes the value's last bit.
+    std::uint32_t vector_change(std::uint32_t levels, std::string_view value, std::string_view id) const {
+        const auto it = vectors_.find(id);
+        const std::uint32_t one = bit(id);
+        const std::span<const std::uint32_t> bits =
+            it != vectors_.end() ? std::span<const std::uint32_t>(it->second) : std::span<const std::uint32_t>(&one, 1);
+        for (std::size_t k = 0; k < bits.size(); ++k) {
+            const bool high = k < value.size() && value[value.size() - 1 - k] == '1';  // shorter values: 0 above
+            levels = (levels & ~bits[k]) | (high ? bits[k] : 0u);
+        }
+        return levels;
+    }
 
 private:
     std::uint32_t bit_long(std::string_view id) const {
@@ -79,6 +97,7 @@ private:
     }
     std::array<std::uint32_t, 256> short_{};
     std::map<std::string, std::uint32_t, std::less<>> long_;
+    std::map<std::string, std::vector<std::uint32_t>, std::less<>> vectors_;
 };
 
 // One time stamp and the levels of all channels (bit c - 1 for channel c) once its changes are made.
@@ -91,7 +110,54 @@ struct Header {
     ChannelIds ids;
     std::int64_t unit_fs = 1'000'000;  // 1 ns when the file gives none
     std::optional<std::int64_t> timezero;
+    std::vector<std::string> names;  // of channels 1..signals
 };
+
+// The bit names of a vector "$var wire 8 % bus [7:0] $end": bus[0] .. bus[7] (the range's low end first).
+std::vector<std::string> vector_bit_names(std::string_view base, std::string_view range, int width) {
+    int low = 0;
+    if (range.starts_with('[') && range.ends_with(']')) {
+        const auto colon = range.find(':');
+        const std::string_view right = range.substr(colon == std::string_view::npos ? 1 : colon + 1);
+        std::from_chars(right.data(), right.data() + right.size() - 1, low);
+    }
+    std::vector<std::string> names;
+    for (int k = 0; k < width; ++k) names.push_back(std::string(base) + "[" + std::to_string(low + k) + "]");
+    return names;
+}
+
+// Takes a "$var" definition: a one-bit signal, or a vector's bits while channels remain.
+std::optional<std::string> define_signal(const std::vector<std::string_view>& words, Header& header,
+                                         VcdImport& result) {
+    if (words.size() < 4) return "bad $var";
+    const auto width = parse_int(words[1]);
+    if (!width || *width < 1 || *width > 4096) return "bad $var width '" + std::string(words[1]) + "'";
+    const std::string_view id = words[2];
+    if (header.ids.contains(id) || header.ids.has_vector(id)) return std::nullopt;  // another name for a signal
+    const std::string_view range = words.size() > 4 ? words[4] : "";
+    if (*width == 1) {
+        const std::string name = std::string(words[3]) + std::string(range);
+        if (result.signals == kChannelCount) {
+            result.dropped.push_back(name);
+            return std::nullopt;
+        }
+        header.ids.add(id, ++result.signals);
+        header.names.push_back(name);
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> bits;
+    for (const std::string& name : vector_bit_names(words[3], range, static_cast<int>(*width))) {
+        if (result.signals == kChannelCount) {
+            result.dropped.push_back(name);
+            bits.push_back(0);
+            continue;
+        }
+        bits.push_back(std::uint32_t{1} << result.signals++);
+        header.names.push_back(name);
+    }
+    header.ids.add_vector(id, std::move(bits));
+    return std::nullopt;
+}
 
 // The definitions up to "$enddefinitions": the time scale and zero, and the one-bit signals kept.
 std::optional<std::string> read_header(VcdTokens& tokens, Header& header, VcdImport& result) {
@@ -100,7 +166,14 @@ std::optional<std::string> read_header(VcdTokens& tokens, Header& header, VcdImp
     while (tokens.next(t)) {
         if (t == "$enddefinitions") {
             if (!tokens.until_end(words)) return "unterminated $enddefinitions";
-            return result.signals == 0 ? std::optional<std::string>("no one-bit signals") : std::nullopt;
+            if (result.signals == 0) return "no signals";
+            const std::vector<std::string> labels = short_labels(header.names);
+            for (int c = 0; c < result.signals; ++c) {
+                auto& ch = result.state.channels[static_cast<std::size_t>(c)];
+                ch.used = true;
+                ch.label.assign(labels[static_cast<std::size_t>(c)]);
+            }
+            return std::nullopt;
         }
         if (t == "$timescale") {
             if (!tokens.until_end(words)) return "unterminated $timescale";
@@ -112,16 +185,8 @@ std::optional<std::string> read_header(VcdTokens& tokens, Header& header, VcdImp
                 return "bad $timezero";
             if (*header.timezero > kTimeLimit || *header.timezero < -kTimeLimit) return "$timezero out of range";
         } else if (t == "$var") {
-            if (!tokens.until_end(words) || words.size() < 4) return "bad $var";
-            const std::string name = std::string(words[3]) + std::string(words.size() > 4 ? words[4] : "");
-            if (words[1] != "1" || header.ids.contains(words[2]) || result.signals == kChannelCount) {
-                if (!header.ids.contains(words[2])) result.dropped.push_back(name);
-                continue;
-            }
-            header.ids.add(words[2], ++result.signals);
-            auto& ch = result.state.channels[static_cast<std::size_t>(result.signals - 1)];
-            ch.used = true;
-            ch.label.assign(std::string_view(name).substr(0, kLabelEntryMax));
+            if (!tokens.until_end(words)) return "bad $var";
+            if (auto problem = define_signal(words, header, result)) return problem;
         } else if (t.starts_with('$')) {
             if (!tokens.until_end(words)) return "unterminated " + std::string(t);
         }
@@ -171,7 +236,11 @@ std::optional<std::string> read_changes(VcdTokens& tokens, const ChannelIds& ids
             change(first, ids.bit(t.substr(1)));
         } else if (first == '#') {
             if (auto problem = time_stamp(parse_int(t.substr(1)), t)) return problem;
-        } else if (first == 'b' || first == 'B' || first == 'r' || first == 'R') {
+        } else if (first == 'b' || first == 'B') {
+            const std::string_view value = t.substr(1);
+            if (!tokens.next(t)) return "vector value without identifier";
+            levels = ids.vector_change(levels, value, t);
+        } else if (first == 'r' || first == 'R') {
             if (!tokens.next(t)) return "vector value without identifier";
         } else if (t == "$comment") {
             if (!tokens.until_end(words)) return "unterminated $comment";
@@ -190,15 +259,14 @@ std::optional<std::string> read_changes(VcdTokens& tokens, const ChannelIds& ids
 
 // Each step's levels hold from its sample (the first step's is `first_sample`) up to the next step's; the
 // last time stamp ends the data. Steps one period apart inside the memory are stored buffer by buffer.
-void store_steps(SampleMemory& samples, const std::vector<Step>& steps, std::int64_t first_sample,
-                 std::int64_t period) {
+void store_steps(SampleMemory& samples, const std::vector<Step>& steps, std::int64_t first_sample, std::int64_t period,
+                 std::int64_t limit) {
     std::int64_t sample = first_sample;
     std::size_t k = 0;
     while (k + 1 < steps.size()) {
         std::size_t end = k;
         while (end + 1 < steps.size() && steps[end + 1].time - steps[end].time == period &&
-               sample + static_cast<std::int64_t>(end - k) >= 0 &&
-               sample + static_cast<std::int64_t>(end - k) < kSampleCount)
+               sample + static_cast<std::int64_t>(end - k) >= 0 && sample + static_cast<std::int64_t>(end - k) < limit)
             ++end;
         if (end > k) {
             for (int b = 0; b < 4; ++b) {
@@ -212,7 +280,7 @@ void store_steps(SampleMemory& samples, const std::vector<Step>& steps, std::int
         }
         const std::int64_t next = sample + (steps[k + 1].time - steps[k].time) / period;
         const std::int64_t from = std::max<std::int64_t>(sample, 0);
-        const std::int64_t to = std::min<std::int64_t>(next, kSampleCount);
+        const std::int64_t to = std::min<std::int64_t>(next, limit);
         for (int b = 0; b < 4 && from < to; ++b)
             std::fill(samples.buffer(b).begin() + from, samples.buffer(b).begin() + to,
                       static_cast<std::uint8_t>(steps[k].levels >> (8 * b)));
@@ -221,9 +289,47 @@ void store_steps(SampleMemory& samples, const std::vector<Step>& steps, std::int
     }
 }
 
+// The sample index of the first time stamp, the window placed as asked; says how in `result`. The timing
+// view of a windowed import opens at sample 0, where the data starts.
+std::int64_t window_first_sample(const std::vector<Step>& steps, const Header& header, const VcdWindow& window,
+                                 std::int64_t period, VcdImport& result) {
+    const std::int64_t first = steps.front().time;
+    if (!window.from && header.timezero) {
+        // The file's time zero is the trigger sample (what quor's own export writes).
+        result.start = VcdImport::Start::timezero;
+        const std::int64_t shown = first + *header.timezero;
+        const std::int64_t sample = (shown >= 0 ? shown / period : -((-shown + period - 1) / period)) + kTriggerSample;
+        result.start_fs = (first - sample * period) * header.unit_fs;
+        return sample;
+    }
+    std::int64_t start = first;
+    result.start = VcdImport::Start::first_time;
+    if (window.from) {
+        const std::int64_t from =
+            window.from->unit_fs == 0 ? window.from->value : window.from->value * window.from->unit_fs / header.unit_fs;
+        start = std::min(from, kTimeLimit);
+        result.start = VcdImport::Start::from;
+    } else {
+        for (std::size_t k = 1; k < steps.size(); ++k) {
+            if (steps[k].levels == steps[k - 1].levels) continue;
+            // A few samples of the levels before the first change show where it happens.
+            start = std::max(first, steps[k].time - kLeadSamples * period);
+            result.first_change_fs = steps[k].time * header.unit_fs;
+            result.start = VcdImport::Start::first_change;
+            break;
+        }
+    }
+    // On the sample grid of the file's times.
+    const std::int64_t offset = start - first;
+    const std::int64_t periods = offset >= 0 ? offset / period : -((-offset + period - 1) / period);
+    result.start_fs = (first + periods * period) * header.unit_fs;
+    result.state.settings.view_position = 0;
+    return -periods;
+}
+
 }  // namespace
 
-std::expected<VcdImport, std::string> read_vcd(std::string_view text) {
+std::expected<VcdImport, std::string> read_vcd(std::string_view text, const VcdWindow& window) {
     VcdImport result;
     for (auto& ch : result.state.channels) ch.used = false;
     VcdTokens tokens(text);
@@ -243,29 +349,30 @@ std::expected<VcdImport, std::string> read_vcd(std::string_view text) {
     if (period == 0) period = 1;
     result.state.settings.clock_select = clock_select_for(header.unit_fs, period);
 
-    // Sample index of the first time: the file's time zero is the trigger sample, else its first time is
-    // sample 0. Every later time is a whole number of periods after it.
-    std::int64_t first_sample = 0;
-    if (header.timezero) {
-        const std::int64_t shown = steps.front().time + *header.timezero;
-        first_sample = (shown >= 0 ? shown / period : -((-shown + period - 1) / period)) + kTriggerSample;
-    }
+    result.period_fs = period * header.unit_fs;
+    if (result.state.settings.clock_select == 7)
+        result.warning = "sample period " + vcd_time_text(result.period_fs) +
+                         " is none of the clock rates (imported "
+                         "as the external clock)";
+
+    const std::int64_t first_sample = window_first_sample(steps, header, window, period, result);
+    const std::int64_t limit = std::clamp(window.samples, 1, kSampleCount);
     const std::int64_t end_sample = first_sample + (steps.back().time - steps.front().time) / period;
     result.dropped_samples = std::max<std::int64_t>(0, -first_sample) +
-                             std::max<std::int64_t>(0, end_sample - std::max<std::int64_t>(first_sample, kSampleCount));
-    store_steps(result.state.samples, steps, first_sample, period);
+                             std::max<std::int64_t>(0, end_sample - std::max<std::int64_t>(first_sample, limit));
+    store_steps(result.state.samples, steps, first_sample, period, limit);
     return result;
 }
 
-std::expected<VcdImport, std::string> read_vcd(std::istream& in) {
+std::expected<VcdImport, std::string> read_vcd(std::istream& in, const VcdWindow& window) {
     if (auto* held = dynamic_cast<std::ispanstream*>(&in)) {
         // The bytes are in memory already (the files layer's whole-file read): scanned where they are.
         const std::streampos here = held->tellg();
         const std::span<const char> all = held->span();
         if (here == std::streampos(-1) || static_cast<std::size_t>(here) > all.size())
-            return read_vcd(std::string_view());
+            return read_vcd(std::string_view(), window);
         held->seekg(0, std::ios::end);
-        return read_vcd(std::string_view(all.data() + here, all.size() - static_cast<std::size_t>(here)));
+        return read_vcd(std::string_view(all.data() + here, all.size() - static_cast<std::size_t>(here)), window);
     }
     std::string text;
     std::streambuf& buffer = *in.rdbuf();
@@ -281,7 +388,7 @@ std::expected<VcdImport, std::string> read_vcd(std::istream& in) {
     char chunk[1 << 16];
     for (std::streamsize got; (got = buffer.sgetn(chunk, sizeof chunk)) > 0;)
         text.append(chunk, static_cast<std::size_t>(got));
-    return read_vcd(std::string_view(text));
+    return read_vcd(std::string_view(text), window);
 }
 
 }  // namespace torvex::quor

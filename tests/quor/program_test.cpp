@@ -100,7 +100,8 @@ TEST_F(ProgramTest, VcdExportAndImportRoundTrip) {
     EXPECT_NE(vcd.find("$var wire 1 % WR $end"), std::string::npos);
     EXPECT_NE(vcd.find("\n#819200 0% 1@\n"), std::string::npos);  // sample 16 384 at 50 ns a sample
     ASSERT_EQ(quor("--import-vcd out.vcd BACK"), 0) << err_;
-    EXPECT_EQ(out_, "wrote BACK.LA: 32 signals\n");
+    EXPECT_EQ(err_, "");  // nothing from the display library in the conversions
+    EXPECT_EQ(out_, "wrote BACK.LA: 32 channels, window as the file's $timezero places it (trigger at sample 16384)\n");
     const std::string back = slurp(dir_ / "BACK.LA");
     const std::string in = slurp(dir_ / "IN.LA");
     ASSERT_EQ(back.size(), torvex::quor::kDataFileSize);
@@ -113,6 +114,17 @@ TEST_F(ProgramTest, VcdExportAndImportRoundTrip) {
     EXPECT_FALSE(fs::exists(dir_ / "X.LA"));
 }
 
+// The window on the command line, before or after the names; a period of no clock rate warned on stderr.
+TEST_F(ProgramTest, ImportWindowAndPeriodWarning) {
+    std::ofstream(dir_ / "late.vcd") << "$timescale 1 us $end $var wire 1 ! a $end $enddefinitions $end\n"
+                                        "#0 0!\n#5000 1!\n#5005 0!\n#5010 1!\n#6000\n";
+    ASSERT_EQ(quor("--import-vcd late.vcd LATE --from 5ms --samples 10"), 0) << err_;
+    EXPECT_EQ(out_, "wrote LATE.LA: 1 channels, window from 5 ms (--from); 1190 samples outside the window dropped\n");
+    EXPECT_EQ(err_, "quor: warning: sample period 5 us is none of the clock rates (imported as the external clock)\n");
+    EXPECT_EQ(quor("--samples 0 --import-vcd late.vcd LATE"), 2);
+    EXPECT_EQ(quor("--import-vcd late.vcd LATE --from soon"), 2);
+}
+
 TEST_F(ProgramTest, ImportOfASigrokCapture) {
     if (std::system("sigrok-cli --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "sigrok-cli not installed";
     const std::string cmd = "cd '" + dir_.string() +
@@ -120,7 +132,7 @@ TEST_F(ProgramTest, ImportOfASigrokCapture) {
                             " -o demo.vcd 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_EQ(quor("--import-vcd demo.vcd DEMO"), 0) << err_;
-    EXPECT_EQ(out_, "wrote DEMO.LA: 3 signals\n");
+    EXPECT_EQ(out_, "wrote DEMO.LA: 3 channels, window from 0 (the first change of any signal is at 100 ns)\n");
     const std::string la = slurp(dir_ / "DEMO.LA");
     ASSERT_EQ(la.size(), torvex::quor::kDataFileSize);
     EXPECT_EQ(la.substr(torvex::quor::kLabelOffset, 3), std::string("\x02"

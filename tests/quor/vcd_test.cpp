@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace torvex::quor {
@@ -57,25 +58,115 @@ TEST(Vcd, ImportsWhatItExported) {
     expect_same_samples(st, back->state);
 }
 
-TEST(Vcd, ImportDropsWideSignalsAndSamplesPastMemory) {
+// A vector's bits become channels (bit 0 first) while channels remain; the signals past the 32nd and the
+// samples past the memory are dropped and counted.
+TEST(Vcd, ImportSplitsVectorsAndDropsWhatDoesNotFit) {
     std::string text = "$timescale 10 us $end\n$scope module top $end\n$var wire 8 % bus $end\n";
     for (int i = 0; i < 34; ++i) text += "$var wire 1 s" + std::to_string(i) + " sig" + std::to_string(i) + " $end\n";
     text += "$upscope $end\n$enddefinitions $end\n$dumpvars\nb1010 % 1s0 0s33 $end\n#0\n1s1\n#10\n0s0 b1 %\n";
     text += "#20\n1s0\n#" + std::to_string(10 * (kSampleCount + 5)) + "\n";
     std::istringstream in(text);
-    const auto r = read_vcd(in);
+    const auto r = read_vcd(in, VcdWindow{.from = VcdTime{0, 0}});
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->signals, 32);
-    EXPECT_EQ(r->dropped, (std::vector<std::string>{"bus", "sig32", "sig33"}));
+    EXPECT_EQ(r->dropped, (std::vector<std::string>{"sig24", "sig25", "sig26", "sig27", "sig28", "sig29", "sig30",
+                                                    "sig31", "sig32", "sig33"}));
     EXPECT_EQ(r->dropped_samples, 5);
     EXPECT_EQ(r->state.settings.clock_select, 6);  // 100 microseconds a sample
-    EXPECT_TRUE(r->state.samples.level(1, 0));
-    EXPECT_FALSE(r->state.samples.level(1, 1));
-    EXPECT_TRUE(r->state.samples.level(1, 2));
-    EXPECT_TRUE(r->state.samples.level(1, kSampleCount - 1));
-    EXPECT_TRUE(r->state.samples.level(2, 1));
-    EXPECT_FALSE(r->state.samples.level(3, 1));
+    EXPECT_EQ(r->state.channels[0].label.text(), "bus[0]");
+    EXPECT_EQ(r->state.channels[7].label.text(), "bus[7]");
+    EXPECT_EQ(r->state.channels[8].label.text(), "sig0");
+    // b1010 at the start, b1 from #10: bus[1] and bus[3] high, then bus[0] alone.
+    for (int bit = 0; bit < 8; ++bit) {
+        EXPECT_EQ(r->state.samples.level(bit + 1, 0), bit == 1 || bit == 3) << bit;
+        EXPECT_EQ(r->state.samples.level(bit + 1, 1), bit == 0) << bit;
+    }
+    EXPECT_TRUE(r->state.samples.level(9, 0));  // sig0
+    EXPECT_FALSE(r->state.samples.level(9, 1));
+    EXPECT_TRUE(r->state.samples.level(9, 2));
+    EXPECT_TRUE(r->state.samples.level(9, kSampleCount - 1));
+    EXPECT_TRUE(r->state.samples.level(10, 1));  // sig1
     EXPECT_TRUE(r->state.channels[31].used);
+}
+
+// A vector with its range, past the channels that remain: the bits that fit are taken, low end first.
+TEST(Vcd, VectorBitsTakeTheChannelsThatRemain) {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "$var wire 1 s" + std::to_string(i) + " a" + std::to_string(i) + " $end\n";
+    text += "$var reg 4 % count [7:4] $end $enddefinitions $end\n#0 b0 %\n#1 b11 %\n#2 b0111 %\n#3\n";
+    const auto r = read_vcd(text, VcdWindow{.from = VcdTime{0, 0}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->signals, 32);
+    EXPECT_EQ(r->state.channels[30].label.text(), "count[4]");
+    EXPECT_EQ(r->state.channels[31].label.text(), "count[5]");
+    EXPECT_EQ(r->dropped, (std::vector<std::string>{"count[6]", "count[7]"}));
+    EXPECT_FALSE(r->state.samples.level(31, 0));
+    EXPECT_TRUE(r->state.samples.level(31, 1));
+    EXPECT_TRUE(r->state.samples.level(32, 1));
+    EXPECT_TRUE(r->state.samples.level(32, 2));
+}
+
+// A long capture (200 000 time steps) flat until late: the default window starts 25 samples before the
+// first change and the view opens there; --from and --samples place and size it.
+TEST(Vcd, LongCaptureWindowStartsAtItsActivity) {
+    std::string text = "$timescale 1 us $end $var wire 1 ! clk $end $var wire 1 \" en $end $enddefinitions $end\n";
+    text += "#0 0! 0\"\n";
+    for (int t = 150000; t < 200000; ++t) text += "#" + std::to_string(t) + (t % 2 ? " 0!" : " 1!") + "\n";
+    text += "#200000\n";
+    const auto late = read_vcd(text);
+    ASSERT_TRUE(late) << late.error();
+    EXPECT_EQ(late->start, VcdImport::Start::first_change);
+    EXPECT_EQ(late->start_fs, std::int64_t{149975} * 1'000'000'000);
+    EXPECT_EQ(late->first_change_fs, std::int64_t{150000} * 1'000'000'000);
+    EXPECT_EQ(late->state.settings.view_position, 0);
+    EXPECT_FALSE(late->state.samples.level(1, 24));
+    EXPECT_TRUE(late->state.samples.level(1, 25));
+    EXPECT_FALSE(late->state.samples.level(1, 26));
+    EXPECT_EQ(late->state.settings.clock_select, 4);  // 1 us a sample
+
+    const auto from = read_vcd(text, VcdWindow{.from = parse_vcd_time("160001us"), .samples = 100});
+    ASSERT_TRUE(from) << from.error();
+    EXPECT_EQ(from->start, VcdImport::Start::from);
+    EXPECT_FALSE(from->state.samples.level(1, 0));  // odd times are low
+    EXPECT_TRUE(from->state.samples.level(1, 1));
+    EXPECT_TRUE(from->state.samples.level(1, 99));
+    for (int s = 100; s < kSampleCount; s += 1000) EXPECT_FALSE(from->state.samples.level(1, s)) << s;
+    EXPECT_EQ(from->dropped_samples, 160001 + (200000 - 160001 - 100));
+}
+
+// Signal names longer than the cell keep their start and their number or index, and stay distinct.
+TEST(Vcd, ShortLabelsStayDistinct) {
+    std::vector<std::string> channels;
+    for (int i = 0; i < 16; ++i) channels.push_back("Channel_" + std::to_string(i));
+    const auto labels = short_labels(channels);
+    EXPECT_EQ(labels[0], "Channel0");
+    EXPECT_EQ(labels[15], "Channe15");
+    EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size());
+    for (const auto& l : labels) EXPECT_LE(l.size(), 8u) << l;
+    EXPECT_EQ(short_labels({"counter_value[3]", "counter_value[12]", "clk", "address_bus", "address_bux"}),
+              (std::vector<std::string>{"count[3]", "coun[12]", "clk", "address_", "addres~2"}));
+}
+
+// A sample period that is none of the clock rates (5 us: 200 kHz) is imported as the external clock, with
+// a warning that names it.
+TEST(Vcd, PeriodOfNoClockRateIsWarnedAndNamed) {
+    const auto r = read_vcd("$timescale 1 us $end $var wire 1 ! a $end $enddefinitions $end #0 0! #5 1! #10 0! #15");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->state.settings.clock_select, 7);
+    EXPECT_EQ(r->period_fs, std::int64_t{5'000'000'000});
+    ASSERT_TRUE(r->warning);
+    EXPECT_NE(r->warning->find("5 us"), std::string::npos) << *r->warning;
+    EXPECT_FALSE(read_vcd("$timescale 1 us $end $var wire 1 ! a $end $enddefinitions $end #0 0! #1 1!")->warning);
+}
+
+TEST(Vcd, TimesWithUnits) {
+    EXPECT_EQ(parse_vcd_time("1200")->unit_fs, 0);
+    EXPECT_EQ(parse_vcd_time("250us")->unit_fs, 1'000'000'000);
+    EXPECT_EQ(parse_vcd_time("3 ms")->value, 3);
+    for (const char* bad : {"", "us", "-5", "5 parsecs", "5usx", "99999999999999999999"})
+        EXPECT_FALSE(parse_vcd_time(bad)) << bad;
+    EXPECT_EQ(vcd_time_text(5'000'000'000), "5 us");
+    EXPECT_EQ(vcd_time_text(1'500'000), "1500 ps");
 }
 
 TEST(Vcd, RefusesBrokenFiles) {
