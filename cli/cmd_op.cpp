@@ -59,6 +59,7 @@ int run_op(CliContext& context, std::span<const std::string> args) {
     auto session = EngineSession::open(context);
     if (!session) return session.error();
     Engine& engine = (*session)->engine();
+    if (op->op == EngineOp::program_and_verify || op->op == EngineOp::erase) (*session)->changes_devices();
     install_device_operations(engine);
     const int position = *parsed.position;
     if (scan_for_position(engine, position) != result::kOk) return (*session)->finish(kExitFailed);

@@ -78,6 +78,7 @@ int play(CliContext& context, std::span<const std::string> args, bool verify) {
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
     if (!shell) return status;
+    if (!verify) shell->changes_devices();
     shell::StreamCommands stream(shell->stream_holder());
     shell::ShellSession& session = shell->session();
     bool ready;

@@ -275,6 +275,7 @@ int run_on_setup_file(CliContext& context, std::span<const std::string> args, st
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
     if (!shell) return status;
+    if (name == "run") shell->changes_devices();
     if (!shell->open_setup(args[0])) return shell->finish(kExitFailed);
     bool ok = command(shell->session());
     print_row_table(context.out, shell->session().setup());

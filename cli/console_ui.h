@@ -88,6 +88,8 @@ public:
     const std::shared_ptr<stream::StreamHolder>& stream_holder() const { return stream_; }
     // Opens a setup file as File Open does (its messages and boxes shown); false when it cannot be read.
     bool open_setup(const std::string& path);
+    // See EngineSession::changes_devices.
+    void changes_devices() { engine_session_->changes_devices(); }
     // Ends the engine session (the simulated board saved back); the exit status of the command.
     int finish(int status);
 

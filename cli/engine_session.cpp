@@ -44,6 +44,8 @@ int EngineSession::finish(int status) {
         context_.err << "torvex-cli: " << problem << "\n";
         out = kExitFailed;
     }
+    if (changes_devices_ && !context_.options.port && !context_.port_environment)
+        context_.out << (out == kExitOk ? "done" : "failed") << " (simulated board)\n";
     return out;
 }
 

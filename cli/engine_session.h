@@ -22,6 +22,10 @@ public:
 
     Engine& engine() { return connection_->engine(); }
 
+    // The command programs or erases devices: on the demo board (no --port, no TORVEX_PORT) finish() ends
+    // the output with the outcome and "(simulated board)", so a log cannot pass for hardware.
+    void changes_devices() { changes_devices_ = true; }
+
     // Saves the simulated board and completes the trace file. `status` is the command's exit status;
     // the result is it, or kExitFailed when the board or the trace could not be written.
     int finish(int status);
@@ -33,6 +37,7 @@ private:
     std::unique_ptr<connect::Connection> connection_;
     ConsoleMessages messages_;
     bool finished_ = false;
+    bool changes_devices_ = false;
 };
 
 }  // namespace torvex::cli
