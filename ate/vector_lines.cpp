@@ -1,6 +1,8 @@
 // Reading the lines of a zanPATTERN file for the replay.
 #include "ate/vector_lines.h"
 
+#include "ate/vector_line.h"
+
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -10,29 +12,21 @@ namespace torvex::ate {
 
 namespace {
 
+// Each column's name and the characters it takes (ate/vector_line.h), as a refusal names them.
 struct Column {
     std::string_view signal;
-    std::string_view values;  // the characters the column takes
-    std::string_view said;    // the same, as the refusal names them
+    std::string_view said;
 };
 
-constexpr std::array<Column, 5> kColumns{{
-    {"ISPEN", "01", "0 or 1"},
-    {"MODE", "01", "0 or 1"},
-    {"SCLK", "01C", "0, 1 or C"},
-    {"SDI", "01", "0 or 1"},
-    {"SDO", "XHL", "X, H or L"},
+constexpr std::array<Column, kVectorColumns> kColumns{{
+    {"ISPEN", "0 or 1"},
+    {"MODE", "0 or 1"},
+    {"SCLK", "0, 1 or C"},
+    {"SDI", "0 or 1"},
+    {"SDO", "X, H or L"},
 }};
 
-constexpr std::string_view kWaitStart = "n$ wait";
 constexpr std::size_t kWaitNumberAt = 8;  // the ninth character
-
-bool starts_with_wait(std::string_view text) {
-    if (text.size() < kWaitStart.size()) return false;
-    for (std::size_t i = 0; i < kWaitStart.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != kWaitStart[i]) return false;
-    return true;
-}
 
 // The number at the start of `text` as atoi reads it (blanks, a sign, digits), held at the int range.
 std::int32_t leading_number(std::string_view text) {
@@ -73,7 +67,7 @@ VectorLine vector_line(std::string_view text, std::uint32_t number) {
     line.kind = LineKind::vector;
     line.number = number;
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
-        if (kColumns[c].values.find(text[c]) == std::string_view::npos)
+        if (!valid_column_value(c, text[c]))
             return refused(number, "column " + std::to_string(c + 1) + " (" + std::string(kColumns[c].signal) +
                                        ") holds " + shown_character(text[c]) + ", it takes " +
                                        std::string(kColumns[c].said));
@@ -86,10 +80,11 @@ VectorLine vector_line(std::string_view text, std::uint32_t number) {
 
 VectorLine read_vector_line(std::string_view text, std::uint32_t number) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    if (!text.empty() && (text[0] == '0' || text[0] == '1')) return vector_line(text, number);
+    const LineClass kind = line_class(text);
+    if (kind == LineClass::vector) return vector_line(text, number);
     VectorLine line;
     line.number = number;
-    if (starts_with_wait(text)) {
+    if (kind == LineClass::wait) {
         line.kind = LineKind::wait;
         const std::string_view rest = text.size() > kWaitNumberAt ? text.substr(kWaitNumberAt) : std::string_view{};
         // A wait in microseconds is held for 1 ms: the finest wait the replay's clock has.
