@@ -20,7 +20,7 @@ struct CommandLine {
 
 inline constexpr std::string_view kUsage =
     "usage: readme [--keys SCRIPT | --keys @FILE] [--dump] [--printer SETTING] [FILE]\n"
-    "  FILE               the text to show (default README.DOC)\n"
+    "  FILE               the text to show (default README.DOC; - is standard input)\n"
     "  --keys SCRIPT      take keys from SCRIPT instead of the terminal, e.g. \"PGDN PGDN P ESC\";\n"
     "                     @FILE reads the script from FILE; when it runs out readme ends as on ESC\n"
     "  --dump             print the final 80 x 25 screen as text\n"

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -50,6 +51,11 @@ int run(const torvex::readme::CommandLine& line) {
         exit_code = viewer.run(line.file_name, nullptr);
         failure = viewer.failure();
     } else {
+        // The text came from standard input: the keys come from the terminal itself.
+        if (line.file_name == "-" && !::isatty(STDIN_FILENO) && !std::freopen("/dev/tty", "r", stdin)) {
+            std::cerr << "readme: needs a terminal for the keys; use --keys SCRIPT to run without one\n";
+            return kUsageError;
+        }
         if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
             std::cerr << "readme: needs a terminal; use --keys SCRIPT to run without one\n";
             return kUsageError;

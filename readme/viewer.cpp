@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <iostream>
+
 #include "readme/line_loader.h"
+#include "readme/text_input.h"
 
 namespace torvex::readme {
 namespace {
@@ -31,11 +34,7 @@ Viewer::Viewer(TextScreen& screen, ViewerServices services) : screen_(screen), s
 }
 
 std::unique_ptr<std::istream> open_text_file(const std::string& file_name) {
-    std::error_code error;
-    if (std::filesystem::is_directory(file_name, error)) return nullptr;
-    auto file = std::make_unique<std::ifstream>(file_name, std::ios::binary);
-    if (!file->is_open()) return nullptr;
-    return file;
+    return open_text_input(file_name, std::cin);
 }
 
 int Viewer::run(const std::string& file_name) {

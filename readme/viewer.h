@@ -26,7 +26,8 @@ public:
     virtual void show(const TextScreen& screen) = 0;
 };
 
-// Opens the text file for reading; nullptr when it is missing, unreadable or a directory.
+// Opens the text for reading ("-": standard input), UTF-8 in code page 437 glyphs (readme/text_input.h);
+// nullptr when it is missing, unreadable or a directory.
 std::unique_ptr<std::istream> open_text_file(const std::string& file_name);
 
 using PrinterOpener = std::function<std::expected<std::unique_ptr<torvex::dos::PrinterOutput>, std::string>()>;
