@@ -124,5 +124,6 @@ int run_check(CliContext& context, std::span<const std::string> args);
 int run_run(CliContext& context, std::span<const std::string> args);
 int run_sdn(CliContext& context, std::span<const std::string> args);
 int run_stream(CliContext& context, std::span<const std::string> args);
+int run_setup(CliContext& context, std::span<const std::string> args);
 
 }  // namespace torvex::cli

@@ -1,0 +1,145 @@
+// torvex-cli setup show FILE | set FILE --row N [--device M] [--file F] [--op OP]: a setup's rows shown,
+// or one row changed and the setup written back with the .dld writer (a whole new file put in place).
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+
+#include "catalog/nearest_names.h"
+#include "cli/console_ui.h"
+#include "files/read_file.h"
+#include "files/replace_file.h"
+#include "port/quoted_text.h"
+#include "shell/commands/startup.h"
+#include "shell/model/dld_file.h"
+#include "shell/model/operation_code.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: torvex-cli setup show FILE\n"
+    "       torvex-cli setup set FILE --row N [--device M] [--file F] [--op PV|V|C|RS|E|NOP]\n";
+
+int usage(CliContext& context, const std::string& what) {
+    context.err << "torvex-cli: setup: " << what << "\n" << kUsage;
+    return kExitUsage;
+}
+
+// The setup the file holds, its read messages said on standard error; nullopt when it cannot be read.
+std::optional<shell::DldReadReport> read_setup(CliContext& context, const std::string& path,
+                                               shell::ConfigurationSetup& setup) {
+    shell::DldReadReport report;
+    const auto read = files::read_file(path, [&](std::istream& in) {
+        report = shell::read_dld_rows(in, path, setup);
+        return true;
+    });
+    if (!read) {
+        context.err << "torvex-cli: " << read.error() << "\n";
+        return std::nullopt;
+    }
+    for (const std::string& message : report.messages) {
+        std::string line = message;
+        std::erase(line, '\r');
+        context.err << line;
+    }
+    return report;
+}
+
+void show_rows(std::ostream& out, const shell::ConfigurationSetup& setup) {
+    for (const shell::ConfigRow& row : setup.rows()) {
+        const std::string device(setup.device_name_of(row));
+        const std::string token(shell::file_token(row.operation));
+        char line[96];
+        std::snprintf(line, sizeof line, "%2d  %-7s %-4s ", row.index, device.c_str(), token.c_str());
+        out << line << row.file << "\n";
+    }
+}
+
+struct RowEdit {
+    int row = 0;
+    std::optional<std::string> device, file, op;
+};
+
+int set_row(CliContext& context, const std::string& path, const RowEdit& edit, shell::ConfigurationSetup& setup,
+            const shell::DldReadReport& report) {
+    // What the reader put in place of what it could not read must not be written back as if it were so.
+    if (!report.invalid_operations.empty() || report.too_many_rows) {
+        context.err << "torvex-cli: " << path << " has rows that cannot be kept as they are; not changed\n";
+        return kExitFailed;
+    }
+    shell::ConfigRow* row = setup.row_at(edit.row);
+    if (!row) return usage(context, "no row " + std::to_string(edit.row) + " in " + path);
+    for (const shell::ConfigRow& other : setup.rows())
+        if (other.device < 0 && other.index != edit.row) {
+            context.err << "torvex-cli: row " << other.index << " of " << path
+                        << " names no known device; not changed\n";
+            return kExitFailed;
+        }
+    if (edit.device) {
+        const int device = shell::find_device_name(setup.devices(), *edit.device);
+        if (device < 0) {
+            const std::vector<std::string_view> names(setup.devices().names().begin(), setup.devices().names().end());
+            return usage(context, "no device " + quoted_text(*edit.device) + " in the device list" +
+                                      did_you_mean(*edit.device, names));
+        }
+        row->device = static_cast<std::int16_t>(device);
+    }
+    if (edit.file) row->file = *edit.file;
+    if (edit.op) {
+        bool j_flag = setup.j_flag;
+        const int op = shell::parse_operation_token(*edit.op, j_flag);
+        if (op < 0) return usage(context, "unknown operation " + quoted_text(*edit.op));
+        row->operation = static_cast<shell::OperationCode>(op);
+        setup.j_flag = j_flag;
+    }
+    if (row->device < 0) return usage(context, "row " + std::to_string(edit.row) + " needs --device");
+    if (auto written = files::replace_file(path, shell::dld_text(setup)); !written) {
+        context.err << "torvex-cli: " << written.error() << "\n";
+        return kExitFailed;
+    }
+    show_rows(context.out, setup);
+    return kExitOk;
+}
+
+}  // namespace
+
+int run_setup(CliContext& context, std::span<const std::string> args) {
+    if (args.size() < 2 || (args[0] != "show" && args[0] != "set")) return usage(context, "show or set FILE");
+    const std::string path = args[1];
+    RowEdit edit;
+    if (args[0] == "show" && args.size() != 2) return usage(context, "show takes one file");
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        if (i + 1 >= args.size()) return usage(context, "option " + quoted_text(args[i]) + " needs a value");
+        const std::string& value = args[++i];
+        if (args[i - 1] == "--row") {
+            const int n = std::atoi(value.c_str());
+            if (n < 1 || std::to_string(n) != value) return usage(context, "--row needs a row number");
+            edit.row = n;
+        } else if (args[i - 1] == "--device") {
+            edit.device = value;
+        } else if (args[i - 1] == "--file") {
+            edit.file = value;
+        } else if (args[i - 1] == "--op") {
+            edit.op = value;
+        } else {
+            return usage(context, "unexpected argument " + quoted_text(args[i - 1]));
+        }
+    }
+    if (args[0] == "set" && edit.row == 0) return usage(context, "--row is missing");
+
+    ConsoleUi early(context.out, context.err, nullptr, std::nullopt, false);
+    const auto devices = shell::load_device_list(early, shell::device_list_path());
+    if (!devices) return kExitFailed;
+    shell::ConfigurationSetup setup(*devices);
+    const auto report = read_setup(context, path, setup);
+    if (!report) return kExitFailed;
+    if (args[0] == "show") {
+        show_rows(context.out, setup);
+        return kExitOk;
+    }
+    return set_row(context, path, edit, setup, *report);
+}
+
+}  // namespace torvex::cli
