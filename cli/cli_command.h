@@ -22,6 +22,7 @@ struct GlobalOptions {
     std::optional<std::string> trace_file;  // --trace FILE
     std::optional<bool> answer;             // --yes (true) / --no (false): answers to questions
     bool json = false;                      // --json: one JSON document on standard output
+    bool wait_for_board = true;             // --no-wait: a board file another program holds is refused
 };
 
 struct CliContext {

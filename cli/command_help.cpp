@@ -25,6 +25,7 @@ void print_usage(std::ostream& out) {
            "  --trace FILE  write the engine's diagnostic trace to FILE\n"
            "  --yes, --no   answer every question with yes / no\n"
            "  --json        one JSON document on standard output (docs/json-output.md)\n"
+           "  --no-wait     refuse a board file another program is using, instead of waiting for it\n"
            "  --help        this text (after a command: that command's usage)\n"
            "  --version     the program's version\n"
            "\n"

@@ -24,7 +24,9 @@ std::expected<std::unique_ptr<EngineSession>, int> EngineSession::open(CliContex
         .environment = context.port_environment,
         .demo_boards = connect::demo_board_candidates(context.executable),
         .trace_file = context.options.trace_file,
-        .diagnostics = [&err](const std::string& problem) { err << "torvex-cli: " << problem << "\n"; },
+        .diagnostics = [&err](const std::string& problem) { err << "torvex-cli: " << problem << "\n"
+                                                                << std::flush; },
+        .wait_for_board = context.options.wait_for_board,
     });
     if (!connection) {
         context.err << "torvex-cli: " << connection.error().text << "\n";

@@ -1,4 +1,4 @@
-// Global option parsing: --help, --version, --port SPEC, --trace FILE, --yes, --no (also --opt=VALUE),
+// Global option parsing: --help, --version, --port SPEC, --trace FILE, --yes, --no, --no-wait (also --opt=VALUE),
 // before the command or among its arguments ("--" ends them: what follows goes to the command as given).
 #include "cli/global_options.h"
 
@@ -32,6 +32,8 @@ std::expected<Parsed, std::string> parse_global_option(std::span<const std::stri
         line.help = true;
     } else if (arg == "--version") {
         line.version = true;
+    } else if (arg == "--no-wait") {
+        line.options.wait_for_board = false;
     } else if (arg == "--yes" || arg == "--no") {
         const bool yes = arg == "--yes";
         if (line.options.answer && *line.options.answer != yes)

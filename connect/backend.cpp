@@ -3,34 +3,55 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "port/direct_port.h"
 #include "port/ppdev_port.h"
 #include "port/steady_clock.h"
+#include "sim/board_file.h"
 #include "sim/simulated_board.h"
 
 namespace torvex::connect {
 
 namespace {
 
+// The board's file as it was read, so that a command that changed nothing does not write it.
+std::string board_text(const sim::SimulatedBoard& board) {
+    std::ostringstream text;
+    sim::write_board_description(text, board.description());
+    return text.str();
+}
+
 class SimBackend final : public Backend {
 public:
-    SimBackend(std::unique_ptr<sim::SimulatedBoard> board, std::filesystem::path file, bool save_back)
-        : board_(std::move(board)), file_(std::move(file)), save_back_(save_back) {}
+    SimBackend(std::unique_ptr<sim::SimulatedBoard> board, std::filesystem::path file, bool save_back,
+               std::optional<files::FileLock> lock)
+        : board_(std::move(board)),
+          file_(std::move(file)),
+          save_back_(save_back),
+          lock_(std::move(lock)),
+          read_text_(board_text(*board_)) {}
     PortIo& port() override { return *board_; }
     Clock& clock() override { return *board_; }
     bool simulated() const override { return true; }
     std::string description() const override { return "simulated board " + file_.string(); }
-    // Through a temporary file beside the board file, renamed over it once whole.
+    // Through a temporary file beside the board file, renamed over it once whole; not at all when the
+    // board is as it was read (a scan, a verify), so a read-only command never writes the file.
     std::expected<void, std::string> save_back() override {
         if (!save_back_) return {};
-        return sim::save_board_file(*board_, file_);
+        std::string text = board_text(*board_);
+        if (text == read_text_) return {};
+        auto saved = sim::save_board_file(*board_, file_);
+        if (saved) read_text_ = std::move(text);
+        return saved;
     }
 
 private:
     std::unique_ptr<sim::SimulatedBoard> board_;
     std::filesystem::path file_;
     bool save_back_;
+    std::optional<files::FileLock> lock_;  // held from the reading to the end of the run
+    std::string read_text_;
 };
 
 class HardwareBackend final : public Backend {
@@ -51,12 +72,21 @@ private:
 }  // namespace
 
 std::expected<std::unique_ptr<Backend>, std::string> open_backend(const PortChoice& choice,
-                                                                  std::function<void(const std::string&)> diagnostics) {
+                                                                  std::function<void(const std::string&)> diagnostics,
+                                                                  files::FileLock::Wait wait) {
     switch (choice.kind) {
         case PortKind::sim: {
+            std::optional<files::FileLock> lock;
+            if (choice.save_back) {
+                auto locked = files::FileLock::acquire(choice.argument, wait, diagnostics);
+                std::error_code ec;
+                // A file that is not there is said by the reading below, in the board file's own words.
+                if (!locked && std::filesystem::exists(choice.argument, ec)) return std::unexpected(locked.error());
+                if (locked) lock.emplace(std::move(*locked));
+            }
             auto board = sim::load_board_file(choice.argument);
             if (!board) return std::unexpected(board.error().text());
-            return std::make_unique<SimBackend>(std::move(*board), choice.argument, choice.save_back);
+            return std::make_unique<SimBackend>(std::move(*board), choice.argument, choice.save_back, std::move(lock));
         }
         case PortKind::ppdev: {
             std::optional<std::string> device;

@@ -30,7 +30,9 @@ std::expected<std::unique_ptr<Connection>, ConnectError> Connection::open(const 
         return std::unexpected(ConnectError{kind, choice.error().text});
     }
     auto parts = std::make_unique<Parts>();
-    auto backend = open_backend(*choice, options.diagnostics);
+    auto backend =
+        open_backend(*choice, options.diagnostics,
+                     options.wait_for_board ? files::FileLock::Wait::until_free : files::FileLock::Wait::not_at_all);
     if (!backend) return std::unexpected(ConnectError{ConnectErrorKind::backend, backend.error()});
     parts->backend = std::move(*backend);
     if (options.trace_file) {

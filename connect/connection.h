@@ -22,6 +22,8 @@ struct ConnectOptions {
     std::vector<std::filesystem::path> demo_boards = {};       // demo_board_candidates(the program's path)
     std::optional<std::filesystem::path> trace_file = {};      // the engine's diagnostic trace, when asked for
     std::function<void(const std::string&)> diagnostics = {};  // the ppdev port's access problems, as they arise
+    // A board file another program has locked: waited for (saying so through `diagnostics`), or refused.
+    bool wait_for_board = true;
 };
 
 enum class ConnectErrorKind {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "connect/port_choice.h"
+#include "files/file_lock.h"
 #include "port/port_io.h"
 
 namespace torvex::connect {
@@ -25,9 +26,11 @@ public:
 };
 
 // Opens the backend `choice` names; `diagnostics` receives the ppdev backend's access problems (missing
-// node, no permission) when a port is first used. A board file that cannot be read gives
-// "FILE:LINE: REASON".
-std::expected<std::unique_ptr<Backend>, std::string> open_backend(const PortChoice& choice,
-                                                                  std::function<void(const std::string&)> diagnostics);
+// node, no permission) when a port is first used, and the line saying a board file is waited for. A board
+// file that is saved back is locked from its reading to its saving (`wait`: whether a lock another program
+// holds is waited for). A board file that cannot be read gives "FILE:LINE: REASON".
+std::expected<std::unique_ptr<Backend>, std::string> open_backend(
+    const PortChoice& choice, std::function<void(const std::string&)> diagnostics,
+    files::FileLock::Wait wait = files::FileLock::Wait::until_free);
 
 }  // namespace torvex::connect

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/cli_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace torvex::test {
@@ -30,41 +31,6 @@ constexpr int kRows = 60;
 
 std::string model_of(int row) {
     return kModels[static_cast<std::size_t>(row - 1) % kModels.size()];
-}
-
-struct Child {
-    pid_t pid;
-};
-
-// torvex-cli started in `dir` with its standard output and error in `out_file` and `err_file`.
-Child start(const fs::path& dir, const std::vector<std::string>& args, const fs::path& out_file,
-            const fs::path& err_file) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(97);
-        const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = ::open("/dev/null", O_RDONLY);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::dup2(in, 0);
-        std::vector<char*> argv{const_cast<char*>(TORVEX_CLI)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(TORVEX_CLI, argv.data());
-        ::_exit(98);
-    }
-    return {pid};
-}
-
-int wait_for(Child child) {
-    int status = 0;
-    ::waitpid(child.pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int run_to_end(const fs::path& dir, const std::vector<std::string>& args, const fs::path& logs) {
-    return wait_for(start(dir, args, logs / "out.txt", logs / "err.txt"));
 }
 
 // The rows the printed table shows as PASS.

@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "catalog/device_table.h"
+#include "engine/device/device_operations.h"
+#include "jedec/random_map.h"
+#include "tests/device/device_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace torvex::connect {
@@ -80,6 +84,32 @@ TEST(DemoBoardCandidates, FoundFromABuildTreeInTheCheckout) {
 
 constexpr const char* kOneDeviceOnLpt2 = "port LPT2\noperation isp\ncable looped\npower on\n\ndevice zanKMR4210\n";
 
+// Programs the board's zanKMR4210 with a map of its own, so that the board differs from its file.
+void change_the_board(Engine& engine, const TempDir& dir) {
+    const auto operations = install_device_operations(engine);
+    const auto row = find_row_by_model("zanKMR4210");
+    ASSERT_TRUE(row.has_value());
+    const DeviceEntry& device = device_row(*row);
+    const std::string file = dir.file("map.jed");
+    test::write_fuse_file(file, device, random_fuse_map(device, 3), false, 0);
+    engine.find_cable_port();
+    ASSERT_EQ(engine.get_daisychain_elements(), result::kOk);
+    ASSERT_EQ(engine.run_operation(1, EngineOp::program_and_verify, file), result::kOk);
+}
+
+TEST(Connection, ABoardNothingChangedIsNotWrittenBack) {
+    TempDir dir("torvex-connect");
+    const fs::path file = dir.write("one.board", kOneDeviceOnLpt2);
+    auto connection = Connection::open({.port = "sim:" + file.string()});
+    ASSERT_TRUE(connection) << connection.error().text;
+    Engine& engine = (*connection)->engine();
+    engine.find_cable_port();
+    EXPECT_EQ(engine.get_daisychain_elements(), result::kOk);
+    fs::remove(file);
+    EXPECT_TRUE((*connection)->finish().empty());
+    EXPECT_FALSE(fs::exists(file)) << "a scan wrote the board back";
+}
+
 TEST(Connection, SimulatedBoardIsSaidToBeOneAndSavedAtTheEnd) {
     TempDir dir("torvex-connect");
     const fs::path file = dir.write("one.board", kOneDeviceOnLpt2);
@@ -92,6 +122,7 @@ TEST(Connection, SimulatedBoardIsSaidToBeOneAndSavedAtTheEnd) {
     Engine& engine = (*connection)->engine();
     engine.find_cable_port();
     EXPECT_EQ(engine.context().lpt_number, 2);
+    change_the_board(engine, dir);
     fs::remove(file);
     EXPECT_TRUE((*connection)->finish().empty());
     EXPECT_TRUE(fs::exists(file)) << "the board is written back to its file";
@@ -121,6 +152,7 @@ TEST(Connection, ABoardThatCannotBeSavedIsReported) {
     std::ofstream(file) << kOneDeviceOnLpt2;
     auto connection = Connection::open({.port = "sim:" + file.string()});
     ASSERT_TRUE(connection) << connection.error().text;
+    change_the_board((*connection)->engine(), dir);
     fs::remove_all(sub);
     const std::vector<std::string> problems = (*connection)->finish();
     ASSERT_EQ(problems.size(), 1u);

@@ -1,0 +1,81 @@
+// flock on the file a path names, retaken when the file was replaced while the lock was waited for.
+#include "files/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "files/internal/system.h"
+
+namespace torvex::files {
+
+using internal::system;
+
+namespace {
+
+std::string failure(const char* what, const std::filesystem::path& path, int error) {
+    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+}
+
+// Whether `fd` is still the file at `path` (not renamed over since it was opened).
+bool still_at(int fd, const std::filesystem::path& path) {
+    struct stat held {};
+    struct stat now {};
+    return system().fstat(fd, &held) == 0 && system().stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+           held.st_ino == now.st_ino;
+}
+
+}  // namespace
+
+std::expected<FileLock, std::string> FileLock::acquire(const std::filesystem::path& path, Wait wait,
+                                                       const std::function<void(const std::string&)>& waiting) {
+    bool told = false;
+    for (;;) {
+        const int fd = system().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+        if (fd < 0) return std::unexpected(failure("cannot open", path, errno));
+        if (system().flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error != EWOULDBLOCK) {
+                system().close(fd);
+                return std::unexpected(failure("cannot lock", path, error));
+            }
+            if (wait == Wait::not_at_all) {
+                system().close(fd);
+                return std::unexpected(path.string() + " is in use by another program");
+            }
+            if (!told && waiting) waiting("waiting for " + path.string() + ": another program is using it");
+            told = true;
+            int locked;
+            do {
+                locked = system().flock(fd, LOCK_EX);
+            } while (locked != 0 && errno == EINTR);
+            if (locked != 0) {
+                const int lock_error = errno;
+                system().close(fd);
+                return std::unexpected(failure("cannot lock", path, lock_error));
+            }
+        }
+        if (still_at(fd, path)) return FileLock(fd);
+        system().close(fd);  // replaced while this one waited: lock the new file
+    }
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) system().close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) system().close(fd_);  // closing the last descriptor lets the lock go
+}
+
+}  // namespace torvex::files

@@ -1,0 +1,35 @@
+// An exclusive lock on a file (flock) that a program holds from reading the file to writing it back, so
+// that two programs working on one file never lose each other's update. The lock is taken on the file the
+// path names when it is taken: when the file was replaced (renamed over) while this one waited, the new
+// file is locked instead, so a waiter always reads what the one before it saved.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace torvex::files {
+
+class FileLock {
+public:
+    enum class Wait { until_free, not_at_all };
+
+    // Locks `path`. When another process holds the lock, `waiting` is called once with a line to show
+    // and the lock is waited for (until_free), or refused (not_at_all: "PATH is in use by another program").
+    static std::expected<FileLock, std::string> acquire(const std::filesystem::path& path, Wait wait,
+                                                        const std::function<void(const std::string&)>& waiting);
+
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    // Lets the lock go.
+    ~FileLock();
+
+private:
+    explicit FileLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+}  // namespace torvex::files
