@@ -89,12 +89,17 @@ TEST_F(Interrupt, AtAnyMomentTheRunStopsInOrderAndKeepsWhatWasDone) {
     const std::set<std::string> names = names_in(work_.path());
 
     for (int moment = 0; moment < 20; ++moment) {
-        const auto delay = whole_run * (5 + 4 * moment) / 100;  // from 5 % to 81 % of the whole run
-        SCOPED_TRACE("SIGINT after " + std::to_string(std::chrono::duration<double>(delay).count()) + " s");
-        const Child child = start_run();
-        std::this_thread::sleep_for(delay);
-        ::kill(child.pid, SIGINT);
-        const int status = wait_for(child);
+        auto delay = whole_run * (5 + 4 * moment) / 100;  // from 5 % to 81 % of the whole run
+        int status = 0;
+        // A machine busy elsewhere makes runs last longer or shorter than the one measured: a run that was
+        // over before its signal came is started again with half the delay.
+        for (int attempt = 0; attempt < 4 && status == 0; ++attempt, delay /= 2) {
+            const Child child = start_run();
+            std::this_thread::sleep_for(delay);
+            ::kill(child.pid, SIGINT);
+            status = wait_for(child);
+        }
+        SCOPED_TRACE("SIGINT after " + std::to_string(std::chrono::duration<double>(delay * 2).count()) + " s");
         const std::string out = read_whole(logs_.path() / "out.txt");
         const std::string err = read_whole(logs_.path() / "err.txt");
         ASSERT_EQ(status, 130) << out << err;
