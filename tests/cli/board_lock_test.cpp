@@ -3,6 +3,8 @@
 // lost; --no-wait refuses a board another process holds.
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -79,16 +81,23 @@ TEST_F(BoardLock, NoInterleavingOfTwoProcessesLosesAnUpdate) {
     }
 }
 
-TEST_F(BoardLock, NoWaitRefusesABoardAnotherProcessHolds) {
+// The lock held here, as another program would hold it: --no-wait refuses at once, without it the
+// command says it waits and goes on once the lock is let go.
+TEST_F(BoardLock, ABoardAnotherProgramHoldsIsWaitedForOrRefused) {
     fs::copy_file(work_.path() / "erased.board", work_.path() / "b.board", fs::copy_options::overwrite_existing);
-    const Child holder = start(work_.path(), {"--port", "sim:b.board", "run", "program.dld"}, logs_.path() / "run.out",
-                               logs_.path() / "run.err");
-    std::this_thread::sleep_for(30ms);
-    const int refused = cli({"--no-wait", "--port", "sim:b.board", "scan"});
-    EXPECT_EQ(wait_for(holder), 0);
-    EXPECT_EQ(refused, 1);
+    const int held = ::open((work_.path() / "b.board").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(cli({"--no-wait", "--port", "sim:b.board", "scan"}), 1);
     EXPECT_NE(read_whole(logs_.path() / "err.txt").find("b.board is in use by another program"), std::string::npos)
         << read_whole(logs_.path() / "err.txt");
+    const Child waiter = start(work_.path(), {"--port", "sim:b.board", "op", "program", "--pos", "6", "a.jed"},
+                               logs_.path() / "op.out", logs_.path() / "op.err");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(::waitpid(waiter.pid, nullptr, WNOHANG), 0) << "the command did not wait for the lock";
+    ::close(held);
+    EXPECT_EQ(wait_for(waiter), 0) << read_whole(logs_.path() / "op.err");
+    EXPECT_NE(read_whole(logs_.path() / "op.err").find("waiting for"), std::string::npos)
+        << read_whole(logs_.path() / "op.err");
 }
 
 }  // namespace
