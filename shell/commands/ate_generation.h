@@ -26,12 +26,12 @@ inline constexpr std::string_view kBuildFailText = "\r\nOperation Build ATE File
 struct AteOptions {
     int tester_type = -1;              // index into kTesterTypes; -1 none selected
     std::string max_vectors = "0";     // "Maximum Vectors/File", read as a 32-bit integer; 0 no limit
-    std::string output_base;           // "Output File Base Name"
-    std::string header_file;           // "Header File Name"
+    std::string output_base{};         // "Output File Base Name"
+    std::string header_file{};         // "Header File Name"
     bool disable_blank_check = false;  // "Disable Post Bulk Erase Verify"
-    std::string source_file;           // "Source File (*.ISP)"
-    std::string hp3065_cycle;          // "Cycle Time  For HP3065    microsecs"
-    std::string genrad_config;         // "GenRad Config File"
+    std::string source_file{};         // "Source File (*.ISP)"
+    std::string hp3065_cycle{};        // "Cycle Time  For HP3065    microsecs"
+    std::string genrad_config{};       // "GenRad Config File"
 };
 
 // Every tester but zanPATTERN needs a tester type, header file, source file and output base name.

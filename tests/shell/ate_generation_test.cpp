@@ -1,0 +1,92 @@
+// Generate ATE Vectors' OK: the needed fields, the texts of success and failure, the options kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "shell/commands/ate_generation.h"
+#include "stream/stream_file.h"
+#include "tests/shell/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace torvex::shell::test {
+namespace {
+
+using torvex::test::TempDir;
+
+// A small stream saved as a file: the header steps and one row group.
+std::string saved_stream(const TempDir& dir) {
+    stream::TurboStream s;
+    s.summary.last_chip_index = 1;
+    s.summary.erase_pulse_ms = 100;
+    s.summary.program_pulse_ms = 40;
+    s.steps = {16, 5, 5, 8, 5, 0, 0, 0, 5, 5, 8, 5, 16, 5, 5, 5, 5, 16, 5, 5, 5, 5, 0};
+    s.summary.last_step = static_cast<std::uint16_t>(s.steps.size() - 2);
+    s.summary.blank_check_end = 9;
+    s.summary.greatest_step_length = s.greatest_length();
+    s.allocate_bits(s.stored_bits());
+    for (std::uint64_t p = 0; p < s.stored_bits(); p += 3) s.set_bit(p, true);
+    const std::string path = dir.file("chain.isp");
+    EXPECT_EQ(stream::save_stream(s, path), result::kOk);
+    return path;
+}
+
+TEST(AteGeneration, TestersOtherThanZanPatternNeedEveryBox) {
+    ScriptedUi ui;
+    AteOptions kept;
+    AteOptions fields{.tester_type = 0, .output_base = "out", .source_file = "chain.isp"};  // no header
+    EXPECT_FALSE(run_ate_generation(ui, kept, fields).close_dialog);
+    EXPECT_EQ(ui.messages, kValuesMissingText);
+    EXPECT_EQ(kept.output_base, "");
+    ui.messages.clear();
+    fields.tester_type = -1;
+    fields.header_file = "h.txt";
+    EXPECT_FALSE(run_ate_generation(ui, kept, fields).close_dialog);
+    EXPECT_EQ(ui.messages, kValuesMissingText);
+}
+
+TEST(AteGeneration, SuccessNamesTheFilesBuilt) {
+    TempDir dir;
+    const std::string source = saved_stream(dir);
+    ScriptedUi ui;
+    AteOptions kept;
+    const AteOptions fields{.tester_type = kZanPatternType,
+                            .max_vectors = "200",
+                            .output_base = dir.file("BOARD12.VEC"),
+                            .source_file = dir.file("chain")};
+    const AteGenerationResult r = run_ate_generation(ui, kept, fields);
+    EXPECT_TRUE(r.close_dialog);
+    ASSERT_EQ(r.result, result::kOk) << ui.messages;
+    EXPECT_GT(r.files, 1);
+    EXPECT_EQ(ui.messages, std::string(kBuildSuccessText) + "\r\n" + std::to_string(r.files) + " file(s) built.\r\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("BOARD10.tst")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("BOARD1" + std::to_string(r.files - 1) + ".tst")));
+    EXPECT_EQ(kept.output_base, fields.output_base);
+    EXPECT_EQ(ui.wait_depth, 0);
+}
+
+TEST(AteGeneration, MissingStreamOrUnwritableOutputIsAFailure) {
+    TempDir dir;
+    ScriptedUi ui;
+    AteOptions kept;
+    AteOptions fields{.tester_type = kZanPatternType, .output_base = dir.file("B"), .source_file = dir.file("none")};
+    EXPECT_EQ(run_ate_generation(ui, kept, fields).result, result::kStreamFileMissing);
+    EXPECT_TRUE(ui.messages.starts_with(kBuildFailText)) << ui.messages;
+    EXPECT_EQ(ui.messages.find("Success"), std::string::npos);
+    ui.messages.clear();
+    fields.source_file = saved_stream(dir);
+    fields.output_base = dir.file("missing/folder/B");
+    EXPECT_EQ(run_ate_generation(ui, kept, fields).result, result::kOutputFileError);
+    EXPECT_TRUE(ui.messages.starts_with(kBuildFailText)) << ui.messages;
+    EXPECT_EQ(ui.messages.find("Success"), std::string::npos);
+}
+
+TEST(AteGeneration, MaximumTextReadsAsA32BitNumber) {
+    EXPECT_EQ(max_vectors_value("5000"), 5000);
+    EXPECT_EQ(max_vectors_value("-3"), -3);
+    EXPECT_EQ(max_vectors_value("12abc"), 12);
+    EXPECT_EQ(max_vectors_value("abc"), 0);
+    EXPECT_EQ(max_vectors_value("99999999999"), 0);
+}
+
+}  // namespace
+}  // namespace torvex::shell::test
