@@ -17,6 +17,7 @@
 #include "catalog/device_facts.h"
 #include "jedec/internal/bit_tables.h"
 #include "jedec/internal/digit_runs.h"
+#include "jedec/internal/fuse_sink.h"
 #include "jedec/internal/jedec_chars.h"
 
 namespace torvex {
@@ -79,6 +80,8 @@ Skip skip_field(Cursor& in) {
     }
 }
 
+EngineResult store_l_digits(const std::uint8_t*& p, const std::uint8_t* end, FuseSink& sink);
+
 class FieldReader {
 public:
     FieldReader(Cursor& in, JedecImage& image) : in_(in), img_(image) {}
@@ -102,7 +105,6 @@ private:
         img_.fuse_data_read = true;
     }
     EngineResult l_field();
-    bool sixteen_at_a_time(std::uint32_t& n, std::uint32_t& count);
     EngineResult u_field();
     bool store_ues_fuse(std::uint32_t& n, bool value) {
         if (n > kFuseLimit) return false;
@@ -181,42 +183,35 @@ EngineResult FieldReader::field(int letter) {
     }
 }
 
-// Long runs of digits from fuse n (on a byte boundary) on, sixteen at a time: most of a file written as
-// long lines. False when not even sixteen stand there. Kept in locals: the byte stores may alias anything,
-// so members would be reloaded after each one.
-bool FieldReader::sixteen_at_a_time(std::uint32_t& n, std::uint32_t& count) {
-#if defined(__SSE2__)
-    std::uint8_t* fuses = img_.fuses.bytes().data();
-    std::uint8_t* defined = img_.defined.bytes().data();
-    const std::uint8_t* p = in_.here();
-    const std::uint8_t* const end = p + in_.remaining();
-    std::uint32_t byte = n >> 3;
-    std::uint32_t added = 0;
-    const __m128i not_bit0 = _mm_set1_epi8(static_cast<char>(0xFE));
-    const __m128i digit = _mm_set1_epi8('0');
-    while (end - p >= 16 && byte + 2 <= kFuseBufferBytes) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, not_bit0), digit)) != 0xFFFF) break;
-        // Bit 0 of each character to its bit 7; the mask then has character k in bit k.
-        const auto values = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi64(v, 7)));
-        fuses[byte] = kReversed[values & 0xFF];
-        fuses[byte + 1] = kReversed[values >> 8];
-        added += kZeroBits[defined[byte]] + kZeroBits[defined[byte + 1]];
-        defined[byte] = 0xFF;
-        defined[byte + 1] = 0xFF;
-        byte += 2;
-        p += 16;
+// The digits of an L field and the "*" after them, from p on. Thirty-two characters at a time while no
+// more than digits and white space stand there (the groups and short lines other tools write, and long
+// lines alike); a character at a time for the rest of a field and near the end of the bytes. All in
+// locals: the fuse stores may alias anything, so members would be reloaded after each one.
+EngineResult store_l_digits(const std::uint8_t*& p, const std::uint8_t* const end, FuseSink& sink) {
+    for (;;) {
+        if (end - p >= 32) {
+            const CharClasses c = classify_32(p);
+            const std::uint32_t others = ~(c.digits | c.blanks);
+            const unsigned span = others == 0 ? 32 : static_cast<unsigned>(std::countr_zero(others));
+            const auto taken = static_cast<std::uint32_t>((std::uint64_t{1} << span) - 1);
+            std::uint32_t values = c.values & taken;
+            const unsigned digits = span - drop_blanks(values, c.blanks & taken);
+            if (sink.next_fuse() + digits <= kFuseCapacity) {
+                sink.put(values, digits);
+                p += span;
+                if (span == 32) continue;
+            }
+        }
+        const int c = p != end ? *p++ : kEnd;
+        if (c == '0' || c == '1') {
+            if (sink.next_fuse() > kFuseLimit) return result::kTooManyFuses;
+            sink.put(static_cast<std::uint32_t>(c & 1), 1);
+        } else if (c == '*') {
+            return result::kOk;
+        } else if (!is_space(c)) {
+            return result::kNotJedec;
+        }
     }
-    if (byte == n >> 3) return false;
-    in_.advance(static_cast<std::size_t>(p - in_.here()));
-    count += added;
-    n = byte << 3;
-    return true;
-#else
-    (void)n;
-    (void)count;
-    return false;
-#endif
 }
 
 // L: start fuse, then "0" / "1" digits (white space between them ignored) up to "*".
@@ -225,62 +220,19 @@ EngineResult FieldReader::l_field() {
     std::optional<std::int64_t> start = short_decimal(in_);
     if (!start) start = read_decimal(in_);
     if (!start || *start < 0 || *start > static_cast<std::int64_t>(kFuseLimit)) return result::kNotJedec;
-    std::uint32_t n = static_cast<std::uint32_t>(*start);
-    std::uint8_t* fuses = img_.fuses.bytes().data();
-    std::uint8_t* defined = img_.defined.bytes().data();
-    std::uint32_t count = img_.defined_count;
-    bool any = false;
-    for (;;) {
-        // Up to eight digits at any fuse: the groups other tools write ("000000 001000 ...", "00100000 ...").
-        if (in_.remaining() >= 8) {
-            const std::uint64_t w = load_little_endian_64(in_.here());
-            const std::uint64_t not_digit = (w & ~kByteOnes) ^ (kByteOnes * '0');  // 0 in a digit's byte
-            const auto digits = static_cast<std::uint32_t>(
-                not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8);  // the digits before the first other byte
-            if (digits == 8 && (n & 7) == 0 && (in_.peek_at(8) & 0xFE) == '0' && sixteen_at_a_time(n, count)) {
-                any = true;
-                continue;
-            }
-            if (digits != 0 && n + digits - 1 <= kFuseLimit) {
-                count += store_fuse_run(fuses, defined, n, digits,
-                                        static_cast<std::uint8_t>(((w & kByteOnes) * 0x8040201008040201ULL) >> 56));
-                n += digits;
-                in_.advance(digits);
-                any = true;
-                // The one blank between groups goes here, not through the loop.
-                if (in_.peek() == ' ' || in_.peek() == '\t') in_.advance(1);
-                continue;
-            }
-        }
-        const int c = in_.next();
-        if (c == '0' || c == '1') {
-            if (n > kFuseLimit) return result::kTooManyFuses;
-            const std::size_t byte = n >> 3;
-            const auto mask = static_cast<std::uint8_t>(0x80u >> (n & 7));
-            if (c == '1')
-                fuses[byte] = static_cast<std::uint8_t>(fuses[byte] | mask);
-            else
-                fuses[byte] = static_cast<std::uint8_t>(fuses[byte] & ~mask);
-            if ((defined[byte] & mask) == 0) {
-                defined[byte] = static_cast<std::uint8_t>(defined[byte] | mask);
-                ++count;
-            }
-            ++n;
-            any = true;
-        } else if (is_space(c)) {
-            continue;
-        } else if (c == '*') {
-            break;
-        } else {
-            return result::kNotJedec;
-        }
-    }
-    img_.defined_count = count;
-    if (any) {
+    const auto first = static_cast<std::uint32_t>(*start);
+    const std::uint8_t* const from = in_.here();
+    const std::uint8_t* p = from;
+    FuseSink sink(img_.fuses.bytes().data(), img_.defined.bytes().data(), first);
+    const EngineResult r = store_l_digits(p, from + in_.remaining(), sink);
+    in_.advance(static_cast<std::size_t>(p - from));
+    const std::uint32_t end = sink.next_fuse();
+    img_.defined_count += sink.finish();
+    if (end != first) {
         img_.fuse_data_read = true;
-        defined_end_ = std::max(defined_end_, n);
+        defined_end_ = std::max(defined_end_, end);
     }
-    return result::kOk;
+    return r;
 }
 
 // U: the UES, stored from fuse QF on in binary ("0" / "1"), ASCII ("A") or hexadecimal ("H") form. Every

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace torvex::jedec_detail {
@@ -16,6 +17,13 @@ inline constexpr std::array<std::uint8_t, 256> kReversed = [] {
             if (v & (1u << bit)) r |= 0x80u >> bit;
         table[v] = static_cast<std::uint8_t>(r);
     }
+    return table;
+}();
+
+// The bits of a byte that are 0 (a table: the target may lack a popcount instruction).
+inline constexpr std::array<std::uint8_t, 256> kZeroBits = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(8 - std::popcount(v));
     return table;
 }();
 

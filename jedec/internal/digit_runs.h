@@ -1,13 +1,16 @@
 // Reading fuse digits and short numbers eight bytes at a time, for the JEDEC reader (private to jedec/).
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "jedec/internal/jedec_chars.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace torvex::jedec_detail {
 
@@ -41,31 +44,49 @@ inline std::optional<std::int64_t> short_decimal(Cursor& in) {
     return static_cast<std::int64_t>(w);
 }
 
-// Fuses of a defined-map byte not defined yet (a table: the target may lack a popcount instruction).
-inline constexpr std::array<std::uint8_t, 256> kZeroBits = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (unsigned v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(8 - std::popcount(v));
-    return table;
-}();
+// Characters sorted: bit k of each mask is about character k.
+struct CharClasses {
+    std::uint32_t values;  // bit 0 of the character (the fuse value where it is a digit)
+    std::uint32_t digits;  // "0" or "1"
+    std::uint32_t blanks;  // white space
+};
 
-// Stores `digits` (1..8) fuses from fuse n on: `values` holds them from its top bit down, the first fuse
-// in bit 7 (bits past the digits are ignored). Returns how many of them were not defined before.
-inline std::uint32_t store_fuse_run(std::uint8_t* fuses, std::uint8_t* defined, std::uint32_t n, std::uint32_t digits,
-                                    std::uint8_t values) {
-    const std::uint32_t byte = n >> 3, shift = n & 7;
-    // The two bytes the run may touch as one 16-bit window, the first byte high.
-    const std::uint32_t run = (0xFF00u >> digits) & 0xFFu;
-    const std::uint32_t mask = (run << 8) >> shift;
-    const std::uint32_t bits = ((values & run) << 8) >> shift;
-    std::uint32_t added = 8 - kZeroBits[(mask >> 8) & ~defined[byte] & 0xFFu];
-    fuses[byte] = static_cast<std::uint8_t>((fuses[byte] & ~(mask >> 8)) | (bits >> 8));
-    defined[byte] = static_cast<std::uint8_t>(defined[byte] | (mask >> 8));
-    if ((mask & 0xFFu) != 0) {  // the run goes on into the next byte
-        added += 8 - kZeroBits[mask & ~defined[byte + 1] & 0xFFu];
-        fuses[byte + 1] = static_cast<std::uint8_t>((fuses[byte + 1] & ~mask) | bits);
-        defined[byte + 1] = static_cast<std::uint8_t>(defined[byte + 1] | mask);
+inline CharClasses classify_16(const std::uint8_t* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFE))), _mm_set1_epi8('0'));
+    // Tab to carriage return is 9..13: below 5 once 9 is taken off, unsigned.
+    const __m128i control = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+    const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                       _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8(4)), control));
+    return {static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_slli_epi64(v, 7))),
+            static_cast<std::uint32_t>(_mm_movemask_epi8(digit)), static_cast<std::uint32_t>(_mm_movemask_epi8(blank))};
+#else
+    CharClasses c{0, 0, 0};
+    for (unsigned k = 0; k < 16; ++k) {
+        c.values |= (p[k] & 1u) << k;
+        c.digits |= static_cast<std::uint32_t>((p[k] & 0xFE) == '0') << k;
+        c.blanks |= static_cast<std::uint32_t>(is_space(p[k])) << k;
     }
-    return added;
+    return c;
+#endif
+}
+
+// Thirty-two characters sorted the same way.
+inline CharClasses classify_32(const std::uint8_t* p) {
+    const CharClasses low = classify_16(p), high = classify_16(p + 16);
+    return {low.values | high.values << 16, low.digits | high.digits << 16, low.blanks | high.blanks << 16};
+}
+
+// Takes the bits at the positions set in `blanks` out of `values`, the bits above each moving down, and
+// returns how many went. The blanks between groups are few, so this goes one blank at a time.
+inline unsigned drop_blanks(std::uint32_t& values, std::uint32_t blanks) {
+    unsigned dropped = 0;
+    for (; blanks != 0; blanks &= blanks - 1, ++dropped) {
+        const unsigned at = static_cast<unsigned>(std::countr_zero(blanks)) - dropped;
+        values = (values & ((1u << at) - 1)) | ((values >> (at + 1)) << at);
+    }
+    return dropped;
 }
 
 }  // namespace torvex::jedec_detail
