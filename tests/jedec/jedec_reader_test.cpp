@@ -230,6 +230,47 @@ TEST(JedecReader, GroupsOfAnyLengthAtAnyFuse) {
     }
 }
 
+// L fields over each other at random start fuses (mid-byte, on a byte, near the end of a 32-fuse word),
+// their groups crossing bytes and split by every kind of white space, ending mid-byte, over fuses no field
+// gave yet or over an F fill: each fuse holds the last value given and is counted once.
+TEST(JedecReader, OverlappingFieldsOfGroupsMatchAFuseByFuseModel) {
+    constexpr std::uint32_t kSpan = 600;
+    const char* const blanks[] = {" ", "\t", "\n", "\v", "\f", "\r", "\r\n", "  \t "};
+    std::mt19937 gen(23);
+    for (const bool filled : {false, true}) {
+        for (int round = 0; round < 40; ++round) {
+            std::vector<int> model(kSpan, filled ? 0 : -1);  // -1: not given
+            std::string text = filled ? "\x02model*QF" + std::to_string(kSpan) + "*F0*" : "\x02model*";
+            for (int field = 0; field < 12; ++field) {
+                const std::uint32_t first = gen() % (kSpan - 1);
+                const std::uint32_t length = std::min<std::uint32_t>(1 + gen() % 120, kSpan - first);
+                text += "L" + std::to_string(first) + blanks[gen() % 8];
+                for (std::uint32_t k = 0; k < length; ++k) {
+                    const int value = static_cast<int>(gen() & 1);
+                    model[first + k] = value;
+                    text += static_cast<char>('0' + value);
+                    if (k + 1 < length && gen() % 5 == 0) text += blanks[gen() % 8];
+                }
+                text += gen() % 2 ? "*" : "\r\n*\r\n";
+            }
+            std::uint32_t sum = 0;
+            for (std::uint32_t n = 0; n < kSpan; ++n) sum += model[n] == 1 ? 1u << (n % 8) : 0;
+            char c_field[16];
+            std::snprintf(c_field, sizeof c_field, "C%04X*", sum & 0xFFFF);
+            text += c_field;
+            const JedecRead r = fields(text + "\x03" + "0000");
+            ASSERT_EQ(r.result, result::kOk) << text;
+            std::uint32_t given = 0;
+            for (std::uint32_t n = 0; n < kSpan; ++n) {
+                given += model[n] >= 0;
+                ASSERT_EQ(r.image.fuses.get(n), model[n] == 1) << "fuse " << n << " of\n" << text;
+                ASSERT_EQ(r.image.defined.get(n), model[n] >= 0) << "fuse " << n << " of\n" << text;
+            }
+            EXPECT_EQ(r.image.defined_count, filled ? kSpan : given) << text;
+        }
+    }
+}
+
 TEST(JedecReader, RefusesTextWithoutStx) {
     EXPECT_EQ(read("QF15360*F0*C0000*\x03").result, result::kNotJedec);
     EXPECT_EQ(read("").result, result::kNotJedec);
