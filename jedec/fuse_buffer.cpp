@@ -2,6 +2,7 @@
 #include "jedec/fuse_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "jedec/internal/bit_tables.h"
@@ -52,7 +53,17 @@ std::uint32_t fuse_checksum(const FuseBuffer& fuses, std::uint32_t first, std::u
         if (fuses.get(n)) sum += 1u << (n & 7);
         ++n;
     }
-    // A whole byte's checksum word is the byte with its bits reversed.
+    // A whole byte's checksum word is the byte with its bits reversed: eight bytes at a time, each turned
+    // round in place, then added up in four 16-bit lanes.
+    for (; n + 64 <= end; n += 64) {
+        std::uint64_t x;
+        std::memcpy(&x, bytes.data() + (n >> 3), sizeof x);
+        x = ((x >> 1) & 0x5555555555555555ULL) | ((x & 0x5555555555555555ULL) << 1);
+        x = ((x >> 2) & 0x3333333333333333ULL) | ((x & 0x3333333333333333ULL) << 2);
+        x = ((x >> 4) & 0x0F0F0F0F0F0F0F0FULL) | ((x & 0x0F0F0F0F0F0F0F0FULL) << 4);
+        x = (x & 0x00FF00FF00FF00FFULL) + ((x >> 8) & 0x00FF00FF00FF00FFULL);
+        sum += static_cast<std::uint32_t>((x * 0x0001000100010001ULL) >> 48);
+    }
     for (; n + 8 <= end; n += 8) sum += jedec_detail::kReversed[bytes[n >> 3]];
     for (; n < end; ++n)
         if (fuses.get(n)) sum += 1u << (n & 7);
