@@ -54,6 +54,15 @@ std::string last_line(const std::string& text) {
     return last;
 }
 
+// Waits until the program has said it uses the simulated board: its signal handlers are in place by then, so
+// a signal sent from here on asks for an orderly stop instead of killing a program that has not started.
+void wait_until_started(const fs::path& err) {
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (read_whole(err).find("using a simulated board") == std::string::npos &&
+           std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(1ms);
+}
+
 class Interrupt : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,6 +82,7 @@ protected:
     // A fresh erased board as b.board, and the run started on it.
     Child start_run() {
         fs::copy_file(work_.path() / "erased.board", work_.path() / "b.board", fs::copy_options::overwrite_existing);
+        fs::remove(logs_.path() / "err.txt");  // so that the last run's notice is not taken for this one's
         return start(work_.path(), {"--port", "sim:b.board", "run", "run.dld"}, logs_.path() / "out.txt",
                      logs_.path() / "err.txt");
     }
@@ -82,8 +92,10 @@ protected:
 };
 
 TEST_F(Interrupt, AtAnyMomentTheRunStopsInOrderAndKeepsWhatWasDone) {
+    const Child first = start_run();
+    wait_until_started(logs_.path() / "err.txt");
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(wait_for(start_run()), 0) << read_whole(logs_.path() / "out.txt");
+    ASSERT_EQ(wait_for(first), 0) << read_whole(logs_.path() / "out.txt");
     const auto whole_run = std::chrono::steady_clock::now() - started;
     ASSERT_EQ(passed_rows(read_whole(logs_.path() / "out.txt")).size(), std::size_t{kRows});
     const std::set<std::string> names = names_in(work_.path());
@@ -95,6 +107,7 @@ TEST_F(Interrupt, AtAnyMomentTheRunStopsInOrderAndKeepsWhatWasDone) {
         // over before its signal came is started again with half the delay.
         for (int attempt = 0; attempt < 4 && status == 0; ++attempt, delay /= 2) {
             const Child child = start_run();
+            wait_until_started(logs_.path() / "err.txt");
             std::this_thread::sleep_for(delay);
             ::kill(child.pid, SIGINT);
             status = wait_for(child);
