@@ -82,8 +82,10 @@ void VectorWalk::write_continuation(int i) {
         if (len == 0) continue;
         bits_.seek(offsets_[j]);
         const int type = stream::body_type(j);
+        // Before the tail, and in the blank check, only the address is rebuilt. Each blank-check group
+        // moves the address on by its own shift, so the group just before this one counts as well: without
+        // its shift the check would read its rows again and never reach the last ones.
         if (j < tail || j < blank_check_end_) {
-            if (j >= tail) continue;  // blank-check steps: read or passed over without vectors
             if (type == 0) preamble_shift(len), preamble_after_shift(false);
             if (type == 1) preamble_data(len, true), preamble_after_data(false);
             continue;

@@ -1,7 +1,8 @@
 // The closed loop: vectors generated from the stream of a chain, replayed through the cable on a
 // simulated board (one file, or split into many files played in turn), leave every device verifying
 // against its fuse file by the one-device operation; the same set on a board with one weak device
-// fails at a line that compares SDO, and the messages name the file and the line.
+// fails at a line that compares SDO, and the messages name the file and the line (split sets too: each
+// continuation file has to rebuild the address the blank check has reached).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,13 +29,18 @@ struct LoopCase {
     std::int32_t max_per_file;  // 0: one file
 };
 
+// The split sets break at different groups: inside the blank check (whose last group reads the first
+// device's first row), at the row groups, or only a few times.
 const LoopCase kLoops[] = {
     // Every family: zanKMR parts, the zanTRV part with its slow clock, the zanWXS part.
     {"isp_every_family_one_file", {"4210", "26M08", "WXS07", "5110", "4240"}, false, 0},
     {"isp_every_family_split", {"4210", "26M08", "WXS07", "5110", "4240"}, false, 20000},
+    {"isp_every_family_split_fine", {"4210", "26M08", "WXS07", "5110", "4240"}, false, 7000},
+    {"isp_every_family_split_coarse", {"4210", "26M08", "WXS07", "5110", "4240"}, false, 70000},
     // JTAG: zanKMR parts only, the user-code part among them.
     {"jtag_one_file", {"4210", "5110QN", "5120"}, true, 0},
     {"jtag_split", {"4210", "5110QN", "5120"}, true, 5000},
+    {"jtag_split_coarse", {"4210", "5110QN", "5120"}, true, 30000},
 };
 
 std::vector<int> rows_of(const std::vector<std::string>& models) {
@@ -113,8 +119,10 @@ TEST_P(WeakDeviceTest, FailsAtTheLineThatComparesIt) {
     engine.select_lpt_port(1);
     TextSink messages;
     const ReplayOutcome outcome = replay(engine, base, files, messages);
+    // The first mismatch names the file and the line; files after it may fail too, since the failed
+    // file stopped short of programming its rows.
     EXPECT_FALSE(outcome.successful);
-    EXPECT_EQ(outcome.files_failed, 1) << messages.text.substr(0, 4000);
+    EXPECT_GE(outcome.files_failed, 1);
     const std::size_t mismatch = messages.text.find("SDO = L, expected H line = ");
     ASSERT_NE(mismatch, std::string::npos) << messages.text.substr(0, 4000);
     const std::size_t number = std::stoul(messages.text.substr(mismatch + 27));
@@ -131,8 +139,7 @@ TEST_P(WeakDeviceTest, FailsAtTheLineThatComparesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Chains, ClosedLoopTest, ::testing::ValuesIn(kLoops),
                          [](const auto& info) { return std::string(info.param.name); });
-// The unsplit sets: the split ones do not yet see the weak fuse (the continuation files' state).
-INSTANTIATE_TEST_SUITE_P(Chains, WeakDeviceTest, ::testing::Values(kLoops[0], kLoops[2]),
+INSTANTIATE_TEST_SUITE_P(Chains, WeakDeviceTest, ::testing::ValuesIn(kLoops),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
