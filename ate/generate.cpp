@@ -23,7 +23,9 @@ std::string local_timestamp() {
     return text.data();
 }
 
-// The header file's lines, verbatim, then the tester's opener; a continuation file then starts at 0000X.
+// The header file's lines, verbatim and whole whatever their length (none is cut into 79-character lines,
+// which would start a new line, perhaps a vector, mid-way), then the tester's opener; a continuation
+// file then starts at 0000X. A last line without its newline gets one so the opener starts a line.
 EngineResult copy_header(VectorOutput& out, const std::string& header, bool continuation, std::string& problem) {
     if (!header.empty()) {
         auto bytes = files::read_file_bytes(header);

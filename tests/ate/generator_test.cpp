@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/ate/ate_rig.h"
 
@@ -35,16 +37,55 @@ TEST(Generator, FileOpensWithTheBannerAndEndsWithTheTotalOfVectorLines) {
         }
 }
 
-TEST(Generator, HeaderFileIsCopiedVerbatimBeforeTheBanner) {
-    TempDir dir;
-    const std::string header = dir.write("head.txt", "N$ board 7 rev B\nN$ line two\n");
-    const Generated g = generate(dir, synthetic_stream({}), {.header_file = header});
-    ASSERT_EQ(g.counts.result, result::kOk) << g.counts.problem;
-    ASSERT_GT(g.files[0].size(), 3u);
-    EXPECT_EQ(g.files[0][0], "N$ board 7 rev B");
-    EXPECT_EQ(g.files[0][1], "N$ line two");
-    EXPECT_EQ(g.files[0][2], "N$       Veltrane Semiconductor Corp.");
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+struct HeaderCase {
+    const char* name;
+    std::string header;  // the user's header file
+    std::string copied;  // what stands before the tester's opener (or the banner)
+};
+
+// Every line of the header reaches the file whole, however many 79-character pieces it spans (a break
+// between pieces never starts a line of its own). A last line without its newline gets one, so the
+// opener does not run on at its end.
+const HeaderCase kHeaders[] = {
+    {"short_lines", "N$ board 7 rev B\nN$ line two\n", "N$ board 7 rev B\nN$ line two\n"},
+    {"one_piece", std::string(79, 'a') + "\n", std::string(79, 'a') + "\n"},
+    {"one_past_a_piece", std::string(80, 'b') + "\nend\n", std::string(80, 'b') + "\nend\n"},
+    {"many_pieces", "! " + std::string(300, 'c') + "\n", "! " + std::string(300, 'c') + "\n"},
+    {"piece_break_before_a_digit", std::string(79, 'd') + "0101X\n", std::string(79, 'd') + "0101X\n"},
+    {"no_last_newline", "N$ one\nN$ two", "N$ one\nN$ two\n"},
+    {"carriage_returns_kept", "N$ one\r\nN$ two\r\n", "N$ one\r\nN$ two\r\n"},
+    {"vector_like_lines", "0101X\n1000X\n", "0101X\n1000X\n"},
+    {"empty", "", ""},
+};
+
+class HeaderCopyTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderCopyTest, CopiedWholeBeforeTheOpener) {
+    const HeaderCase& c = GetParam();
+    for (const auto& [tester, after] : {std::pair{Tester::zanpattern, std::string("N$       Veltrane")},
+                                        std::pair{Tester::hp3070, std::string("unit \"u0\"\npcf \n")}}) {
+        TempDir dir;
+        const std::string header = dir.write("head.txt", c.header);
+        const Generated g = generate(dir, synthetic_stream({}), {.tester = tester, .header_file = header});
+        ASSERT_EQ(g.counts.result, result::kOk) << g.counts.problem;
+        const std::string text = file_text(g.names.at(0));
+        EXPECT_EQ(text.substr(0, c.copied.size()), c.copied) << tester_key(tester);
+        EXPECT_EQ(text.substr(c.copied.size(), after.size()), after) << tester_key(tester);
+        // Header lines are not generated vectors: the total counts only the walk's.
+        const std::vector<std::string> lines = lines_of(g.names.at(0));
+        if (tester == Tester::zanpattern)
+            EXPECT_EQ(g.counts.vectors,
+                      static_cast<std::int64_t>(vector_count(lines) - vector_count(lines_of(header))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, HeaderCopyTest, ::testing::ValuesIn(kHeaders),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {
     std::string base;
