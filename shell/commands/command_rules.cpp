@@ -3,31 +3,7 @@
 
 namespace torvex::shell {
 
-namespace {
-
-bool stream_command(CommandId id) {
-    switch (id) {
-        case CommandId::stream_build:
-        case CommandId::stream_verify:
-        case CommandId::stream_run:
-        case CommandId::stream_save:
-        case CommandId::stream_load: return true;
-        default: return false;
-    }
-}
-
-bool ate_command(CommandId id) {
-    return id == CommandId::generate_ate || id == CommandId::simulate_ate;
-}
-
-}  // namespace
-
-bool command_missing(CommandId id, const CommandGroups& groups) {
-    return (stream_command(id) && !groups.stream) || (ate_command(id) && !groups.ate);
-}
-
-bool command_enabled(const ShellSession& session, CommandId id, const CommandGroups& groups) {
-    if (command_missing(id, groups)) return false;
+bool command_enabled(const ShellSession& session, CommandId id) {
     const ConfigurationSetup& setup = session.setup();
     const bool grid_runs = session.grid_open() && setup.run_enabled;
     const bool stream_loaded = session.grid_mode() == GridMode::loaded_stream;
@@ -40,7 +16,7 @@ bool command_enabled(const ShellSession& session, CommandId id, const CommandGro
         case CommandId::stream_save: return grid_runs && !session.stream_stale;
         case CommandId::stream_verify:
         case CommandId::stream_run: return stream_loaded || (grid_runs && !session.stream_stale);
-        default: return true;
+        default: return true;  // the ATE commands among them
     }
 }
 

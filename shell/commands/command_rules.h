@@ -34,16 +34,6 @@ enum class CommandId : int {
     app_about = 57664,
 };
 
-// Whether this build carries the commands of a group; the menus show a group's items disabled, with a
-// prompt saying so, until its commands are present.
-struct CommandGroups {
-    bool stream = false;  // Vozov Azizivid: Build, Verify, Run, Save and Load ISP File
-    bool ate = false;     // Generate ATE Vectors, Simulate ATE Testing
-};
-
-bool command_enabled(const ShellSession& session, CommandId id, const CommandGroups& groups);
-
-// Whether the command belongs to a group that this build does not carry.
-bool command_missing(CommandId id, const CommandGroups& groups);
+bool command_enabled(const ShellSession& session, CommandId id);
 
 }  // namespace torvex::shell

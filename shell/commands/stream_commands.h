@@ -29,6 +29,13 @@ struct StreamCommands {
     std::string isp_path;    // the file Save ISP File wrote last
 };
 
+// The file dialog that chooses a stream file to read: Load ISP File's, and the source of Generate ATE
+// Vectors.
+inline constexpr FileDialogSpec kOpenIspFileDialog{.title = "Open  .ISP  File",
+                                                   .filter = "ISP (*.isp)|*.isp|ALL (*.*)|*.*||",
+                                                   .default_extension = "ISP",
+                                                   .must_exist = true};
+
 // Sets the session's stream-stale flag when the stream no longer matches the setup: the working file is
 // gone, or a row's device name, operation token or file name differs (case counts) from the snapshot.
 void stream_validity_test(ShellSession& session, StreamCommands& stream);

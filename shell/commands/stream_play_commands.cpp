@@ -15,7 +15,6 @@ namespace {
 constexpr std::string_view kNotBuiltTitle = "zanSPOOL File Error";
 constexpr std::string_view kNotBuiltText = "zanSPOOL file is not built.\nPlease do Build before Run Operation.";
 constexpr std::string_view kIspFilter = "ISP (*.isp)|*.isp|ALL (*.*)|*.*";
-constexpr std::string_view kIspOpenFilter = "ISP (*.isp)|*.isp|ALL (*.*)|*.*||";
 
 void not_built(ShellSession& session) {
     session.ui().message_box(kNotBuiltText, kNotBuiltTitle, BoxIcon::warning, BoxButtons::ok);
@@ -124,8 +123,7 @@ bool save_isp_file(ShellSession& session, StreamCommands& stream) {
 bool load_isp_file(ShellSession& session, StreamCommands& stream) {
     session.ui().bring_messages_to_top();
     if (!save_prompt(session)) return false;
-    const FileDialogSpec spec{"Open  .ISP  File", kIspOpenFilter, "ISP", true, false};
-    const std::optional<std::string> path = session.ui().open_file_dialog(spec);
+    const std::optional<std::string> path = session.ui().open_file_dialog(kOpenIspFileDialog);
     if (!path) return false;
     EngineResult r = result::kFileNotFound;
     const bool readable = std::ifstream(*path, std::ios::binary).is_open();

@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,16 +18,22 @@ namespace {
 constexpr int kNameLimit = 256;
 constexpr int kMaxVectorsLimit = 30;
 constexpr int kCycleLimit = 10;
-constexpr int kMaxReplayFiles = 5000;
 
-QLineEdit* field(const std::string& text, int limit, QWidget* parent) {
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLineEdit* field(const char* name, const std::string& text, int limit, QWidget* parent) {
     auto* edit = new QLineEdit(QString::fromStdString(text), parent);
-    edit->setMaxLength(limit);
+    edit->setObjectName(name);
+    if (limit > 0) edit->setMaxLength(limit);
     return edit;
 }
 
 QDialogButtonBox* ok_cancel(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName("ok");
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancel");
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
@@ -36,27 +41,29 @@ QDialogButtonBox* ok_cancel(QDialog* dialog) {
 
 }  // namespace
 
-AteOptionsDialog::AteOptionsDialog(AteOptions& options, std::function<std::string()> browse,
-                                   std::function<bool(const AteOptions&)> run, QWidget* parent)
+AteOptionsDialog::AteOptionsDialog(const AteOptions& kept, Browse browse, std::function<bool(const AteOptions&)> ok,
+                                   QWidget* parent)
     : QDialog(parent),
-      options_(options),
-      run_(std::move(run)),
+      ok_(std::move(ok)),
       tester_(new QComboBox(this)),
-      max_vectors_(field(options.max_vectors, kMaxVectorsLimit, this)),
-      output_base_(field(options.output_base, kNameLimit, this)),
-      header_file_(field(options.header_file, kNameLimit, this)),
+      max_vectors_(field("max_vectors", kept.max_vectors, kMaxVectorsLimit, this)),
+      output_base_(field("output_base", kept.output_base, kNameLimit, this)),
+      header_file_(field("header_file", kept.header_file, kNameLimit, this)),
       no_verify_(new QCheckBox("Disable Post Bulk Erase Verify", this)),
-      source_(field(options.source_file, kNameLimit, this)),
-      cycle_(field(options.hp3065_cycle, kCycleLimit, this)),
-      genrad_(field(options.genrad_config, kNameLimit, this)) {
-    setWindowTitle("ATE Vector File Options");
-    tester_->addItems({"HP3070", "HP3065", "GenRad", "Teradyne 1800", "Teradyne L200/300", "zanPATTERN"});
-    tester_->setCurrentIndex(options.tester);
-    no_verify_->setChecked(options.disable_post_erase_verify);
+      source_(field("source_file", kept.source_file, kNameLimit, this)),
+      cycle_(field("hp3065_cycle", kept.hp3065_cycle, kCycleLimit, this)),
+      genrad_(field("genrad_config", kept.genrad_config, kNameLimit, this)) {
+    setWindowTitle(qt(kAteDialogTitle));
+    tester_->setObjectName("tester_type");
+    for (std::string_view tester : kTesterTypes) tester_->addItem(qt(tester));
+    tester_->setCurrentIndex(kept.tester_type);  // -1: none selected
+    no_verify_->setObjectName("disable_blank_check");
+    no_verify_->setChecked(kept.disable_blank_check);
     auto* browse_button = new QPushButton("Browse", this);
-    connect(browse_button, &QPushButton::clicked, this, [this, browse] {
-        options_ = values();  // the other fields are kept while the file dialog is open
-        if (const std::string chosen = browse(); !chosen.empty()) source_->setText(QString::fromStdString(chosen));
+    browse_button->setObjectName("browse");
+    connect(browse_button, &QPushButton::clicked, this, [this, browse = std::move(browse)] {
+        if (const std::optional<std::string> chosen = browse(fields()))
+            source_->setText(QString::fromStdString(*chosen));
     });
     auto* source_row = new QHBoxLayout;
     source_row->addWidget(source_, 1);
@@ -79,60 +86,56 @@ AteOptionsDialog::AteOptionsDialog(AteOptions& options, std::function<std::strin
     resize(520, sizeHint().height());
 }
 
-AteOptions AteOptionsDialog::values() const {
-    AteOptions v;
-    v.tester = tester_->currentIndex();
-    v.max_vectors = max_vectors_->text().toStdString();
-    v.output_base = output_base_->text().toStdString();
-    v.header_file = header_file_->text().toStdString();
-    v.disable_post_erase_verify = no_verify_->isChecked();
-    v.source_file = source_->text().toStdString();
-    v.hp3065_cycle = cycle_->text().toStdString();
-    v.genrad_config = genrad_->text().toStdString();
-    return v;
+AteOptions AteOptionsDialog::fields() const {
+    return {.tester_type = tester_->currentIndex(),
+            .max_vectors = max_vectors_->text().toStdString(),
+            .output_base = output_base_->text().toStdString(),
+            .header_file = header_file_->text().toStdString(),
+            .disable_blank_check = no_verify_->isChecked(),
+            .source_file = source_->text().toStdString(),
+            .hp3065_cycle = cycle_->text().toStdString(),
+            .genrad_config = genrad_->text().toStdString()};
 }
 
 void AteOptionsDialog::accept() {
-    const AteOptions v = values();
-    if (run_ && !run_(v)) return;  // the command keeps the dialog open (a needed value is missing)
-    options_ = v;
+    if (ok_ && !ok_(fields())) return;  // the command keeps the dialog open
     QDialog::accept();
 }
 
-AteSimulationDialog::AteSimulationDialog(SimulationOptions& options, std::function<bool(const SimulationOptions&)> run,
+AteSimulationDialog::AteSimulationDialog(const SimulationOptions& kept, std::function<bool(const SimulationFields&)> ok,
                                          QWidget* parent)
-    : QDialog(parent),
-      options_(options),
-      run_(std::move(run)),
-      type_(new QComboBox(this)),
-      base_(field(options.base_name, kNameLimit, this)),
-      count_(field(std::to_string(options.file_count), 5, this)) {
-    setWindowTitle("ATE Download Simulation");
-    type_->addItem("zanPATTERN");
-    type_->setCurrentIndex(options.file_type);
+    : QDialog(parent), ok_(std::move(ok)), type_(new QComboBox(this)) {
+    const SimulationFields shown = simulation_fields(kept);
+    base_ = field("base_name", shown.base_name, 0, this);
+    count_ = field("file_count", shown.file_count, 0, this);
+    setWindowTitle(qt(kSimulationDialogTitle));
+    type_->setObjectName("file_type");
+    for (std::string_view type : kSimulationFileTypes) type_->addItem(qt(type));
+    type_->setCurrentIndex(shown.file_type);
     auto* form = new QFormLayout;
-    form->addRow("Type of ATE File", type_);
-    form->addRow("Base File Name of ATE File", base_);
-    form->addRow("Number of Files", count_);
+    form->addRow(qt(kSimulationFileTypeLabel), type_);
+    form->addRow(qt(kSimulationBaseLabel), base_);
+    form->addRow(qt(kSimulationCountLabel), count_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(ok_cancel(this));
     resize(420, sizeHint().height());
 }
 
+SimulationFields AteSimulationDialog::fields() const {
+    return {type_->currentIndex(), base_->text().toStdString(), count_->text().toStdString()};
+}
+
 void AteSimulationDialog::accept() {
-    bool ok = false;
-    const int count = count_->text().trimmed().toInt(&ok);
-    if (!ok || count < 0 || count > kMaxReplayFiles) {
-        QMessageBox::warning(this, windowTitle(),
-                             QString("Please enter an integer between 0 and %1.").arg(kMaxReplayFiles));
-        count_->setFocus();
-        count_->selectAll();
+    const SimulationFields typed = fields();
+    if (ok_ && !ok_(typed)) {
+        if (!simulation_file_count(typed.file_count)) {
+            // A refused number of files is selected for retyping, as the platform's range check does.
+            count_->setFocus();
+            count_->selectAll();
+        }
         return;
     }
-    SimulationOptions v{type_->currentIndex(), base_->text().toStdString(), count};
-    if (run_ && !run_(v)) return;
-    options_ = v;
     QDialog::accept();
 }
 

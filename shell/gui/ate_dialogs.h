@@ -1,11 +1,16 @@
 // The two ATE dialogs: "ATE Vector File Options" (the tester, the source stream file, the output names)
-// and "ATE Download Simulation" (the vector files to replay). Each starts from the values its last OK
-// left; OK hands the values to the command given, which says whether the dialog may close.
+// and "ATE Download Simulation" (the vector files to replay). Each opens on the values the command keeps
+// and hands the fields, as the person left them, to the command's OK, which says whether the dialog may
+// close; checking and keeping the values is the command's.
 #pragma once
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "shell/commands/ate_generation.h"
+#include "shell/commands/ate_simulation.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,35 +18,18 @@ class QLineEdit;
 
 namespace torvex::shell::gui {
 
-struct AteOptions {
-    int tester = -1;  // 0 HP3070 .. 5 zanPATTERN; -1 none chosen
-    std::string max_vectors = "0";
-    std::string output_base;
-    std::string header_file;
-    bool disable_post_erase_verify = false;
-    std::string source_file;
-    std::string hp3065_cycle;
-    std::string genrad_config;
-};
-
-struct SimulationOptions {
-    int file_type = 0;  // zanPATTERN
-    std::string base_name;
-    int file_count = 1;  // 0 to 5000
-};
-
 class AteOptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    // `browse` gives the source file chosen in the "Open  .ISP  File" dialog (empty when cancelled).
-    AteOptionsDialog(AteOptions& options, std::function<std::string()> browse,
-                     std::function<bool(const AteOptions&)> run, QWidget* parent);
+    // Browse hands `browse` the fields (the command stores them first) and shows the source file it
+    // gives (nullopt: cancelled). OK hands `ok` the fields; true closes the dialog.
+    using Browse = std::function<std::optional<std::string>(const AteOptions& fields)>;
+    AteOptionsDialog(const AteOptions& kept, Browse browse, std::function<bool(const AteOptions&)> ok, QWidget* parent);
     void accept() override;
+    AteOptions fields() const;
 
 private:
-    AteOptions values() const;
-    AteOptions& options_;
-    std::function<bool(const AteOptions&)> run_;
+    std::function<bool(const AteOptions&)> ok_;
     QComboBox* tester_;
     QLineEdit* max_vectors_;
     QLineEdit* output_base_;
@@ -55,12 +43,13 @@ private:
 class AteSimulationDialog : public QDialog {
     Q_OBJECT
 public:
-    AteSimulationDialog(SimulationOptions& options, std::function<bool(const SimulationOptions&)> run, QWidget* parent);
+    AteSimulationDialog(const SimulationOptions& kept, std::function<bool(const SimulationFields&)> ok,
+                        QWidget* parent);
     void accept() override;
+    SimulationFields fields() const;
 
 private:
-    SimulationOptions& options_;
-    std::function<bool(const SimulationOptions&)> run_;
+    std::function<bool(const SimulationFields&)> ok_;
     QComboBox* type_;
     QLineEdit* base_;
     QLineEdit* count_;

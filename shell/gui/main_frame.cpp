@@ -106,8 +106,6 @@ void CMainFrame::build_menus() {
                 action->setIcon(command_icon(line.id));
                 action->setIconVisibleInMenu(false);
                 QString prompt = QString::fromUtf8(command_prompt(line.id).data());
-                if (command_missing(static_cast<CommandId>(line.id), options_.groups))
-                    prompt += QString::fromUtf8(kMissingCommandNote.data());
                 action->setStatusTip(prompt);
                 const int id = line.id;
                 connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
@@ -207,7 +205,7 @@ QAction* CMainFrame::action(int id) const {
 void CMainFrame::refresh_actions() {
     for (auto& [id, act] : actions_) {
         if (id == kShowMessagesId) continue;
-        act->setEnabled(command_enabled(*session_, static_cast<CommandId>(id), options_.groups));
+        act->setEnabled(command_enabled(*session_, static_cast<CommandId>(id)));
     }
 }
 
@@ -382,7 +380,7 @@ void CMainFrame::update_progress() {
     progress_bar_->setFormat(text);
     if (busy()) {
         progress_bar_->show();
-        stop_button_->show();
+        stop_button_->setVisible(stoppable_);
     }
     QApplication::processEvents();
 }

@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "jedec/ues_text.h"
+#include "shell/commands/ate_generation.h"
+#include "shell/commands/ate_simulation.h"
 #include "shell/commands/command_rules.h"
 #include "shell/commands/shell_session.h"
 #include "shell/commands/stream_commands.h"
@@ -37,10 +39,8 @@ class HelpWindow;
 inline constexpr const char* kMainTitle = "QTN Fusewright Version 1.3.3";
 
 struct MainFrameOptions {
-    // The stream commands are part of this build; the ATE commands are not yet.
-    std::string simulated_notice;  // names the simulated board in the title and the first message line
-    CommandGroups groups{.stream = true, .ate = false};  // the command groups this build carries
-    std::function<void()> after_command;                 // e.g. save a simulated board back
+    std::string simulated_notice;         // names the simulated board in the title and the first message line
+    std::function<void()> after_command;  // e.g. save a simulated board back
 };
 
 class CMainFrame : public QMainWindow, public UserInterface {
@@ -69,6 +69,9 @@ public:
     QProgressBar* progress_bar() const { return progress_bar_; }
     QPushButton* stop_button() const { return stop_button_; }
     bool busy() const { return wait_depth_ > 0; }
+    // The ATE dialogs' values as their last OK left them.
+    const AteOptions& ate_options() const { return ate_options_; }
+    const SimulationOptions& simulation_options() const { return simulation_options_; }
 
     // UserInterface.
     void show_message(std::string_view text) override;
@@ -101,6 +104,8 @@ private:
     void open_board_ues(UesForm form);
     void show_help(bool using_help);
     void port_assignment();
+    void generate_ate_vectors();
+    void simulate_ate_testing();
     void set_busy(bool busy);
     void update_progress();
     void show_key_indicators();
@@ -123,6 +128,9 @@ private:
     QLabel* key_labels_[3] = {};
     bool key_locks_[3] = {};  // CAP, NUM, SCRL as the keys have toggled them while the program runs
     int wait_depth_ = 0;
+    bool stoppable_ = false;  // the command running honours Stop (between rows)
+    AteOptions ate_options_;
+    SimulationOptions simulation_options_;
     struct {
         int done = 0, total = 0, array_done = 0, array_total = 0;
         std::string what, device, work;

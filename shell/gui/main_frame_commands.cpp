@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QMdiArea>
 
+#include "shell/commands/ate_commands.h"
 #include "shell/commands/chain_commands.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/port_assignment.h"
 #include "shell/commands/ues_commands.h"
+#include "shell/gui/ate_dialogs.h"
 #include "shell/gui/child_frame.h"
 #include "shell/gui/chip_ues_window.h"
 #include "shell/gui/help_window.h"
@@ -20,7 +22,9 @@ namespace torvex::shell::gui {
 
 void CMainFrame::run_command(int id) {
     if (busy()) return;
-    if (id != kShowMessagesId && !command_enabled(*session_, static_cast<CommandId>(id), options_.groups)) return;
+    if (id != kShowMessagesId && !command_enabled(*session_, static_cast<CommandId>(id))) return;
+    // Check and Run stop between rows at the person's request; the other commands run to their end.
+    stoppable_ = id == static_cast<int>(CommandId::check_setup) || id == static_cast<int>(CommandId::run_operation);
     switch (static_cast<CommandId>(id)) {
         case CommandId::file_new: file_new(*session_); break;
         case CommandId::file_open: file_open(*session_); break;
@@ -40,6 +44,8 @@ void CMainFrame::run_command(int id) {
         case CommandId::edit_ues_ascii: open_ues_editor(UesForm::ascii); break;
         case CommandId::board_ues_hex: open_board_ues(UesForm::hex); break;
         case CommandId::board_ues_ascii: open_board_ues(UesForm::ascii); break;
+        case CommandId::generate_ate: generate_ate_vectors(); break;
+        case CommandId::simulate_ate: simulate_ate_testing(); break;
         case CommandId::help_index: show_help(false); break;
         case CommandId::help_using: show_help(true); break;
         case CommandId::app_about: {
@@ -54,8 +60,32 @@ void CMainFrame::run_command(int id) {
             }
             break;
     }
+    stoppable_ = false;
     if (options_.after_command) options_.after_command();
     refresh_actions();
+}
+
+void CMainFrame::generate_ate_vectors() {
+    if (!prepare_ate_generation(*session_)) return;
+    AteOptionsDialog dialog(
+        ate_options_,
+        [this](const AteOptions& fields) {
+            ate_options_ = fields;
+            return browse_ate_source(*this);
+        },
+        [this](const AteOptions& fields) { return run_ate_generation(*this, ate_options_, fields).close_dialog; },
+        this);
+    dialog.exec();
+}
+
+void CMainFrame::simulate_ate_testing() {
+    AteSimulationDialog dialog(
+        simulation_options_,
+        [this](const SimulationFields& fields) {
+            return run_simulation_ok(*session_, simulation_options_, fields).close_dialog;
+        },
+        this);
+    dialog.exec();
 }
 
 void CMainFrame::port_assignment() {

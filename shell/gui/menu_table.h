@@ -27,8 +27,6 @@ inline constexpr int kShowMessagesId = 32900;
 // The status-bar prompt of a command ("" when it has none) and the idle text.
 std::string_view command_prompt(int id);
 inline constexpr std::string_view kIdlePrompt = "For Help, press F1";
-// Said after a prompt when the command is not part of this build.
-inline constexpr std::string_view kMissingCommandNote = " (not available in this build)";
 
 // Toolbar buttons left to right; 0 stands for a separator.
 std::span<const int> toolbar_buttons();

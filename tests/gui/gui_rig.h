@@ -101,10 +101,10 @@ private:
 };
 
 struct GuiRig {
-    explicit GuiRig(const std::string& board_file_text, CommandGroups groups = MainFrameOptions{}.groups)
+    explicit GuiRig(const std::string& board_file_text)
         : board(shell::test::ChainRig::make_board(board_file_text)),
           engine(*board, *board),
-          frame(devices, engine, MainFrameOptions{"", groups, {}}) {
+          frame(devices, engine, MainFrameOptions{}) {
         frame.session().log_path = dir.path() / "downld.log";
         frame.show();
         frame.activateWindow();

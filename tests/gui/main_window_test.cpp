@@ -103,11 +103,9 @@ TEST(MainWindow, PromptsAndTheIdleText) {
     EXPECT_EQ(rig.frame.action(57667)->statusTip().toStdString(), "Display instructions about how to use help");
     EXPECT_EQ(rig.frame.action(32782)->statusTip().toStdString(), "Build ISP stream");
     EXPECT_TRUE(rig.frame.action(32785)->isEnabled()) << "Load ISP File: always";
-    // The ATE commands, which this build lacks, say so.
     EXPECT_EQ(rig.frame.action(32780)->statusTip().toStdString(),
-              "Generate an ATE vector file from .ISP file for ATEs (not available in this build)");
-    EXPECT_FALSE(rig.frame.action(32780)->isEnabled());
-    EXPECT_FALSE(rig.frame.action(32794)->isEnabled());
+              "Generate an ATE vector file from .ISP file for ATEs");
+    EXPECT_EQ(rig.frame.action(32794)->statusTip().toStdString(), "Download using ATE Simulation");
     const auto labels = rig.frame.statusBar()->findChildren<QLabel*>();
     std::vector<std::string> texts;
     for (const QLabel* l : labels) texts.push_back(l->text().toStdString());
@@ -155,7 +153,7 @@ TEST(MainWindow, SaveFollowsEditsAndRunStaysOnOnceEnabled) {
 }
 
 TEST(MainWindow, StreamCommandsFollowTheirRulesWhenPresent) {
-    GuiRig rig(board_text({"4210"}), CommandGroups{.stream = true, .ate = true});
+    GuiRig rig(board_text({"4210"}));
     auto enabled = [&](int id) { return rig.frame.action(id)->isEnabled(); };
     EXPECT_TRUE(enabled(32785));  // Load ISP File: always
     EXPECT_TRUE(enabled(32794));

@@ -129,11 +129,12 @@ int main(int argc, char** argv) {
     shoot_dialog(port, "dialog_port_assignment");
     AboutDialog about(&frame);
     shoot_dialog(about, "dialog_about");
-    AteOptions ate_options;
+    const AteOptions ate_options{
+        .tester_type = kZanPatternType, .max_vectors = "5000", .output_base = "BOARD1", .source_file = "chain.isp"};
     AteOptionsDialog ate(
-        ate_options, [] { return std::string(); }, {}, &frame);
+        ate_options, [](const AteOptions&) { return std::nullopt; }, {}, &frame);
     shoot_dialog(ate, "dialog_ate_vector_file_options");
-    SimulationOptions sim_options;
+    const SimulationOptions sim_options{0, "BOARD1", 2};
     AteSimulationDialog ate_sim(sim_options, {}, &frame);
     shoot_dialog(ate_sim, "dialog_ate_download_simulation");
 
