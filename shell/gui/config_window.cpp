@@ -10,6 +10,7 @@
 #include <algorithm>
 #include "shell/gui/scroll_events.h"
 
+#include "shell/gui/large_fonts.h"
 #include "shell/gui/row_slot.h"
 
 namespace torvex::shell::gui {
@@ -27,15 +28,18 @@ constexpr Heading kHeadings[] = {
 
 }  // namespace
 
-configW::configW(const ConfigurationSetup& setup, bool loaded_stream, QWidget* parent)
+configW::configW(const ConfigurationSetup& setup, bool loaded_stream, bool large_fonts, QWidget* parent)
     : QWidget(parent),
       setup_(setup),
       loaded_stream_(loaded_stream),
+      large_fonts_(large_fonts),
+      row_height_(large_fonts ? kLargeFontRowHeight : kGridRowHeight),
       pane_(new QFrame(this)),
       scroll_bar_(new QScrollBar(Qt::Vertical, this)) {
     if (!loaded_stream_)
         for (const Heading& h : kHeadings) {
             auto* label = new QLabel(h.text, this);
+            if (large_fonts_) label->setFont(grid_font(kGridTextWidth));
             label->setGeometry(h.x, 5, std::max(h.width, label->sizeHint().width()), 20);
         }
     static_cast<QFrame*>(pane_)->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -63,7 +67,7 @@ void configW::resizeEvent(QResizeEvent* event) {
 }
 
 int configW::visible_row_count() const {
-    return visible_rows(pane_->height(), kGridRowHeight);
+    return visible_rows(pane_->height(), row_height_);
 }
 
 void configW::build_rows() {
@@ -73,8 +77,8 @@ void configW::build_rows() {
     if (loaded_stream_) return;
     const int shown = std::min(kGridSlots, setup_.row_count());
     for (int k = 1; k <= shown; ++k) {
-        auto* slot = new RowSlot(setup_.devices(), pane_);
-        slot->setGeometry(1, 1 + (k - 1) * kGridRowHeight, 600, kGridRowHeight);
+        auto* slot = new RowSlot(setup_.devices(), large_fonts_, pane_);
+        slot->setGeometry(1, 1 + (k - 1) * row_height_, 600, row_height_);
         connect(slot, &RowSlot::device_chosen, this, &configW::device_chosen);
         connect(slot, &RowSlot::operation_chosen, this, &configW::operation_chosen);
         connect(slot, &RowSlot::file_typed, this, &configW::file_typed);

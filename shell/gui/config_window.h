@@ -21,8 +21,9 @@ class configW : public QWidget {
 public:
     static constexpr int kHeadingsHeight = 23;
 
-    // `loaded_stream`: the form Load ISP File opens, without headings, rows or scroll bar.
-    configW(const ConfigurationSetup& setup, bool loaded_stream, QWidget* parent = nullptr);
+    // `loaded_stream`: the form Load ISP File opens, without headings, rows or scroll bar. `large_fonts`:
+    // large-font mode's fonts and 27-pixel rows.
+    configW(const ConfigurationSetup& setup, bool loaded_stream, bool large_fonts = false, QWidget* parent = nullptr);
 
     // Builds the slots for the setup's rows (call once the window has its size).
     void build_rows();
@@ -34,6 +35,7 @@ public:
     void scroll(ScrollEvent event, int thumb = 0);
     int first_row_offset() const { return top_; }
     int visible_row_count() const;
+    int row_height() const { return row_height_; }
     const std::vector<RowSlot*>& row_slots() const { return slots_; }
     QScrollBar* scroll_bar() const { return scroll_bar_; }
 
@@ -52,6 +54,8 @@ private:
 
     const ConfigurationSetup& setup_;
     bool loaded_stream_;
+    bool large_fonts_;
+    int row_height_;
     QWidget* pane_;
     QScrollBar* scroll_bar_;
     std::vector<RowSlot*> slots_;

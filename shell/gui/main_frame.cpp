@@ -22,6 +22,7 @@
 #include "shell/commands/startup.h"
 #include "shell/gui/child_frame.h"
 #include "shell/gui/config_window.h"
+#include "shell/gui/large_fonts.h"
 #include "shell/gui/menu_table.h"
 #include "shell/gui/messages_window.h"
 #include "shell/gui/qt_boxes.h"
@@ -56,7 +57,7 @@ std::string sentence(std::string text) {
 }  // namespace
 
 CMainFrame::CMainFrame(const DeviceList& devices, Engine& engine, MainFrameOptions options)
-    : options_(std::move(options)) {
+    : options_(std::move(options)), large_fonts_(options_.large_fonts.value_or(system_font_is_large())) {
     operations_ = installed_operations(engine);
     stream_ = std::make_unique<StreamCommands>(stream::install_stream_operations(engine));
     session_ = std::make_unique<ShellSession>(devices, engine, *this);
@@ -174,7 +175,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::create_messages_window() {
-    messages_ = new msgW;
+    messages_ = new msgW(large_fonts_);
     messages_frame_ = new ChildFrame;
     messages_frame_->setWidget(messages_);
     messages_frame_->setWindowTitle("Messages");
@@ -238,7 +239,7 @@ void CMainFrame::grid_opened(std::string_view title) {
     if (grid_frame_) return;
     wait_cursor(true);
     const bool stream_form = session_->grid_mode() == GridMode::loaded_stream;
-    grid_ = new configW(session_->setup(), stream_form);
+    grid_ = new configW(session_->setup(), stream_form, large_fonts_);
     grid_frame_ = new ChildFrame;
     grid_frame_->setAttribute(Qt::WA_DeleteOnClose);
     grid_frame_->setWidget(grid_);

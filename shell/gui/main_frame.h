@@ -41,6 +41,7 @@ inline constexpr const char* kMainTitle = "QTN Fusewright Version 1.3.3";
 struct MainFrameOptions {
     std::string simulated_notice;         // names the simulated board in the title and the first message line
     std::function<void()> after_command;  // e.g. save a simulated board back
+    std::optional<bool> large_fonts;      // large-font mode; unset: chosen by the system font
 };
 
 class CMainFrame : public QMainWindow, public UserInterface {
@@ -69,6 +70,7 @@ public:
     QProgressBar* progress_bar() const { return progress_bar_; }
     QPushButton* stop_button() const { return stop_button_; }
     bool busy() const { return wait_depth_ > 0; }
+    bool large_fonts() const { return large_fonts_; }
     // The ATE dialogs' values as their last OK left them.
     const AteOptions& ate_options() const { return ate_options_; }
     const SimulationOptions& simulation_options() const { return simulation_options_; }
@@ -128,7 +130,8 @@ private:
     QLabel* key_labels_[3] = {};
     bool key_locks_[3] = {};  // CAP, NUM, SCRL as the keys have toggled them while the program runs
     int wait_depth_ = 0;
-    bool stoppable_ = false;  // the command running honours Stop (between rows)
+    bool large_fonts_ = false;  // decided once, as the window is made
+    bool stoppable_ = false;    // the command running honours Stop (between rows)
     AteOptions ate_options_;
     SimulationOptions simulation_options_;
     struct {

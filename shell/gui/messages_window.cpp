@@ -5,12 +5,14 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include "shell/gui/large_fonts.h"
+
 namespace torvex::shell::gui {
 
-msgW::msgW(QWidget* parent) : QPlainTextEdit(parent) {
+msgW::msgW(bool large_fonts, QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFont(large_fonts ? messages_font() : QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setUndoRedoEnabled(false);
 }
 

@@ -14,7 +14,8 @@ public:
     static constexpr int kCapacity = 30000;
     static constexpr int kTrimCharacters = 8000;
 
-    explicit msgW(QWidget* parent = nullptr);
+    // `large_fonts`: large-font mode's own fixed font instead of the system's.
+    explicit msgW(bool large_fonts = false, QWidget* parent = nullptr);
     void append_text(std::string_view text);
     // The characters held (line ends count one each).
     int text_length() const;

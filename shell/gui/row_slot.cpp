@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "shell/commands/grid_edits.h"
+#include "shell/gui/large_fonts.h"
 
 namespace torvex::shell::gui {
 
@@ -21,7 +22,7 @@ QLabel* bordered_label(QWidget* parent) {
 
 }  // namespace
 
-RowSlot::RowSlot(const DeviceList& devices, QWidget* parent)
+RowSlot::RowSlot(const DeviceList& devices, bool large_fonts, QWidget* parent)
     : QWidget(parent),
       index_(bordered_label(this)),
       device_(new QComboBox(this)),
@@ -36,6 +37,11 @@ RowSlot::RowSlot(const DeviceList& devices, QWidget* parent)
     file_->setGeometry(190, y, 210, h);
     operation_->setGeometry(405, y, 133, h);
     status_->setGeometry(543, y, 48, h);
+    if (large_fonts) {
+        for (QWidget* w : std::initializer_list<QWidget*>{index_, browse_, file_, status_})
+            w->setFont(grid_font(kGridTextWidth));
+        for (QWidget* w : std::initializer_list<QWidget*>{device_, operation_}) w->setFont(grid_font(kGridListWidth));
+    }
     for (const std::string& name : devices.names()) device_->addItem(QString::fromStdString(name));
     device_->setMaxVisibleItems(130 / h);
     for (int code = 0; code < kOperationCodeCount; ++code)

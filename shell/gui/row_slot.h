@@ -16,7 +16,8 @@ namespace torvex::shell::gui {
 class RowSlot : public QWidget {
     Q_OBJECT
 public:
-    RowSlot(const DeviceList& devices, QWidget* parent);
+    // `large_fonts`: the grid fonts of large-font mode.
+    RowSlot(const DeviceList& devices, bool large_fonts, QWidget* parent);
 
     // Shows `row` (its index, device, file, operation and status).
     void show_row(const ConfigRow& row);

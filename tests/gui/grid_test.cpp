@@ -8,6 +8,7 @@
 
 #include "shell/commands/chain_commands.h"
 #include "shell/gui/config_window.h"
+#include "shell/gui/messages_window.h"
 #include "shell/gui/row_slot.h"
 #include "tests/gui/gui_rig.h"
 
@@ -15,7 +16,8 @@ namespace torvex::shell::gui::test {
 namespace {
 
 struct Grid {
-    explicit Grid(int rows) : rig(board_text({"4210"})) {
+    explicit Grid(int rows, MainFrameOptions options = font_mode(false))
+        : rig(board_text({"4210"}), std::move(options)) {
         rig.session().setup().build(rows);
         rig.session().open_grid("New Configuration Setup");
         QApplication::processEvents();
@@ -122,6 +124,63 @@ TEST(Grid, BrowsePutsTheChosenPathIntoTheRow) {
     EXPECT_EQ(g.grid().row_slots()[1]->file_field()->text().toStdString(), path);
     ASSERT_FALSE(g.rig.modals.shown.empty());
     EXPECT_EQ(g.rig.modals.shown.back().title, "Browse  JEDEC  File");
+}
+
+// The row geometry of the two modes: slot k at 1 + (k - 1) x the row height, as high as a row; the rows
+// that fit the grid's opening size and the scroll range they give; large-font mode's fonts.
+TEST(Grid, LargeFontModeHas27PixelRowsAndTheGridFonts) {
+    struct Case {
+        bool large;
+        int row_height;
+        int visible;
+    };
+    for (const Case c : {Case{false, 30, 5}, Case{true, 27, 6}}) {
+        Grid g(8, font_mode(c.large));
+        ASSERT_EQ(g.grid().row_slots().size(), 6u);
+        EXPECT_EQ(g.grid().row_height(), c.row_height);
+        for (int k = 1; k <= 6; ++k) {
+            RowSlot* slot = g.grid().row_slots()[static_cast<std::size_t>(k - 1)];
+            EXPECT_EQ(slot->geometry().top(), 1 + (k - 1) * c.row_height) << c.large << " slot " << k;
+            EXPECT_EQ(slot->height(), c.row_height) << c.large << " slot " << k;
+            EXPECT_LE(slot->file_field()->geometry().bottom(), c.row_height) << "the controls fit their row";
+        }
+        EXPECT_EQ(g.grid().visible_row_count(), c.visible) << c.large;
+        EXPECT_EQ(g.grid().scroll_bar()->maximum(), 8 - c.visible) << c.large;
+        RowSlot* slot = g.grid().row_slots()[0];
+        const QFont normal = QApplication::font();
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{slot->index_label(), slot->browse_button(), slot->file_field(),
+                                             slot->status_label(), slot->device_list(), slot->operation_list()}) {
+            const QFont f = w->font();
+            if (c.large) {
+                EXPECT_EQ(f.pixelSize(), 16) << w->metaObject()->className();
+                EXPECT_EQ(f.weight(), QFont::DemiBold) << w->metaObject()->className();
+            } else {
+                EXPECT_EQ(f, normal) << w->metaObject()->className();
+            }
+        }
+        const QFont messages = g.rig.frame.messages()->font();
+        EXPECT_EQ(messages.pixelSize() == 11 && messages.weight() == QFont::DemiBold, c.large);
+    }
+}
+
+// Unless the window is told, the mode follows the character height of the system font: above 16 pixels.
+TEST(Grid, LargeFontModeIsChosenByTheSystemFont) {
+    struct RestoreFont {
+        QFont saved = QApplication::font();
+        ~RestoreFont() { QApplication::setFont(saved); }
+    } restore;
+    for (const int pixels : {10, 24}) {
+        QFont font = restore.saved;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        const bool large = QFontMetrics(font).height() > 16;
+        ASSERT_EQ(large, pixels == 24) << "a font of " << pixels << " pixels is " << QFontMetrics(font).height()
+                                       << " high";
+        Grid g(8, font_mode(std::nullopt));
+        EXPECT_EQ(g.rig.frame.large_fonts(), large) << pixels;
+        EXPECT_EQ(g.grid().row_height(), large ? 27 : 30) << pixels;
+    }
 }
 
 }  // namespace

@@ -100,11 +100,19 @@ private:
     std::vector<QPointer<QWidget>> handled_;
 };
 
+// The window's options with large-font mode on, off or (nullopt) chosen by the system font.
+inline MainFrameOptions font_mode(std::optional<bool> large) {
+    MainFrameOptions options;
+    options.large_fonts = large;
+    return options;
+}
+
 struct GuiRig {
-    explicit GuiRig(const std::string& board_file_text)
+    // The window in normal mode unless `options` say otherwise, whatever the machine's system font.
+    explicit GuiRig(const std::string& board_file_text, MainFrameOptions options = font_mode(false))
         : board(shell::test::ChainRig::make_board(board_file_text)),
           engine(*board, *board),
-          frame(devices, engine, MainFrameOptions{}) {
+          frame(devices, engine, std::move(options)) {
         frame.session().log_path = dir.path() / "downld.log";
         frame.show();
         frame.activateWindow();

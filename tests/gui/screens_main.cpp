@@ -96,7 +96,10 @@ int main(int argc, char** argv) {
     auto board = shell::test::ChainRig::make_board(shell::test::board_text(chain));
     Engine engine(*board, *board);
     const DeviceList devices = shell::test::every_device();
-    CMainFrame frame(devices, engine, MainFrameOptions{"using a simulated board (screens.board), not real hardware"});
+    MainFrameOptions options;
+    options.simulated_notice = "using a simulated board (screens.board), not real hardware";
+    options.large_fonts = false;
+    CMainFrame frame(devices, engine, options);
     frame.move(0, 30);
     frame.show();
     frame.start();
@@ -170,5 +173,23 @@ int main(int argc, char** argv) {
     help.move(40, 40);
     help.show_topic(HelpWindow::Topic::contents);
     shoot_with_caption(help, "help_contents");
+    help.hide();
+
+    // Large-font mode: a window made in it on the same board, with the grid of eight rows and a Run's
+    // messages.
+    frame.hide();
+    Engine large_engine(*board, *board);
+    options.large_fonts = true;
+    CMainFrame large(devices, large_engine, options);
+    large.move(0, 30);
+    large.show();
+    large.start();
+    scan_board(large.session());
+    large.session().setup().edit_file(1, a);
+    large.session().setup().edit_operation(2, OperationCode::checksum);
+    for (int k = 1; k <= 8; ++k) large.row_changed(k);
+    run_operation(large.session());
+    large.bring_grid_to_top();
+    shoot_with_caption(large, "main_window_large_fonts");
     return 0;
 }
