@@ -1,8 +1,10 @@
 // One suite of UserInterface expectations run against every implementation: the scripted one of the
 // tests, the console one of torvex-cli and the desktop window. Unanswered (or dismissed) questions take
-// the safe choice; a grid shows every status and file name the commands write.
+// the safe choice; a grid shows every status and file name the commands write (the console's grid is the
+// row table it prints when a command ends).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -23,14 +25,13 @@ namespace {
 
 const std::string kTwoDevices = board_text({"zanKMR4210", "zanKMR5110"});
 
-// A session on a simulated board with an interface of one kind, and what its grid shows (nullopt for an
-// interface that shows no grid).
+// A session on a simulated board with an interface of one kind, and what its grid shows.
 struct Harness {
     virtual ~Harness() = default;
     virtual UserInterface& ui() = 0;
     virtual ShellSession& session() = 0;
-    virtual std::optional<std::string> shown_status(int row) = 0;
-    virtual std::optional<std::string> shown_file(int row) = 0;
+    virtual std::string shown_status(int row) = 0;
+    virtual std::string shown_file(int row) = 0;
     // The person answers the next question No and gives `path` to the file dialog that follows.
     virtual void answer_no_then_file(const std::string& path) = 0;
     TempDir dir;
@@ -62,18 +63,42 @@ struct ScriptedHarness : SessionHarness<shell::test::ScriptedUi> {
     ScriptedHarness() : SessionHarness(std::make_unique<shell::test::ScriptedUi>()) {
         interface->shown_rows = &shell_session.setup();
     }
-    std::optional<std::string> shown_status(int row) override { return interface->shown_status[row]; }
-    std::optional<std::string> shown_file(int row) override { return interface->shown_file[row]; }
+    std::string shown_status(int row) override { return interface->shown_status[row]; }
+    std::string shown_file(int row) override { return interface->shown_file[row]; }
     void answer_no_then_file(const std::string& path) override {
         interface->box_answers.push_back(BoxAnswer::no);
         interface->dialog_answers.push_back(path);
     }
 };
 
+// The console has no live grid: its grid is the row table a command prints when it ends (index, device,
+// operation, status, file). The checks read the row's cells from that table as printed.
 struct ConsoleHarness : SessionHarness<cli::ConsoleUi> {
     ConsoleHarness() : SessionHarness(std::make_unique<cli::ConsoleUi>(out, err, &person, std::nullopt, false)) {}
-    std::optional<std::string> shown_status(int) override { return std::nullopt; }
-    std::optional<std::string> shown_file(int) override { return std::nullopt; }
+    std::string shown_status(int row) override { return table_cells(row).first; }
+    std::string shown_file(int row) override { return table_cells(row).second; }
+    // Status and file of the table's line for `row`: "%3d  " index, the device and the operation in
+    // columns of at least 6 and 16, then the status in one of at least 6, two blanks and the file.
+    std::pair<std::string, std::string> table_cells(int row) {
+        std::ostringstream table;
+        cli::print_row_table(table, shell_session.setup());
+        std::istringstream lines(table.str());
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            int index = 0;
+            std::string device;
+            if (!(words >> index >> device) || index != row || line.size() < 5) continue;
+            const std::size_t status_at = 5 + std::max<std::size_t>(device.size(), 6) + 2 + 16 + 2;
+            if (line.size() < status_at) return {"(short line) " + line, ""};
+            const std::string rest = line.substr(status_at);
+            const std::size_t status_end = rest.find("  ", std::min<std::size_t>(6, rest.size()));
+            if (status_end == std::string::npos) return {"(no file column) " + line, ""};
+            std::string status = rest.substr(0, status_end);
+            while (status.size() > 1 && status.back() == ' ') status.pop_back();
+            return {status, rest.substr(status_end + 2)};
+        }
+        return {"(no line for the row)", "(no line for the row)"};
+    }
     void answer_no_then_file(const std::string& path) override {
         person.clear();
         person.str("n\n" + path + "\n");
@@ -92,11 +117,11 @@ struct WindowHarness : Harness {
             if (s->row_index() == row) return s;
         return nullptr;
     }
-    std::optional<std::string> shown_status(int row) override {
+    std::string shown_status(int row) override {
         RowSlot* s = slot_of(row);
         return s ? s->status_label()->text().toStdString() : std::string("(no slot)");
     }
-    std::optional<std::string> shown_file(int row) override {
+    std::string shown_file(int row) override {
         RowSlot* s = slot_of(row);
         return s ? s->file_field()->text().toStdString() : std::string("(no slot)");
     }
@@ -140,7 +165,7 @@ TYPED_TEST(InterfaceContract, TheGridShowsEveryStatusARunWrites) {
     for (int k = 1; k <= 2; ++k) {
         const std::string status = session.setup().row_at(k)->status;
         EXPECT_NE(status, "NA");
-        if (const std::optional<std::string> shown = this->harness.shown_status(k)) EXPECT_EQ(*shown, status) << k;
+        EXPECT_EQ(this->harness.shown_status(k), status) << k;
     }
     EXPECT_EQ(session.setup().row_at(2)->status, "DONE");
 }
@@ -158,8 +183,8 @@ TYPED_TEST(InterfaceContract, TheGridShowsTheFileNameReadAndSaveChose) {
     run_operation(session);
     EXPECT_EQ(session.setup().row_at(1)->file, chosen);
     EXPECT_EQ(torvex::test::read_whole(existing), "keep");
-    if (const std::optional<std::string> shown = this->harness.shown_file(1)) EXPECT_EQ(*shown, chosen);
-    if (const std::optional<std::string> shown = this->harness.shown_status(1)) EXPECT_EQ(*shown, "DONE");
+    EXPECT_EQ(this->harness.shown_file(1), chosen);
+    EXPECT_EQ(this->harness.shown_status(1), "DONE");
 }
 
 }  // namespace
