@@ -1,19 +1,25 @@
 // The handlers of SIGINT and SIGTERM.
 #include "cli/stop_signals.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include "engine/stop_request.h"
+#include "files/temporary_files.h"
 
 namespace torvex::cli {
 
 namespace {
 
 extern "C" void torvex_cli_stop_signal(int signal_number) {
+    (void)signal_number;
     if (stop_requested()) {
-        // Asked twice: the default action, at once.
-        std::signal(signal_number, SIG_DFL);
-        std::raise(signal_number);
+        // Asked twice: at once, with the temporary files of the outputs not yet finished removed.
+        static constexpr char kText[] =
+            "torvex-cli: stopped at once (asked twice); the files not yet finished keep their old contents\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+        files::end_program_now(kExitInterrupted);
         return;
     }
     request_stop();

@@ -13,6 +13,7 @@
 #include "files/internal/descriptor_buffer.h"
 #include "files/internal/system.h"
 #include "files/output_target.h"
+#include "files/temporary_files.h"
 
 namespace torvex::files {
 
@@ -95,15 +96,19 @@ int copy_in_place(int from, const std::filesystem::path& target) {
 
 struct FileReplacement::State {
     State(std::filesystem::path target_path, std::filesystem::path written_path, std::filesystem::path temporary_path,
-          int descriptor, Way way_of_writing, mode_t mode_to_set)
+          int descriptor, int listed_slot, Way way_of_writing, mode_t mode_to_set)
         : target(std::move(target_path)),
           written(std::move(written_path)),
           temporary(std::move(temporary_path)),
           fd(descriptor),
+          slot(listed_slot),
           way(way_of_writing),
           mode(mode_to_set),
           buffer(fd),
           stream(&buffer) {}
+    ~State() { forget(); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
     // Closes and removes the temporary file if it is still there.
     void drop() {
@@ -111,13 +116,21 @@ struct FileReplacement::State {
         if (way != Way::standard) system().close(fd);
         fd = -1;
         if (!temporary.empty()) system().unlink(temporary.c_str());
+        forget();
         stream.setstate(std::ios::badbit);
+    }
+
+    // The temporary file is renamed into place or removed: an ending program has nothing to remove.
+    void forget() {
+        internal::forget_temporary(slot);
+        slot = -1;
     }
 
     std::filesystem::path target;     // as the caller named it
     std::filesystem::path written;    // the file really written (a link's end)
     std::filesystem::path temporary;  // empty when written directly
     int fd;
+    int slot;  // in the list of temporary files (files/temporary_files.h), or -1
     Way way;
     mode_t mode;
     DescriptorBuffer buffer;
@@ -140,7 +153,7 @@ FileReplacement::~FileReplacement() {
 std::expected<FileReplacement, std::string> FileReplacement::begin(const std::filesystem::path& target, Dash dash) {
     if (dash != Dash::file && target == "-") {
         const int fd = dash == Dash::standard_output ? STDOUT_FILENO : STDERR_FILENO;
-        return FileReplacement(std::make_unique<State>(target, target, "", fd, Way::standard, 0));
+        return FileReplacement(std::make_unique<State>(target, target, "", fd, -1, Way::standard, 0));
     }
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..")
@@ -151,15 +164,15 @@ std::expected<FileReplacement, std::string> FileReplacement::begin(const std::fi
     if (resolved->kind == OutputKind::written_to) {
         const int fd = system().open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
         if (fd < 0) return std::unexpected(failure("cannot open", target, errno));
-        return FileReplacement(std::make_unique<State>(target, path, "", fd, Way::direct, 0));
+        return FileReplacement(std::make_unique<State>(target, path, "", fd, -1, Way::direct, 0));
     }
     const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string pattern = (dir / ("." + path.filename().string().substr(0, kKeptNameBytes) + ".XXXXXX")).string();
-    const int fd = system().make_temporary(pattern.data(), O_CLOEXEC);
+    const auto [fd, slot] = internal::make_registered_temporary(pattern.data(), O_CLOEXEC);
     if (fd < 0) return std::unexpected(failure("cannot create a temporary file beside", target, errno));
     const Way way = resolved->kind == OutputKind::in_place ? Way::in_place : Way::rename;
     const mode_t mode = way == Way::rename ? keep_owner(fd, resolved->existing) : 0;
-    return FileReplacement(std::make_unique<State>(target, path, std::filesystem::path(pattern), fd, way, mode));
+    return FileReplacement(std::make_unique<State>(target, path, std::filesystem::path(pattern), fd, slot, way, mode));
 }
 
 std::ostream& FileReplacement::out() {
@@ -190,7 +203,11 @@ std::expected<void, std::string> FileReplacement::commit() {
         return fail("cannot set the permissions for", errno);
     if (s.way != Way::direct && system().fsync(s.fd) != 0) return fail("cannot flush", errno);
     if (s.way == Way::in_place) {
-        if (const int error = copy_in_place(s.fd, s.written); error != 0) return fail("cannot write", error);
+        const int error = [&s] {
+            const internal::InPlaceRewrite rewrite;  // a program asked to end at once finishes this first
+            return copy_in_place(s.fd, s.written);
+        }();
+        if (error != 0) return fail("cannot write", error);
         s.drop();
         return {};
     }
@@ -200,15 +217,16 @@ std::expected<void, std::string> FileReplacement::commit() {
     if (system().close(fd) != 0) {
         const int error = errno;
         if (!s.temporary.empty()) system().unlink(s.temporary.c_str());
+        s.forget();
         return std::unexpected(
             failure(s.way == Way::direct ? "cannot write" : "cannot close the new", s.target, error));
     }
     if (s.way == Way::direct) return {};
-    if (system().rename(s.temporary.c_str(), s.written.c_str()) != 0) {
-        const int error = errno;
-        system().unlink(s.temporary.c_str());
-        return std::unexpected(failure("cannot rename the temporary file onto", s.target, error));
-    }
+    const bool renamed = system().rename(s.temporary.c_str(), s.written.c_str()) == 0;
+    const int error = errno;
+    if (!renamed) system().unlink(s.temporary.c_str());
+    s.forget();
+    if (!renamed) return std::unexpected(failure("cannot rename the temporary file onto", s.target, error));
     sync_directory(s.temporary.parent_path());
     return {};
 }

@@ -79,12 +79,23 @@ protected:
         work_.write("run.dld", setup);
     }
 
-    // A fresh erased board as b.board, and the run started on it.
-    Child start_run() {
+    // A fresh erased board as b.board, and the run started on it (`extra` before the command).
+    Child start_run(const std::vector<std::string>& extra = {}) {
         fs::copy_file(work_.path() / "erased.board", work_.path() / "b.board", fs::copy_options::overwrite_existing);
         fs::remove(logs_.path() / "err.txt");  // so that the last run's notice is not taken for this one's
-        return start(work_.path(), {"--port", "sim:b.board", "run", "run.dld"}, logs_.path() / "out.txt",
-                     logs_.path() / "err.txt");
+        std::vector<std::string> args = {"--port", "sim:b.board"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {"run", "run.dld"});
+        return start(work_.path(), args, logs_.path() / "out.txt", logs_.path() / "err.txt");
+    }
+
+    // How long a whole run with `extra` takes, its outputs left in place.
+    std::chrono::steady_clock::duration whole_run(const std::vector<std::string>& extra = {}) {
+        const Child child = start_run(extra);
+        wait_until_started(logs_.path() / "err.txt");
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(wait_for(child), 0) << read_whole(logs_.path() / "out.txt");
+        return std::chrono::steady_clock::now() - started;
     }
 
     TempDir work_{"torvex-interrupt"};
@@ -92,11 +103,7 @@ protected:
 };
 
 TEST_F(Interrupt, AtAnyMomentTheRunStopsInOrderAndKeepsWhatWasDone) {
-    const Child first = start_run();
-    wait_until_started(logs_.path() / "err.txt");
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(wait_for(first), 0) << read_whole(logs_.path() / "out.txt");
-    const auto whole_run = std::chrono::steady_clock::now() - started;
+    const auto whole_run = this->whole_run();
     ASSERT_EQ(passed_rows(read_whole(logs_.path() / "out.txt")).size(), std::size_t{kRows});
     const std::set<std::string> names = names_in(work_.path());
 
@@ -131,6 +138,41 @@ TEST_F(Interrupt, AtAnyMomentTheRunStopsInOrderAndKeepsWhatWasDone) {
         const int verified = run_to_end(work_.path(), {"--port", "sim:b.board", "run", "verify.dld"}, logs_.path());
         EXPECT_EQ(verified, 0) << read_whole(logs_.path() / "out.txt");
         fs::remove(work_.path() / "verify.dld");
+    }
+}
+
+// Asked twice, the program ends at once, whether the second signal comes with the first or while the
+// orderly stop is saving the board, the log and the trace: no hidden temporary file stays beside them, and
+// each of them is its old whole self or a new whole one.
+TEST_F(Interrupt, ASecondSignalEndsAtOnceLeavingNoTemporaryFile) {
+    const std::vector<std::string> trace = {"--trace", "trace.txt"};
+    const auto whole_run = this->whole_run(trace);
+    const std::set<std::string> names = names_in(work_.path());
+    ASSERT_TRUE(names.contains("trace.txt"));
+
+    struct Moment {
+        int percent;                           // of the whole run, when the first signal comes
+        std::chrono::microseconds then_after;  // when the second one follows it
+    };
+    const Moment moments[] = {{5, 0us},     {20, 0us},     {35, 200us}, {50, 1000us},
+                              {65, 3000us}, {80, 10000us}, {95, 0us},   {95, 2000us}};
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE("at " + std::to_string(moment.percent) + " %, the second signal " +
+                     std::to_string(moment.then_after.count()) + " us after the first");
+        const Child child = start_run(trace);
+        wait_until_started(logs_.path() / "err.txt");
+        std::this_thread::sleep_for(whole_run * moment.percent / 100);
+        ::kill(child.pid, SIGINT);
+        std::this_thread::sleep_for(moment.then_after);
+        ::kill(child.pid, SIGINT);
+        const int status = wait_for(child);
+        EXPECT_TRUE(status == 130 || status == 0) << status << read_whole(logs_.path() / "err.txt");
+
+        EXPECT_EQ(names_in(work_.path()), names) << "a temporary file was left behind";
+        const std::string log = last_line(read_whole(work_.path() / "downld.log"));
+        EXPECT_EQ(log.rfind("Run Operation: ", 0), 0u) << "the log is not whole: " << log;
+        EXPECT_EQ(run_to_end(work_.path(), {"board", "show", "b.board"}, logs_.path()), 0)
+            << read_whole(logs_.path() / "err.txt");
     }
 }
 
