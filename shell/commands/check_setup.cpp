@@ -8,9 +8,16 @@ namespace torvex::shell {
 
 namespace {
 
+// The log's last line after a stop asked for by a signal (SIGINT, SIGTERM) before row `row` was checked.
+std::string interruption_text(const ShellSession& session, int row) {
+    return "\r\nCheck configuration setup: interrupted at row " + std::to_string(row) + " of " +
+           std::to_string(session.setup().row_count()) + "; the board is released.\r\n";
+}
+
 // The rows' checks: whether every row passed, or nullopt when the chain itself failed (no cable, no port,
-// a failed scan, a length that does not match the setup).
-std::optional<bool> check_rows(ShellSession& session) {
+// a failed scan, a length that does not match the setup). `interrupted_row` is the row a signal stopped
+// the check at (0: none).
+std::optional<bool> check_rows(ShellSession& session, int& interrupted_row) {
     Engine& engine = session.engine();
     ConfigurationSetup& setup = session.setup();
     if (!session.port_selected()) engine.find_cable_port();
@@ -33,7 +40,10 @@ std::optional<bool> check_rows(ShellSession& session) {
     for (int k = 1; k <= setup.row_count(); ++k) {
         session.ui().progress("row", k - 1, setup.row_count());
         if (session.stop_requested()) {
-            session.show_message(kStoppedByUserText);
+            if (torvex::stop_requested())
+                interrupted_row = k;
+            else
+                session.show_message(kStoppedByUserText);
             all_passed = false;
             break;
         }
@@ -65,15 +75,17 @@ bool check_configuration_setup(ShellSession& session) {
     session.show_message("\r\nCheck configuration setup: start.\r\n");
     session.open_log();
     session.clear_all_statuses();
-    const std::optional<bool> rows_passed = check_rows(session);
+    int interrupted_row = 0;
+    const std::optional<bool> rows_passed = check_rows(session, interrupted_row);
     if (!rows_passed && !session.suppress_status) session.fail_all_rows();
     const bool passed = rows_passed.value_or(false);
     session.check_passed = passed;
     session.show_message(passed ? "\r\nCheck configuration setup: successful.\r\n"
                                 : "\r\nCheck configuration setup: unsuccessful.\r\n");
     session.show_message("\r\n\r\n");
-    session.close_log();
     session.engine_call(0, EngineOp::release);
+    if (interrupted_row != 0) session.show_message(interruption_text(session, interrupted_row));
+    session.close_log();
     return passed;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +174,40 @@ TEST_F(Interrupt, ASecondSignalEndsAtOnceLeavingNoTemporaryFile) {
         EXPECT_EQ(log.rfind("Run Operation: ", 0), 0u) << "the log is not whole: " << log;
         EXPECT_EQ(run_to_end(work_.path(), {"board", "show", "b.board"}, logs_.path()), 0)
             << read_whole(logs_.path() / "err.txt");
+    }
+}
+
+// Check Configuration Setup stopped by SIGINT: the row whose fuse file is a FIFO holds the check until the
+// signal has come; the check then stops before the next row, says where in its log, and exits with 130.
+TEST_F(Interrupt, CheckStopsBeforeTheNextRowAndSaysWhere) {
+    fs::copy_file(work_.path() / "erased.board", work_.path() / "b.board", fs::copy_options::overwrite_existing);
+    for (const int held : {1, 30, kRows - 1}) {
+        SCOPED_TRACE("held at row " + std::to_string(held));
+        const fs::path fifo = work_.path() / "held.jed";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::string setup;
+        for (int row = 1; row <= kRows; ++row)
+            setup += model_of(row) + "  PV    " + (row == held ? "held" : model_of(row)) + ".jed \r\n";
+        work_.write("check.dld", setup);
+        fs::remove(logs_.path() / "err.txt");
+        const Child child = start(work_.path(), {"--port", "sim:b.board", "check", "check.dld"},
+                                  logs_.path() / "out.txt", logs_.path() / "err.txt");
+        wait_until_started(logs_.path() / "err.txt");
+        const int writer = ::open(fifo.c_str(), O_WRONLY);  // returns once the check opened the file
+        ASSERT_GE(writer, 0);
+        ::kill(child.pid, SIGINT);
+        const std::string jedec = read_whole(work_.path() / (model_of(held) + ".jed"));
+        EXPECT_EQ(::write(writer, jedec.data(), jedec.size()), static_cast<ssize_t>(jedec.size()));
+        ::close(writer);
+
+        const int status = wait_for(child);
+        const std::string err = read_whole(logs_.path() / "err.txt");
+        EXPECT_EQ(status, 130) << err;
+        EXPECT_EQ(last_line(err).rfind("torvex-cli: interrupted", 0), 0u) << err;
+        EXPECT_EQ(last_line(read_whole(work_.path() / "downld.log")),
+                  "Check configuration setup: interrupted at row " + std::to_string(held + 1) + " of " +
+                      std::to_string(kRows) + "; the board is released.\r");
+        fs::remove(fifo);
     }
 }
 
