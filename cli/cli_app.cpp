@@ -69,7 +69,9 @@ int run_cli(std::span<const std::string> args, CliContext& context) {
     }
     clear_stop_request();
     const int status = command->run(context, line->args);
-    if (!stop_requested()) return status;
+    // A stop asked for once the work was over (saving, printing the table) stopped nothing: the outcome
+    // stands as the log tells it.
+    if (!stop_requested() || status == kExitOk) return status;
     context.err << "torvex-cli: interrupted: the work stopped between two rows, the board was released"
                 << " and every file finished\n";
     return kExitInterrupted;

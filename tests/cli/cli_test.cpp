@@ -1,6 +1,9 @@
 // torvex-cli end to end on simulated boards: global options, usage errors, ports, scan, the trace file.
 #include "tests/cli/cli_fixture.h"
 
+#include "cli/stop_signals.h"
+#include "engine/stop_request.h"
+
 namespace torvex::cli {
 namespace {
 
@@ -120,6 +123,38 @@ TEST_F(Cli, ScanFailureGivesTheResultText) {
     const auto scan_end = text.find("leaving  function get_daisychain_elements\n");
     ASSERT_NE(scan_end, std::string::npos) << text;
     EXPECT_NE(text.find("entering function dl_win_down\n", scan_end), std::string::npos) << text;
+}
+
+// Standard output that asks for a stop (as a SIGINT would) when the first character reaches it.
+class StopOnFirstOutput final : public std::stringbuf {
+protected:
+    int_type overflow(int_type c) override {
+        request_stop();
+        return std::stringbuf::overflow(c);
+    }
+    std::streamsize xsputn(const char* text, std::streamsize n) override {
+        request_stop();
+        return std::stringbuf::xsputn(text, n);
+    }
+};
+
+TEST_F(Cli, AStopThatComesAfterTheWorkLeavesItsOutcome) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--port", board("demo.board"), "scan"}, kExitOk},               // the chain is printed once it was read
+        {{"--port", board("no-power.board"), "scan"}, kExitInterrupted},  // a failure stays one, the stop told
+    };
+    for (const Case& c : cases) {
+        StopOnFirstOutput buffer;
+        std::ostream out(&buffer);
+        std::ostringstream err;
+        CliContext context{{}, out, err, false, {}, {}};
+        EXPECT_EQ(run_cli(c.args, context), c.status) << err.str();
+        clear_stop_request();
+    }
 }
 
 TEST_F(Cli, TraceFileHoldsTheScan) {
