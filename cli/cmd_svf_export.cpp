@@ -71,6 +71,8 @@ int run_svf_export(CliContext& context, std::span<const std::string> args) {
         std::vector<std::string>(shell::kKnownDeviceNames.begin(), shell::kKnownDeviceNames.end()));
     shell::ConfigurationSetup setup(devices);
     const shell::DldReadReport report = shell::read_dld_rows(in, setup_path, setup);
+    setup.file_name = setup_path;  // the rows' relative names are found beside it
+    setup.has_file_name = true;
     if (report.too_many_rows) return refuse(context, report.too_many_text);
     if (same_file(output, setup_path)) return refuse(context, "the output " + output + " is the setup itself");
 
@@ -90,7 +92,7 @@ int run_svf_export(CliContext& context, std::span<const std::string> args) {
             return refuse(context, "row " + number + ": " + std::string(shell::grid_text(row.operation)) +
                                        " reads the device back, and SVF can only compare; give the row V or NOP");
         out.work = *work;
-        out.file = row.file;
+        out.file = setup.file_path(row);
         rows.push_back(std::move(out));
     }
     if (auto checked = svf::check_export_rows(rows); !checked) return refuse(context, checked.error().text);

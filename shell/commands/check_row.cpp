@@ -37,9 +37,12 @@ int check_row(ShellSession& session, int index) {
             } else if (row.file.empty()) {
                 session.show_message("\tFile name not entered.\r\n");
                 passed = false;
-            } else if (const EngineResult r = session.engine_call(index, EngineOp::check_file, row.file);
+            } else if (const EngineResult r =
+                           session.engine_call(index, EngineOp::check_file, session.setup().file_path(row));
                        r != result::kOk) {
                 session.show_result(r, 0);
+                // The chain-wide text names no file: the row's text says which path was tried.
+                if (r == result::kFileNotFound) session.show_result(r, index);
                 passed = false;
             }
             if (row.operation == OperationCode::verify && read_protected(session)) {
@@ -52,7 +55,7 @@ int check_row(ShellSession& session, int index) {
             if (row.file.empty()) {
                 session.show_message("\tFile name not entered.\r\n");
                 passed = false;
-            } else if (file_exists(row.file)) {
+            } else if (file_exists(session.setup().file_path(row))) {
                 session.show_message("\tWarning: file already exists.\r\n");
             }
             if (read_protected(session)) {

@@ -1,4 +1,5 @@
 // Run Operation: every row checked and, when it passes, its operation done on its device.
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -33,7 +34,7 @@ std::string interruption_text(const ShellSession& session, const RunState& state
 // Read & Save on a file that exists: the overwrite question, then the "New File Name" dialog. False when
 // the person declined the operation.
 bool confirm_read_and_save_target(ShellSession& session, int k) {
-    const std::string file = session.setup().row_at(k)->file;
+    const std::string file = session.setup().file_path(*session.setup().row_at(k));
     if (!file_exists(file)) return true;
     const BoxAnswer answer = session.ui().message_box(file + "\r\nThis file already exists\r\nOverwrite existing file?",
                                                       "Overwrite existing file", BoxIcon::warning, BoxButtons::yes_no);
@@ -45,7 +46,9 @@ bool confirm_read_and_save_target(ShellSession& session, int k) {
                               .max_length = kSaveDialogMaxPath};
     const std::optional<std::string> chosen = session.ui().save_file_dialog(spec);
     if (!chosen) return false;
-    session.setup().edit_file(k, *chosen);
+    // The dialog's name is the person's, from the current folder; a row's relative name would be taken
+    // beside the setup.
+    session.setup().edit_file(k, std::filesystem::absolute(*chosen).string());
     session.ui().row_changed(k);
     return true;
 }
@@ -53,6 +56,7 @@ bool confirm_read_and_save_target(ShellSession& session, int k) {
 // The operation of row k, whose check has passed.
 void run_row_operation(ShellSession& session, int k, RunState& state) {
     const ConfigRow row = *session.setup().row_at(k);
+    const std::string file = session.setup().file_path(row);
     const auto engine_op = [&](EngineOp op, const std::string& file) {
         const EngineResult r = session.engine_call(k, op, file);
         state.last_result = r;
@@ -69,14 +73,14 @@ void run_row_operation(ShellSession& session, int k, RunState& state) {
             const bool program = row.operation == OperationCode::program_and_verify;
             session.show_message(program ? "\tPerforming operation: Program & Verify.\r\n"
                                          : "\tPerforming operation: Verify.\r\n");
-            const EngineResult r = engine_op(program ? EngineOp::program_and_verify : EngineOp::verify, row.file);
+            const EngineResult r = engine_op(program ? EngineOp::program_and_verify : EngineOp::verify, file);
             session.set_row_status(k, r, row.operation);
             if (r != result::kOk) state.successful = false;
             break;
         }
         case OperationCode::checksum: {
             session.show_message("\tPerforming operation: Checksum.\r\n");
-            const EngineResult r = engine_op(EngineOp::checksum, row.file);
+            const EngineResult r = engine_op(EngineOp::checksum, file);
             if (r == result::kOk)
                 session.set_row_status(k, r, OperationCode::checksum);
             else
@@ -94,14 +98,15 @@ void run_row_operation(ShellSession& session, int k, RunState& state) {
                 state.successful = false;
                 break;
             }
-            const EngineResult r = engine_op(EngineOp::read_and_save, session.setup().row_at(k)->file);
+            const EngineResult r =
+                engine_op(EngineOp::read_and_save, session.setup().file_path(*session.setup().row_at(k)));
             session.set_row_status(k, r, OperationCode::read_and_save);
             if (r != result::kOk) state.successful = false;
             break;
         }
         case OperationCode::erase: {
             session.show_message("\tPerforming operation: Erase.\r\n");
-            const EngineResult r = engine_op(EngineOp::erase, row.file);
+            const EngineResult r = engine_op(EngineOp::erase, file);
             session.set_row_status(k, r, OperationCode::erase);
             if (r != result::kOk) state.successful = false;
             break;

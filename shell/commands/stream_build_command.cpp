@@ -32,9 +32,11 @@ bool rows_can_be_streamed(ShellSession& session) {
             session.show_result(result::kRowWithoutDevice, row.index);
             good = false;
         }
-        if (row.file.size() > stream::kFileNameChars) {
+        // The build reads the file at the path it is found at, and that is what must fit the field.
+        if (const std::string path = session.setup().file_path(row); path.size() > stream::kFileNameChars) {
             session.show_message("\r\n   In row number " + std::to_string(row.index) +
                                  ", the file name is longer than 129 characters.\r\n");
+            if (path != row.file) session.show_message("   (" + row.file + " is found as " + path + ")\r\n");
             good = false;
         }
     }
@@ -47,7 +49,7 @@ BuildSnapshot snapshot_of(ShellSession& session) {
     for (const ConfigRow& row : setup.rows()) {
         snap.devices.emplace_back(setup.device_name_of(row));
         snap.operations.emplace_back(file_token(row.operation));
-        snap.files.push_back(row.file);
+        snap.files.push_back(setup.file_path(row));
     }
     return snap;
 }

@@ -2,6 +2,7 @@
 #include "shell/model/configuration_setup.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace torvex::shell {
 
@@ -95,11 +96,16 @@ void ConfigurationSetup::set_status(int index, std::string_view status) {
     if (ConfigRow* r = row_at(index)) r->status = std::string(status);
 }
 
+std::string ConfigurationSetup::file_path(const ConfigRow& row) const {
+    if (row.file.empty() || !has_file_name || std::filesystem::path(row.file).is_absolute()) return row.file;
+    return (std::filesystem::path(file_name).parent_path() / row.file).string();
+}
+
 std::optional<ConfigRowInfo> ConfigurationSetup::row(int row_number) const {
     const ConfigRow* r = row_at(row_number);
     if (!r) return std::nullopt;
     ConfigRowInfo info;
-    info.file_name = r->file;
+    info.file_name = file_path(*r);
     if (devices_->valid_index(r->device)) info.device_code = device_code_of_name(devices_->name(r->device)).value_or(0);
     return info;
 }

@@ -65,6 +65,11 @@ public:
     ConfigRow* row_at(int index);
     const ConfigRow* row_at(int index) const;
 
+    // Where a row's file is opened or written: a relative name is found beside the setup file, since
+    // stored setups were made where the desktop program's file dialogs had made the setup's folder the
+    // current one. An absolute name, and every name of a setup that has no file, stays as entered.
+    std::string file_path(const ConfigRow& row) const;
+
     // Name printed for a row's device: the list name, or kNoDeviceName.
     std::string_view device_name_of(const ConfigRow& row) const;
 
@@ -79,7 +84,7 @@ public:
     // Status is not an edit.
     void set_status(int index, std::string_view status);
 
-    // ConfigRowLookup: the row's file name and the table code of its device (0 when it has none).
+    // ConfigRowLookup: the row's file path (file_path, so a message names the file tried) and the table code of its device (0 when it has none).
     std::optional<ConfigRowInfo> row(int row_number) const override;
 
     std::string file_name;

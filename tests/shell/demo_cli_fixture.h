@@ -21,7 +21,7 @@ struct CliRun {
     std::string err;
 };
 
-// Runs torvex-cli in `dir` (the log and relative file names land there).
+// Runs torvex-cli in `dir` (the log lands there) beside copies of the example fuse files and setups.
 class DemoCliFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -29,7 +29,9 @@ protected:
         std::filesystem::copy_file(std::string(TORVEX_SOURCE_DIR) + "/examples/boards/demo.board",
                                    dir.file("demo.board"));
         std::filesystem::create_directories(dir.path() / "examples");
-        std::filesystem::copy(std::string(TORVEX_SOURCE_DIR) + "/examples/jedec", dir.path() / "examples" / "jedec");
+        for (const char* folder : {"jedec", "setups"})
+            std::filesystem::copy(std::string(TORVEX_SOURCE_DIR) + "/examples/" + folder,
+                                  dir.path() / "examples" / folder);
         std::filesystem::current_path(dir.path());
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
@@ -50,9 +52,8 @@ protected:
         return r;
     }
 
-    std::string example_setup(const std::string& name) {
-        return std::string(TORVEX_SOURCE_DIR) + "/examples/setups/" + name;
-    }
+    // The copy of an example setup; its rows name the copied fuse files (../jedec/).
+    static std::string example_setup(const std::string& name) { return "examples/setups/" + name; }
 
     TempDir dir;
     std::filesystem::path previous_;

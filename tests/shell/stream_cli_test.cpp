@@ -7,16 +7,10 @@
 namespace torvex::shell::test {
 namespace {
 
-class StreamCli : public DemoCliFixture {
-protected:
-    void SetUp() override {
-        DemoCliFixture::SetUp();
-        std::filesystem::copy_file(example_setup("demo.dld"), dir.file("demo.dld"));
-    }
-};
+using StreamCli = DemoCliFixture;
 
 TEST_F(StreamCli, BuildSaveInfoRunAndVerify) {
-    const CliRun build = cli({"stream", "build", "demo.dld", "-o", "chain.isp"});
+    const CliRun build = cli({"stream", "build", example_setup("demo.dld"), "-o", "chain.isp"});
     ASSERT_EQ(build.status, 0) << build.out << build.err;
     EXPECT_NE(build.out.find("ISP Stream to File Operation: successful."), std::string::npos) << build.out;
     EXPECT_NE(build.out.find("  1  4210    Program & Verify  DONE"), std::string::npos) << build.out;
@@ -38,14 +32,15 @@ TEST_F(StreamCli, BuildSaveInfoRunAndVerify) {
     // The chain the stream programmed verifies one device at a time and by the stream.
     const CliRun one = cli({"op", "verify", "--pos", "3", "examples/jedec/demo-26m08.jed"});
     EXPECT_EQ(one.status, 0) << one.out << one.err;
-    const CliRun verify = cli({"stream", "verify", "demo.dld"});
+    const CliRun verify = cli({"stream", "verify", example_setup("demo.dld")});
     EXPECT_EQ(verify.status, 0) << verify.out;
     EXPECT_NE(verify.out.find("  4  WXS07   Program & Verify  PASS"), std::string::npos) << verify.out;
 }
 
 TEST_F(StreamCli, RefusalsKeepFilesAsTheyWere) {
-    EXPECT_EQ(cli({"stream", "build", "demo.dld", "-o", "demo.dld"}).status, 2) << "the setup is not written over";
-    EXPECT_EQ(read_whole(dir.file("demo.dld")).substr(0, 4), "4210");
+    EXPECT_EQ(cli({"stream", "build", example_setup("demo.dld"), "-o", example_setup("demo.dld")}).status, 2)
+        << "the setup is not written over";
+    EXPECT_EQ(read_whole(dir.file(example_setup("demo.dld"))).substr(0, 4), "4210");
     EXPECT_EQ(cli({"stream"}).status, 2);
     EXPECT_EQ(cli({"stream", "info"}).status, 2);
     dir.write("bad.isp", std::string("\x00\x01\x02", 3));

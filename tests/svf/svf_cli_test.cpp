@@ -1,6 +1,6 @@
 // torvex-cli svf on files: export refusals (an unnamed operation, a part without a TAP, a read-back row,
-// the setup as its own output), a malformed file stopped with its line before the board is touched, and
-// info counting without a port.
+// the setup as its own output), a relative fuse file found beside the setup, a malformed file stopped
+// with its line before the board is touched, and info counting without a port.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -67,6 +67,14 @@ TEST_F(SvfCli, ExportRefusesToWriteOverItsSetup) {
     EXPECT_EQ(result.status, 2);  // an output that is an input: refused before anything runs
     EXPECT_NE(result.err.find("is the input"), std::string::npos) << result.err;
     EXPECT_EQ(test::read_whole(setup), before);
+}
+
+TEST_F(SvfCli, ExportFindsARelativeFuseFileBesideTheSetup) {
+    jedec("4210");  // in the setup's folder, not in the test's current one
+    const std::string setup = temp_.write("setup.dld", "4210  PV    4210.jed \r\n");
+    const Run result = run({"svf", "export", setup, "-o", temp_.file("out.svf")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(temp_.file("out.svf")));
 }
 
 TEST_F(SvfCli, AMalformedFileStopsWithItsLineBeforeTheBoardIsTouched) {
