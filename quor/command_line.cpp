@@ -8,14 +8,23 @@
 namespace torvex::quor {
 namespace {
 
-// --from TIME or --samples N at arguments[k]: taken into `line` (k moves past the value); false when
-// arguments[k] is neither.
-std::expected<bool, std::string> window_option(std::span<const std::string_view> arguments, std::size_t& k,
-                                               CommandLine& line) {
+// --from TIME, --samples N or --period TIME at arguments[k]: taken into `line` (k moves past the value);
+// false when arguments[k] is none of them.
+std::expected<bool, std::string> conversion_option(std::span<const std::string_view> arguments, std::size_t& k,
+                                                   CommandLine& line) {
     const std::string_view a = arguments[k];
-    if (a != "--from" && a != "--samples") return false;
+    if (a != "--from" && a != "--samples" && a != "--period") return false;
     if (k + 1 >= arguments.size()) return std::unexpected(std::string(a) + " needs a value");
     const std::string_view v = arguments[++k];
+    if (a == "--period") {
+        const auto period = parse_vcd_time(v);
+        if (!period || period->unit_fs == 0 || period->value <= 0 ||
+            period->value > kMaxExportPeriodFs / period->unit_fs)
+            return std::unexpected("--period needs a time with its unit from 1fs to 100ms (5us, 25ns), not " +
+                                   std::string(v));
+        line.period_fs = period->value * period->unit_fs;
+        return true;
+    }
     if (a == "--from") {
         if (!parse_vcd_time(v))
             return std::unexpected("--from needs a time such as 1200, 250us or 3ms, not " + std::string(v));
@@ -30,6 +39,13 @@ std::expected<bool, std::string> window_option(std::span<const std::string_view>
     return true;
 }
 
+// A sample period is written by the export alone: the data file itself has no place for one.
+std::expected<CommandLine, std::string> period_checked(const CommandLine& line) {
+    if (line.period_fs && line.mode != CommandLine::Mode::export_vcd)
+        return std::unexpected(std::string("--period goes with --export-vcd"));
+    return line;
+}
+
 }  // namespace
 
 std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string_view> arguments,
@@ -41,7 +57,7 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
             if (k + 1 >= arguments.size()) return std::nullopt;
             return std::string(arguments[++k]);
         };
-        const auto window = window_option(arguments, k, line);
+        const auto window = conversion_option(arguments, k, line);
         if (!window) return std::unexpected(window.error());
         if (*window) continue;
         if (a == "--headless") {
@@ -65,11 +81,11 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
             line.convert_from = *from;
             line.convert_to = *to;
             for (++k; k < arguments.size(); ++k) {
-                const auto after = window_option(arguments, k, line);
+                const auto after = conversion_option(arguments, k, line);
                 if (!after) return std::unexpected(after.error());
                 if (!*after) break;
             }
-            return line;
+            return period_checked(line);
         } else if (a == "--help" || a == "-h" || a == "--version") {
             line.mode = a == "--version" ? CommandLine::Mode::version : CommandLine::Mode::help;
             return line;
@@ -82,7 +98,7 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
         }
     }
     if (line.port_backend.empty() && port_setting) line.port_backend = *port_setting;
-    return line;
+    return period_checked(line);
 }
 
 }  // namespace torvex::quor

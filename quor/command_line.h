@@ -1,6 +1,7 @@
 // quor's command line: the viewer (in a window, or headless from a key script) and the VCD converters.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -11,7 +12,7 @@ namespace torvex::quor {
 
 inline constexpr std::string_view kUsage =
     "usage: quor [--headless] [--keys SCRIPT|@FILE] [--screenshot FILE.png] [--port none|ppdev] [FILE]\n"
-    "       quor --export-vcd IN[.LA] OUT.vcd\n"
+    "       quor --export-vcd IN[.LA] OUT.vcd [--period TIME]\n"
     "       quor --import-vcd IN.vcd OUT[.LA] [--from TIME] [--samples N]\n"
     "       quor --help | --version\n";
 
@@ -26,11 +27,12 @@ struct CommandLine {
     std::string convert_from, convert_to;   // the two names after --export-vcd or --import-vcd
     std::optional<std::string> from;        // --from TIME: where the imported window starts ("250us", 1200)
     int samples = 32768;                    // --samples N: how many samples it holds (1..32768)
+    std::optional<std::int64_t> period_fs;  // --period TIME: the sample period the export writes
 };
 
 // The arguments after the program name; `port_setting` is QUOR_PORT's value when it is set. An option's
 // value is the next argument whatever it looks like. --help, --version and the two conversions end the parse: what
-// follows them is not read (but --from and --samples, which may stand before or after --import-vcd's names). The error says what is wrong (a usage error).
+// follows them is not read (but --from, --samples and --period, which may stand before or after the names). The error says what is wrong (a usage error).
 std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string_view> arguments,
                                                            std::optional<std::string_view> port_setting);
 

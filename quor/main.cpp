@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         case CommandLine::Mode::help: std::cout << torvex::quor::kUsage; return 0;
         case CommandLine::Mode::version: std::cout << "quor " << TORVEX_VERSION << "\n"; return 0;
         case CommandLine::Mode::export_vcd:
-            return torvex::quor::export_vcd(line->convert_from, line->convert_to, std::cout, std::cerr);
+            return torvex::quor::export_vcd(line->convert_from, line->convert_to, line->period_fs, std::cout,
+                                            std::cerr);
         case CommandLine::Mode::import_vcd:
             return torvex::quor::import_vcd(line->convert_from, line->convert_to, import_window(*line), std::cout,
                                             std::cerr);

@@ -10,6 +10,7 @@
 #include "quor/app/screen_output.h"
 #include "quor/app/screens.h"
 #include "quor/model/file_formats.h"
+#include "quor/model/settings_text.h"
 #include "quor/model/vcd.h"
 
 namespace torvex::quor {
@@ -87,7 +88,8 @@ int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err) {
     return status;
 }
 
-int export_vcd(const std::string& data_file, const std::string& vcd_file, std::ostream& out, std::ostream& err) {
+int export_vcd(const std::string& data_file, const std::string& vcd_file, std::optional<std::int64_t> period_fs,
+               std::ostream& out, std::ostream& err) {
     AnalyserState state;
     const auto loaded =
         files::read_file(data_file_name(data_file), [&](std::istream& in) { return read_data_file(in, state); });
@@ -95,11 +97,14 @@ int export_vcd(const std::string& data_file, const std::string& vcd_file, std::o
         err << "quor: " << loaded.error() << "\n";
         return 1;
     }
-    const auto written = files::replace_file(vcd_file, [&](std::ostream& o) { return write_vcd(o, state); });
+    const auto written = files::replace_file(vcd_file, [&](std::ostream& o) { return write_vcd(o, state, period_fs); });
     if (!written) {
         err << "quor: " << written.error() << "\n";
         return 1;
     }
+    if (!period_fs && clock_rate(state.settings.clock_select).period_ns == 0)
+        err << "quor: warning: the external clock's period is not known: written as 1 ns a sample "
+               "(--period TIME gives it)\n";
     out << "wrote " << vcd_file << ": 32 signals, " << kSampleCount << " samples\n";
     return 0;
 }
@@ -144,7 +149,13 @@ int import_vcd(const std::string& vcd_file, const std::string& data_file, const 
         err << "quor: " << written.error() << "\n";
         return 1;
     }
-    if (imported->warning) err << "quor: warning: " << *imported->warning << "\n";
+    if (imported->warning) {
+        // The data file can only say "External": the export is told the period again.
+        std::string period = vcd_time_text(imported->period_fs);
+        std::erase(period, ' ');
+        err << "quor: warning: " << *imported->warning << "; --export-vcd " << target << " FILE.vcd --period " << period
+            << " writes it back at that period\n";
+    }
     out << "wrote " << target << ": " << imported->signals << " channels, " << window_text(*imported);
     if (!imported->dropped.empty()) {
         out << "; dropped";

@@ -23,7 +23,9 @@ struct RunOptions {
 // Exit codes: 0 after quit, 1 when graphics (or the start-up file) fail.
 int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err);
 
-int export_vcd(const std::string& data_file, const std::string& vcd_file, std::ostream& out, std::ostream& err);
+// `period_fs`: the sample period to write (--period), else the data file's clock select.
+int export_vcd(const std::string& data_file, const std::string& vcd_file, std::optional<std::int64_t> period_fs,
+               std::ostream& out, std::ostream& err);
 int import_vcd(const std::string& vcd_file, const std::string& data_file, const VcdWindow& window, std::ostream& out,
                std::ostream& err);
 

@@ -17,7 +17,19 @@
 
 namespace torvex::quor {
 
-bool write_vcd(std::ostream& out, const AnalyserState& state);
+// `period_fs`: the sample period written, else the clock select's (one nanosecond for the external
+// clock, whose period is not known). The time unit is the coarsest one the period is a whole number of.
+bool write_vcd(std::ostream& out, const AnalyserState& state, std::optional<std::int64_t> period_fs = std::nullopt);
+
+// The longest sample period an export writes: 32 768 samples of it stay within the VCD's 64-bit times.
+inline constexpr std::int64_t kMaxExportPeriodFs = 100'000'000'000'000;  // 100 ms
+
+// The coarsest time unit a VCD can declare ("1 ns", "10 us", "100 ms") that `fs` is a whole number of.
+struct VcdTimescale {
+    std::string text;
+    std::int64_t fs = 1;
+};
+VcdTimescale coarsest_timescale(std::int64_t fs);
 
 // A time on the command line: digits and a unit ("250us", "3 ms"), or digits alone in the file's units.
 struct VcdTime {

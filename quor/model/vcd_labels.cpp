@@ -68,6 +68,13 @@ std::optional<VcdTime> parse_vcd_time(std::string_view text) {
     return std::nullopt;
 }
 
+VcdTimescale coarsest_timescale(std::int64_t fs) {
+    for (const auto& u : kUnits)
+        for (const std::int64_t m : {100, 10, 1})
+            if (fs > 0 && fs % (u.fs * m) == 0) return {std::to_string(m) + " " + u.name, u.fs * m};
+    return {"1 fs", 1};
+}
+
 std::string vcd_time_text(std::int64_t fs) {
     if (fs == 0) return "0";
     for (const auto& u : kUnits)

@@ -32,13 +32,19 @@ std::vector<std::string> signal_names(const ChannelRecords& channels) {
 
 }  // namespace
 
-bool write_vcd(std::ostream& out, const AnalyserState& state) {
+bool write_vcd(std::ostream& out, const AnalyserState& state, std::optional<std::int64_t> period_fs) {
+    constexpr std::int64_t kFsPerNs = 1'000'000;
     const ClockRate& rate = clock_rate(state.settings.clock_select);
     // The external clock has no known period: one nanosecond per sample keeps the samples apart.
-    const std::int64_t step = rate.period_ns > 0 ? rate.period_ns : 1;
+    const std::int64_t period = period_fs ? *period_fs : (rate.period_ns > 0 ? rate.period_ns : 1) * kFsPerNs;
+    if (period <= 0 || period > kMaxExportPeriodFs) return false;
+    // A reader that takes one sample per time unit (sigrok-cli does) gets the fewest samples this way.
+    const VcdTimescale scale = coarsest_timescale(period);
+    const std::int64_t step = period / scale.fs;
     out << "$version quor 1.0 $end\n";
-    out << "$comment clock " << rate.menu_text << ", trigger at sample 16384 $end\n";
-    out << "$timescale 1 ns $end\n";
+    out << "$comment clock " << rate.menu_text << ", sample period " << vcd_time_text(period)
+        << ", trigger at sample 16384 $end\n";
+    out << "$timescale " << scale.text << " $end\n";
     out << "$timezero " << -step * kTriggerSample << " $end\n";
     out << "$scope module quor $end\n";
     const auto names = signal_names(state.channels);

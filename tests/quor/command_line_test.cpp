@@ -71,6 +71,15 @@ TEST(CommandLine, ConversionsAndHelp) {
     }
 }
 
+TEST(CommandLine, ThePeriodOfAnExportBeforeOrAfterItsNames) {
+    for (const auto& arguments : {std::vector<std::string_view>{"--export-vcd", "IN", "o.vcd", "--period", "5us"},
+                                  std::vector<std::string_view>{"--period", "5 us", "--export-vcd", "IN", "o.vcd"}}) {
+        const auto line = parse(arguments);
+        ASSERT_TRUE(line.has_value()) << line.error();
+        EXPECT_EQ(line->period_fs, std::int64_t{5'000'000'000});
+    }
+}
+
 TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
     const struct {
         std::vector<std::string_view> arguments;
@@ -85,6 +94,14 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
         {{"--import-vcd"}, "--import-vcd needs two file names"},
         {{"ONE", "TWO"}, "more than one data file"},
         {{"--headless", "RUN", "--nope"}, "unknown option --nope"},
+        {{"--import-vcd", "in.vcd", "BACK", "--period", "5us"}, "--period goes with --export-vcd"},
+        {{"--period", "5us", "RUN"}, "--period goes with --export-vcd"},
+        {{"--export-vcd", "IN", "o.vcd", "--period", "5"},
+         "--period needs a time with its unit from 1fs to 100ms (5us, 25ns), not 5"},
+        {{"--export-vcd", "IN", "o.vcd", "--period", "101ms"},
+         "--period needs a time with its unit from 1fs to 100ms (5us, 25ns), not 101ms"},
+        {{"--export-vcd", "IN", "o.vcd", "--period", "0ns"},
+         "--period needs a time with its unit from 1fs to 100ms (5us, 25ns), not 0ns"},
     };
     for (const auto& c : cases) {
         const auto line = parse(c.arguments);

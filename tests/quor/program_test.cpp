@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "quor/model/file_formats.h"
+#include "quor/model/vcd.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ TEST_F(ProgramTest, VcdExportAndImportRoundTrip) {
     ASSERT_EQ(quor("--export-vcd IN out.vcd"), 0) << err_;
     const std::string vcd = slurp(dir_ / "out.vcd");
     EXPECT_NE(vcd.find("$var wire 1 % WR $end"), std::string::npos);
-    EXPECT_NE(vcd.find("\n#819200 0% 1@\n"), std::string::npos);  // sample 16 384 at 50 ns a sample
+    EXPECT_NE(vcd.find("$timescale 10 ns $end"), std::string::npos);
+    EXPECT_NE(vcd.find("\n#81920 0% 1@\n"), std::string::npos);  // sample 16 384 at 50 ns a sample
     ASSERT_EQ(quor("--import-vcd out.vcd BACK"), 0) << err_;
     EXPECT_EQ(err_, "");  // nothing from the display library in the conversions
     EXPECT_EQ(out_, "wrote BACK.LA: 32 channels, window as the file's $timezero places it (trigger at sample 16384)\n");
@@ -120,9 +122,46 @@ TEST_F(ProgramTest, ImportWindowAndPeriodWarning) {
                                         "#0 0!\n#5000 1!\n#5005 0!\n#5010 1!\n#6000\n";
     ASSERT_EQ(quor("--import-vcd late.vcd LATE --from 5ms --samples 10"), 0) << err_;
     EXPECT_EQ(out_, "wrote LATE.LA: 1 channels, window from 5 ms (--from); 1190 samples outside the window dropped\n");
-    EXPECT_EQ(err_, "quor: warning: sample period 5 us is none of the clock rates (imported as the external clock)\n");
+    EXPECT_EQ(err_,
+              "quor: warning: sample period 5 us is none of the clock rates (imported as the external clock); "
+              "--export-vcd LATE.LA FILE.vcd --period 5us writes it back at that period\n");
     EXPECT_EQ(quor("--samples 0 --import-vcd late.vcd LATE"), 2);
     EXPECT_EQ(quor("--import-vcd late.vcd LATE --from soon"), 2);
+}
+
+// A capture at 200 kHz (5 us a sample, none of the clock rates): the data file can only say External,
+// the export is given the period back, and sigrok-cli reads the export at 5 us with the same samples.
+TEST_F(ProgramTest, AnImportedPeriodIsKeptOnExportAndSigrokReadsIt) {
+    std::string capture = "$timescale 1 us $end $var wire 1 ! strobe $end $enddefinitions $end\n#0 0!\n";
+    for (int k = 0, t = 400; k < 40; ++k, t += 5 * (1 + k % 4))
+        capture += "#" + std::to_string(t) + " " + "10"[k % 2] + "!\n";
+    capture += "#2000\n";
+    std::ofstream(dir_ / "slow.vcd") << capture;
+    ASSERT_EQ(quor("--import-vcd slow.vcd SLOW"), 0) << err_;
+    EXPECT_NE(err_.find("sample period 5 us is none of the clock rates"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("--period 5us"), std::string::npos) << err_;
+
+    ASSERT_EQ(quor("--export-vcd SLOW slow-out.vcd --period 5us"), 0) << err_;
+    EXPECT_EQ(err_, "");
+    std::ifstream exported(dir_ / "slow-out.vcd");
+    const auto ours = torvex::quor::read_vcd(exported);
+    ASSERT_TRUE(ours) << ours.error();
+    EXPECT_EQ(ours->period_fs, std::int64_t{5'000'000'000});
+
+    // Without the period the external clock's samples are 1 ns apart, and the program says so.
+    ASSERT_EQ(quor("--export-vcd SLOW unknown.vcd"), 0) << err_;
+    EXPECT_NE(err_.find("the external clock's period is not known"), std::string::npos) << err_;
+
+    if (std::system("sigrok-cli --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "sigrok-cli not installed";
+    const std::string cmd = "cd '" + dir_.string() + "' && sigrok-cli -I vcd -i slow-out.vcd -O vcd -o sigrok.vcd";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream read_by_sigrok(dir_ / "sigrok.vcd");
+    const auto theirs = torvex::quor::read_vcd(read_by_sigrok);
+    ASSERT_TRUE(theirs) << theirs.error();
+    EXPECT_EQ(theirs->period_fs, std::int64_t{5'000'000'000});
+    // Both windows start 25 samples before the strobe's first change.
+    EXPECT_EQ(theirs->state.channels[0].label.text(), "strobe");
+    EXPECT_EQ(theirs->state.samples.buffer(0), ours->state.samples.buffer(0));
 }
 
 TEST_F(ProgramTest, ImportOfASigrokCapture) {

@@ -34,13 +34,24 @@ TEST(Vcd, ExportHeaderNamesAndTriggerTime) {
     std::ostringstream out;
     ASSERT_TRUE(write_vcd(out, st));
     const std::string text = out.str();
-    EXPECT_NE(text.find("$timescale 1 ns $end"), std::string::npos);
-    EXPECT_NE(text.find("$timezero -3276800 $end"), std::string::npos);  // 16 384 samples of 200 ns
+    EXPECT_NE(text.find("$timescale 100 ns $end"), std::string::npos);  // the coarsest unit 200 ns is made of
+    EXPECT_NE(text.find("$timezero -32768 $end"), std::string::npos);   // 16 384 samples of 200 ns
     EXPECT_NE(text.find("$var wire 1 ! CLK $end"), std::string::npos);
     EXPECT_NE(text.find("$var wire 1 \" CH2 $end"), std::string::npos);
     EXPECT_NE(text.find("$var wire 1 # RD_WR $end"), std::string::npos);
     EXPECT_NE(text.find("$var wire 1 @ CH32 $end"), std::string::npos);
-    EXPECT_NE(text.find("\n#6553600\n"), std::string::npos);  // the end of the last sample
+    EXPECT_NE(text.find("\n#65536\n"), std::string::npos);  // the end of the last sample
+}
+
+// The export's time unit: the coarsest a VCD can declare that the sample period is a whole number of.
+TEST(Vcd, CoarsestTimescale) {
+    const struct {
+        std::int64_t fs;
+        const char* text;
+    } cases[] = {{25'000'000, "1 ns"},           {200'000'000, "100 ns"}, {5'000'000'000, "1 us"},
+                 {100'000'000'000, "100 us"},    {1'500'000, "100 ps"},   {7, "1 fs"},
+                 {100'000'000'000'000, "100 ms"}};
+    for (const auto& c : cases) EXPECT_EQ(coarsest_timescale(c.fs).text, c.text) << c.fs;
 }
 
 TEST(Vcd, ImportsWhatItExported) {
