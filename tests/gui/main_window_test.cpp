@@ -77,6 +77,17 @@ TEST(MainWindow, MenusHoldTheTextsIdsAndSeparatorsInOrder) {
     EXPECT_EQ(rig.frame.windowTitle().toStdString(), "QTN Fusewright Version 1.3.3");
 }
 
+TEST(MainWindow, ASimulatedBoardIsNamedInTheTitleAndTheFirstMessageLine) {
+    MainFrameOptions options = font_mode(false);
+    options.simulated_notice = "using a simulated board (demo.board), not real hardware";
+    GuiRig rig(board_text({"4210"}), options);
+    EXPECT_EQ(rig.frame.windowTitle().toStdString(),
+              "QTN Fusewright Version 1.3.3 - using a simulated board (demo.board), not real hardware");
+    rig.frame.start();
+    const QString text = rig.frame.messages()->toPlainText();
+    EXPECT_EQ(text.section('\n', 0, 0).toStdString(), "Using a simulated board (demo.board), not real hardware.");
+}
+
 TEST(MainWindow, AcceleratorsStartTheirCommands) {
     GuiRig rig(board_text({"4210"}));
     const std::vector<std::pair<int, std::string>> keys{
