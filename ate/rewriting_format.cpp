@@ -1,44 +1,37 @@
 #include "ate/internal/rewriting_format.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "ate/vector_line.h"
 
 namespace torvex::ate {
 
-int RewritingFormat::rewrite_line(std::string_view line, std::string& out) {
+int RewritingFormat::rewrite_line(std::string_view line, TextOut& out) {
     switch (line_class(line)) {
         case LineClass::comment: write_comment(line, out); return 0;
         case LineClass::wait: write_wait(line, out); return 0;
         case LineClass::vector: break;
     }
     if (line.size() < kVectorColumns) return 0;  // the generator writes none
-    const std::string& p = previous_;
-    int written = 0;
-    const bool after_clock = p[kSclkColumn] == 'C' || p[kSclkColumn] == '1';
-    if (after_clock && (line[kModeColumn] != p[kModeColumn] || line[kSdiColumn] != p[kSdiColumn])) {
-        // SCLK returns low before MODE or SDI changes.
-        const char low[5] = {p[kIspenColumn], p[kModeColumn], '0', p[kSdiColumn], 'X'};
-        written += write_vector(std::string_view(low, 5), out);
-        if (p[kSdoColumn] != 'X') {
-            const char compare[5] = {p[kIspenColumn], p[kModeColumn], '0', p[kSdiColumn], p[kSdoColumn]};
-            written += write_vector(std::string_view(compare, 5), out);
-        }
-        pending_ = false;
-    }
-    previous_.assign(line.substr(0, kVectorColumns));
-    return written + write_vector(line.substr(0, kVectorColumns), out);
+    return rewrite_vector(line, out);
 }
 
-void RewritingFormat::write_comment(std::string_view line, std::string& out) {
+void RewritingFormat::write_comment(std::string_view line, TextOut& out) {
     out += comment_;
     out += line;
     out += '\n';
 }
 
-void RewritingFormat::count_vector(std::string& out) {
-    ++vector_number_;
+void RewritingFormat::write_numbering(TextOut& out) {
     const std::string_view prefix = numbering_prefix();
-    if (!prefix.empty() && vector_number_ % 10 == 0)
-        out += std::string(prefix) + " Vector " + std::to_string(vector_number_) + "\n";
+    if (prefix.empty()) return;
+    char line[40];
+    char* p = std::copy(prefix.begin(), prefix.end(), line);
+    p = std::copy_n(" Vector ", 8, p);
+    p = std::to_chars(p, line + sizeof line - 1, vector_number_).ptr;
+    *p++ = '\n';
+    out.append(line, static_cast<std::size_t>(p - line));
 }
 
 double RewritingFormat::wait_ms(std::string_view line) {

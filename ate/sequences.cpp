@@ -19,11 +19,6 @@ VectorWalk::VectorWalk(const stream::TurboStream& stream, const VectorOptions& o
       a_(stream.greatest_length() / 8 + 1),
       b_(stream.greatest_length() / 8 + 1) {}
 
-void VectorWalk::vector(char ispen, char mode, char sclk, char sdi, char sdo) {
-    const char line[5] = {ispen, mode, sclk, sdi, sdo};
-    emit(std::string_view(line, 5));
-}
-
 void VectorWalk::reset_sequence() {
     emit_all({"0000X", "0100X", "N$ wait 10m", "0110X", "0100X"});
     if (jtag_)

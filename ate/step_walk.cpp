@@ -183,6 +183,7 @@ void VectorWalk::data_and_compare(int i, int n, bool shift_in, bool compare, boo
         sdi_ = '1';
     }
     const bool slow = slow_window(i);
+    if (!slow && n > 1) return plain_data_and_compare(n, shift_in, compare, fill_ones);
     char p = sdi_;
     for (int s = 0; s < n; ++s) {
         const bool held = buffer_bit(b_, s);
@@ -222,6 +223,45 @@ void VectorWalk::data_and_compare(int i, int n, bool shift_in, bool compare, boo
         }
         p = d;
     }
+}
+
+// The common case of data_and_compare (no slow clock, more than one bit), kept to locals: it writes most
+// of a run's vectors.
+void VectorWalk::plain_data_and_compare(int n, bool shift_in, bool compare, bool fill_ones) {
+    std::uint8_t* const held = b_.data();  // B as it was before this step stores into it
+    std::uint8_t* const store = current_->data();
+    std::uint64_t position = bits_.position();
+    char d = sdi_;
+    char p = d;
+    int ones = 0;
+    for (int s = 0; s < n; ++s) {
+        const auto mask = static_cast<std::uint8_t>(0x80u >> (s % 8));
+        const bool was_one = (held[s / 8] & mask) != 0;
+        if (shift_in) {
+            const bool one = stream_.bit(position++);
+            store[s / 8] = one ? static_cast<std::uint8_t>(store[s / 8] | mask)
+                               : static_cast<std::uint8_t>(store[s / 8] & ~mask);
+            ones += one ? 1 : 0;
+            d = one ? '1' : '0';
+        } else if (fill_ones) {
+            held[s / 8] = static_cast<std::uint8_t>(held[s / 8] | mask);
+        }
+        const char e = compare ? (was_one ? 'H' : 'L') : 'X';
+        if (s == 0)
+            vector('0', '0', '0', d, e);
+        else
+            vector('0', '0', 'C', p, e);
+        p = d;
+    }
+    if (jtag_) {
+        vector('0', '1', '0', d, 'X'), vector('0', '1', '1', d, 'X');
+        vector('0', '1', '0', d, 'X'), vector('0', '0', '0', d, 'X');
+    } else {
+        vector('0', '0', 'C', d, 'X');
+    }
+    bits_.seek(position);
+    sdi_ = d;
+    last_data_ones_ += ones;
 }
 
 void VectorWalk::pulse(After after) {

@@ -1,9 +1,11 @@
 // The rewriters, openers and closers of the HP3070, HP3065, GenRad and Teradyne 1800 testers, and the
 // zanPATTERN pass-through.
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "ate/internal/rewriting_format.h"
@@ -17,52 +19,80 @@ namespace {
 
 class ZanPatternFormat : public TesterFormat {
 public:
-    int rewrite_line(std::string_view line, std::string& out) override {
-        out += line;
+    int rewrite_vector(std::string_view v, TextOut& out) override {
+        char line[6];
+        std::memcpy(line, v.data(), kVectorColumns);
+        line[kVectorColumns] = '\n';
+        out.append(line, sizeof line);
+        return 1;
+    }
+    int rewrite_line(std::string_view line, TextOut& out) override {
+        if (line.size() == kVectorColumns && line_class(line) == LineClass::vector) return rewrite_vector(line, out);
+        out.append(line);
         out += '\n';
         return line_class(line) == LineClass::vector ? 1 : 0;
     }
 };
 
 // A clock vector as its low and high halves: the low half carries the expectation of the clock before.
-class ClockSplittingFormat : public RewritingFormat {
-protected:
-    using RewritingFormat::RewritingFormat;
-    int write_vector(std::string_view v, std::string& out) override {
-        if (v.find('C') == std::string_view::npos) {
-            std::string t(v);
-            for (char& c : t) c = translate(c);
-            write_one(t, out);
+// `table` translates each character (the identity, or Teradyne 1800's pin levels).
+template <class Format>
+class ClockSplittingFormat : public DirectRewriting<Format> {
+public:
+    using Table = std::array<char, 256>;
+    ClockSplittingFormat(char comment, const Table& table) : DirectRewriting<Format>(comment), table_(table) {}
+    int write_vector(std::string_view v, TextOut& out) {
+        Format& f = *static_cast<Format*>(this);
+        const char t[5] = {tr(v[0]), tr(v[1]), tr(v[2]), tr(v[3]), tr(v[4])};
+        if (v[0] != 'C' && v[1] != 'C' && v[2] != 'C' && v[3] != 'C' && v[4] != 'C') {
+            f.write_one(t, out);
             return 1;
         }
-        const char sdo = translate(v[kSdoColumn]);
-        const std::string low{translate(v[0]), translate(v[1]), translate('0'), translate(v[3]),
-                              pending_ ? pending_sdo_ : 'X'};
-        const std::string high{translate(v[0]), translate(v[1]), translate('1'), translate(v[3]), 'X'};
-        write_one(low, out);
-        write_one(high, out);
-        pending_ = sdo != 'X';
-        pending_sdo_ = sdo;
+        const char low[5] = {t[0], t[1], tr('0'), t[3], this->pending_ ? this->pending_sdo_ : 'X'};
+        const char high[5] = {t[0], t[1], tr('1'), t[3], 'X'};
+        f.write_one(low, out);
+        f.write_one(high, out);
+        this->pending_ = t[kSdoColumn] != 'X';
+        this->pending_sdo_ = t[kSdoColumn];
         return 2;
     }
-    virtual char translate(char c) const { return c; }
-    // One tester vector from five translated characters.
-    virtual void write_one(const std::string& v, std::string& out) = 0;
+
+private:
+    char tr(char c) const { return table_[static_cast<unsigned char>(c)]; }
+    const Table& table_;
 };
 
-class HpFormat : public ClockSplittingFormat {
+constexpr std::array<char, 256> identity_table() {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+    return t;
+}
+constexpr std::array<char, 256> kSame = identity_table();
+
+// Teradyne 1800 levels: "0" L, "1" H, expected high U, expected low D; "C" and "X" stay.
+constexpr std::array<char, 256> teradyne_table() {
+    std::array<char, 256> t = identity_table();
+    t['0'] = 'L', t['1'] = 'H', t['H'] = 'U', t['L'] = 'D';
+    return t;
+}
+constexpr std::array<char, 256> kTeradyneLevels = teradyne_table();
+
+class HpFormat final : public ClockSplittingFormat<HpFormat> {
 public:
-    HpFormat(bool hp3065, double cycle_us) : ClockSplittingFormat('!'), hp3065_(hp3065), cycle_us_(cycle_us) {}
-    void write_opener(int, std::string& out) override { out += "unit \"u" + std::to_string(unit_++) + "\"\npcf \n"; }
-    void write_closer(bool, std::string& out) override { out += "end pcf\nend unit\n"; }
+    HpFormat(bool hp3065, double cycle_us)
+        : ClockSplittingFormat('!', kSame), hp3065_(hp3065), cycle_us_(cycle_us) {}
+    void write_opener(int, TextOut& out) override { out += "unit \"u" + std::to_string(unit_++) + "\"\npcf \n"; }
+    void write_closer(bool, TextOut& out) override { out += "end pcf\nend unit\n"; }
+    // One tester vector from five translated characters.
+    void write_one(const char (&v)[5], TextOut& out) {
+        const char line[8] = {'"', v[0], v[1], v[2], v[3], v[4], '"', '\n'};
+        out.append(line, sizeof line);
+        count_vector(out);
+    }
 
 protected:
     std::string_view numbering_prefix() const override { return "!"; }
-    void write_one(const std::string& v, std::string& out) override {
-        out += "\"" + v + "\"\n";
-        count_vector(out);
-    }
-    void write_wait(std::string_view line, std::string& out) override {
+    void write_wait(std::string_view line, TextOut& out) override {
         if (!hp3065_) {
             std::string lower(line.substr(std::min<std::size_t>(line.find_first_of("wW"), line.size())));
             for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -84,49 +114,41 @@ private:
     int unit_ = 0;
 };
 
-class GenRadFormat : public RewritingFormat {
+class GenRadFormat final : public DirectRewriting<GenRadFormat> {
 public:
-    GenRadFormat() : RewritingFormat('+') {}
-    void write_closer(bool, std::string& out) override { out += "+end unit\n"; }
+    GenRadFormat() : DirectRewriting('+') {}
+    void write_closer(bool, TextOut& out) override { out += "+end unit\n"; }
 
-protected:
-    int write_vector(std::string_view v, std::string& out) override {
-        for (const char c : v) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        out += '\n';
+    int write_vector(std::string_view v, TextOut& out) {
+        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        const char line[6] = {upper(v[0]), upper(v[1]), upper(v[2]), upper(v[3]), upper(v[4]), '\n'};
+        out.append(line, sizeof line);
         count_vector(out);
         return 1;
     }
-    void write_wait(std::string_view line, std::string& out) override {
+    void write_wait(std::string_view line, TextOut& out) override {
         out += '+';
         out += line.substr(std::min<std::size_t>(3, line.size()));
         out += '\n';
     }
 };
 
-class Teradyne1800Format : public ClockSplittingFormat {
+class Teradyne1800Format final : public ClockSplittingFormat<Teradyne1800Format> {
 public:
-    Teradyne1800Format() : ClockSplittingFormat('\'') {}
-    void write_opener(int, std::string& out) override { out += "Vector;\nBegin Set;\n"; }
-    void write_closer(bool end_of_run, std::string& out) override {
+    Teradyne1800Format() : ClockSplittingFormat('\'', kTeradyneLevels) {}
+    void write_opener(int, TextOut& out) override { out += "Vector;\nBegin Set;\n"; }
+    void write_closer(bool end_of_run, TextOut& out) override {
         out += end_of_run ? "end set;\nend vector;\n" : "End set;\nEnd Vector;\n";
+    }
+    void write_one(const char (&v)[5], TextOut& out) {
+        const char line[9] = {'L', 'L', v[0], v[1], v[2], v[3], v[4], ';', '\n'};  // the delay one-shots held low
+        out.append(line, sizeof line);
+        count_vector(out);
     }
 
 protected:
     std::string_view numbering_prefix() const override { return "'"; }
-    char translate(char c) const override {
-        switch (c) {
-            case '0': return 'L';
-            case '1': return 'H';
-            case 'H': return 'U';
-            case 'L': return 'D';
-            default: return c;
-        }
-    }
-    void write_one(const std::string& v, std::string& out) override {
-        out += "LL" + v + ";\n";  // the two delay one-shot pins held low
-        count_vector(out);
-    }
-    void write_wait(std::string_view line, std::string& out) override {
+    void write_wait(std::string_view line, TextOut& out) override {
         const int m = static_cast<int>(std::max(wait_ms(line), 1.0));
         if (m / 10 > 0)
             out += " 'Waiting " + std::to_string(m) + " milliseconds\n 'Pulse the 10ms delay 1shot\nBegin REPEAT " +
@@ -164,9 +186,9 @@ namespace torvex::ate {
 
 std::string rewrite_lines(const VectorOptions& options, std::span<const std::string> lines) {
     std::unique_ptr<TesterFormat> format = make_tester_format(options);
-    std::string out;
+    TextOut out;
     for (const std::string& line : lines) format->rewrite_line(line, out);
-    return out;
+    return std::string(out.view());
 }
 
 }  // namespace torvex::ate

@@ -5,7 +5,7 @@
 namespace torvex::ate {
 
 namespace {
-constexpr std::size_t kFlushBytes = 1u << 16;
+constexpr std::uint64_t kWritebackBytes = 1u << 20;
 }
 
 VectorOutput::VectorOutput(const VectorOptions& /*options*/, const OutputNaming& naming, TesterFormat& format)
@@ -14,6 +14,7 @@ VectorOutput::VectorOutput(const VectorOptions& /*options*/, const OutputNaming&
 EngineResult VectorOutput::open_next() {
     ++number_;
     per_file_ = 0;
+    unsynced_ = 0;
     pending_.clear();
     auto begun = files::FileReplacement::begin(naming_(number_));
     if (!begun) {
@@ -26,7 +27,7 @@ EngineResult VectorOutput::open_next() {
 
 EngineResult VectorOutput::close_current(bool end_of_run) {
     format_.write_closer(end_of_run, pending_);
-    file_->out() << pending_;
+    file_->out().write(pending_.view().data(), static_cast<std::streamsize>(pending_.size()));
     pending_.clear();
     auto committed = file_->commit();
     file_.reset();
@@ -38,7 +39,7 @@ EngineResult VectorOutput::close_current(bool end_of_run) {
     return result::kOk;
 }
 
-void VectorOutput::emit_line(std::string_view line) {
+void VectorOutput::emit_other_line(std::string_view line) {
     if (line_class(line) == LineClass::vector) ++total_;
     per_file_ += format_.rewrite_line(line, pending_);
     flush_if_large();
@@ -49,9 +50,14 @@ void VectorOutput::write_raw(std::string_view text) {
     flush_if_large();
 }
 
-void VectorOutput::flush_if_large() {
-    if (pending_.size() < kFlushBytes) return;
-    file_->out() << pending_;
+void VectorOutput::flush() {
+    file_->out().write(pending_.view().data(), static_cast<std::streamsize>(pending_.size()));
+    // The disk writes while the walk goes on, instead of all at the end.
+    unsynced_ += pending_.size();
+    if (unsynced_ >= kWritebackBytes) {
+        file_->start_writeback();
+        unsynced_ = 0;
+    }
     pending_.clear();
 }
 

@@ -183,6 +183,13 @@ const std::filesystem::path& FileReplacement::target() const {
     return state_->target;
 }
 
+void FileReplacement::start_writeback() {
+    State& s = *state_;
+    if (s.fd < 0 || s.way == Way::direct || s.way == Way::standard) return;
+    s.stream.flush();
+    if (s.buffer.drain() == 0) system().start_writeback(s.fd);
+}
+
 std::expected<void, std::string> FileReplacement::commit() {
     State& s = *state_;
     if (s.fd < 0)

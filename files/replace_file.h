@@ -38,6 +38,9 @@ public:
     std::ostream& out();
     const std::filesystem::path& target() const;
 
+    // Hands what was written so far to the disk without waiting for it, so that a long output has
+    // little left to flush at commit. Only a hint: a failure shows at commit, which flushes all.
+    void start_writeback();
     // Flushes the new contents to disk, gives them the old file's permissions (or what a plain create
     // gives under the umask when there was none) and renames them over the target. On failure the
     // temporary file is removed. Either way the replacement is finished.

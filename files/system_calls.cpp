@@ -43,6 +43,9 @@ int SystemCalls::fchmod(int fd, mode_t mode) {
 int SystemCalls::fsync(int fd) {
     return ::fsync(fd);
 }
+int SystemCalls::start_writeback(int fd) {
+    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
 int SystemCalls::close(int fd) {
     return ::close(fd);
 }

@@ -25,6 +25,8 @@ public:
     virtual int stat(const char* path, struct stat* status);
     virtual int fchmod(int fd, mode_t mode);
     virtual int fsync(int fd);
+    // sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE): starts writing the file's dirty pages, no wait.
+    virtual int start_writeback(int fd);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ate/generator.h"
+#include "ate/internal/text_out.h"
 
 namespace torvex::ate {
 
@@ -15,13 +16,15 @@ public:
     virtual ~TesterFormat() = default;
     // Appends the tester's statements for one generator line (without its newline) to `out`; returns
     // the vectors written, which count towards the file's maximum.
-    virtual int rewrite_line(std::string_view line, std::string& out) = 0;
+    virtual int rewrite_line(std::string_view line, TextOut& out) = 0;
+    // The same for a line known to be a vector of five characters (the walk's own vectors).
+    virtual int rewrite_vector(std::string_view vector, TextOut& out) { return rewrite_line(vector, out); }
     // After the header copy of every file; `file_number` counts from 0.
-    virtual void write_opener(int /*file_number*/, std::string& /*out*/) {}
+    virtual void write_opener(int /*file_number*/, TextOut& /*out*/) {}
     // Before a file is closed, at a split or at the end of the run.
-    virtual void write_closer(bool /*end_of_run*/, std::string& /*out*/) {}
+    virtual void write_closer(bool /*end_of_run*/, TextOut& /*out*/) {}
     // Once, in the first file after its opener.
-    virtual void write_one_time_block(std::string& /*out*/) {}
+    virtual void write_one_time_block(TextOut& /*out*/) {}
 };
 
 std::unique_ptr<TesterFormat> make_tester_format(const VectorOptions& options);

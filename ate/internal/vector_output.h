@@ -9,6 +9,7 @@
 
 #include "ate/generator.h"
 #include "ate/internal/tester_format.h"
+#include "ate/vector_line.h"
 #include "files/replace_file.h"
 
 namespace torvex::ate {
@@ -22,10 +23,21 @@ public:
     // The tester's closer, then the file is flushed and renamed into place. -23 when that fails.
     EngineResult close_current(bool end_of_run);
     // A generator line without its newline: rewritten for the tester; a vector counts towards t.
-    void emit_line(std::string_view line);
+    void emit_line(std::string_view line) {
+        if (line.size() == kVectorColumns && (line[0] == '0' || line[0] == '1'))
+            emit_vector(line);
+        else
+            emit_other_line(line);
+    }
+    // A vector of five characters (the line class is known).
+    void emit_vector(std::string_view vector) {
+        ++total_;
+        per_file_ += format_.rewrite_vector(vector, pending_);
+        if (pending_.size() >= kFlushBytes) flush();
+    }
     // Text written to the file as it is (header copies, tester blocks).
     void write_raw(std::string_view text);
-    std::string& buffer() { return pending_; }
+    TextOut& buffer() { return pending_; }
 
     std::int32_t per_file_count() const { return per_file_; }
     std::int64_t total_vectors() const { return total_; }
@@ -35,12 +47,18 @@ public:
     const std::string& problem() const { return problem_; }
 
 private:
-    void flush_if_large();
+    static constexpr std::size_t kFlushBytes = 1u << 16;
+    void flush_if_large() {
+        if (pending_.size() >= kFlushBytes) flush();
+    }
+    void flush();
+    void emit_other_line(std::string_view line);
     const OutputNaming& naming_;
     TesterFormat& format_;
     std::optional<files::FileReplacement> file_;
-    std::string pending_;
+    TextOut pending_{2 * kFlushBytes};
     std::string problem_;
+    std::uint64_t unsynced_ = 0;  // bytes written since the disk was last asked to write
     std::int32_t per_file_ = 0;
     std::int64_t total_ = 0;
     int number_ = -1;

@@ -44,11 +44,15 @@ private:
     void emit_all(std::initializer_list<std::string_view> lines) {
         for (std::string_view line : lines) emit(line);
     }
-    void vector(char ispen, char mode, char sclk, char sdi, char sdo);
+    void vector(char ispen, char mode, char sclk, char sdi, char sdo) {
+        const char line[5] = {ispen, mode, sclk, sdi, sdo};
+        out_.emit_vector(std::string_view(line, 5));
+    }
     void walk_step(int i);
     void shift_bits(int i, std::uint16_t length);
     void read_bits(std::uint16_t length);
     void data_and_compare(int i, int n, bool shift_in, bool compare, bool fill_ones);
+    void plain_data_and_compare(int n, bool shift_in, bool compare, bool fill_ones);
     void after_step(After after, bool data_or_compare);
     void pulse(After after);
     bool slow_window(int i) const;

@@ -1,16 +1,17 @@
 // Generating the vector files of a 60-device stream (every ISP family, twelve times over) in each tester
 // format, held against writing the same number of bytes sequentially to the same disk in the same run:
-// both write into one scratch folder and flush to disk before they count as done. The summary is the
-// slowest format's speed as a share of the sequential write's, target at least 0.5.
+// both write into one scratch folder and flush to disk before they count as done, one right after the
+// other. The summary is the slowest format's median speed as a share of the sequential write's, target
+// at least 0.5.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,13 @@ private:
 struct Run {
     const stream::TurboStream* stream = nullptr;
     const ScratchFolder* folder = nullptr;
-    std::map<ate::Tester, std::uint64_t> bytes;  // what one generation writes, per format
     bool ok = true;
 };
 Run g_run;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 std::uint64_t bytes_on_disk(const ate::OutputNaming& naming, int files) {
     std::uint64_t total = 0;
@@ -59,57 +63,64 @@ std::uint64_t bytes_on_disk(const ate::OutputNaming& naming, int files) {
     return total;
 }
 
+// `bytes` in 1 MiB writes to a new file in the scratch folder, flushed to disk; false when that failed.
+bool write_sequentially(std::uint64_t bytes) {
+    const std::string path = g_run.folder->file("sequential.bin");
+    static const std::vector<char> chunk(kChunk, '0');
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool written = fd >= 0;
+    for (std::uint64_t done = 0; written && done < bytes;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, bytes - done));
+        const ssize_t w = ::write(fd, chunk.data(), n);
+        written = w > 0;
+        done += written ? static_cast<std::uint64_t>(w) : 0;
+    }
+    written = written && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    std::filesystem::remove(path);
+    return written;
+}
+
+// Each iteration generates the format's files (the time measured), then writes as many bytes
+// sequentially right after, so that both meet the disk as it is at that moment; "share" is the
+// generation's speed as a part of the sequential write's.
 void generate(benchmark::State& state, ate::Tester tester) {
     const ate::OutputNaming naming = ate::vector_file_naming(g_run.folder->file("BOARD1"), tester);
-    ate::VectorOptions options{.tester = tester, .max_per_file = 0, .timestamp = "Tue Dec 22 10:00:00 2026"};
+    const ate::VectorOptions options{.tester = tester, .max_per_file = 0, .timestamp = "Tue Dec 22 10:00:00 2026"};
+    double generation_s = 0, sequential_s = 0;
+    std::uint64_t bytes = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const ate::VectorCounts counts = ate::generate_vectors(*g_run.stream, options, naming);
+        const double took = seconds_since(start);
         if (counts.result != result::kOk) {
             g_run.ok = false;
             state.SkipWithError(("generation failed: " + counts.problem).c_str());
             return;
         }
-        state.PauseTiming();
-        g_run.bytes[tester] = bytes_on_disk(naming, counts.files);
+        state.SetIterationTime(took);
+        bytes = bytes_on_disk(naming, counts.files);
         for (int n = 0; n < counts.files; ++n) std::filesystem::remove(naming(n));
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_run.bytes[tester]));
-}
-
-// The same number of bytes in 1 MiB writes to a new file in the same folder, flushed to disk.
-void sequential_write(benchmark::State& state, ate::Tester tester) {
-    const std::string path = g_run.folder->file("sequential.bin");
-    const std::vector<char> chunk(kChunk, '0');
-    const std::uint64_t bytes = g_run.bytes[tester];
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        bool written = fd >= 0;
-        for (std::uint64_t done = 0; written && done < bytes;) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, bytes - done));
-            const ssize_t w = ::write(fd, chunk.data(), n);
-            written = w > 0;
-            done += written ? static_cast<std::uint64_t>(w) : 0;
-        }
-        written = written && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
-        state.PauseTiming();
-        std::filesystem::remove(path);
-        state.ResumeTiming();
-        if (!written) {
+        const auto sequential = std::chrono::steady_clock::now();
+        if (!write_sequentially(bytes)) {
             g_run.ok = false;
             state.SkipWithError("the sequential write failed");
             return;
         }
+        sequential_s += seconds_since(sequential);
+        generation_s += took;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["sequential_ms"] = 1e3 * sequential_s / static_cast<double>(state.iterations());
+    state.counters["share"] = sequential_s / generation_s;
 }
 
 constexpr std::array<ate::Tester, 6> kTesters = {ate::Tester::zanpattern, ate::Tester::hp3070,   ate::Tester::hp3065,
                                                  ate::Tester::genrad,     ate::Tester::tera1800, ate::Tester::teral200};
 
-std::string name_of(const char* what, ate::Tester tester) {
-    return std::string(what) + "/" + std::string(ate::tester_key(tester));
+std::string name_of(ate::Tester tester) {
+    return "generate/" + std::string(ate::tester_key(tester));
 }
 
 }  // namespace
@@ -127,19 +138,13 @@ int main(int argc, char** argv) {
     const ScratchFolder folder;
     g_run.stream = &*built.stream;
     g_run.folder = &folder;
-    // Each format's generation, then the sequential write of its byte count, one after the other.
-    for (const ate::Tester tester : kTesters) {
-        benchmark::RegisterBenchmark(name_of("generate", tester).c_str(), generate, tester)
+    for (const ate::Tester tester : kTesters)
+        benchmark::RegisterBenchmark(name_of(tester).c_str(), generate, tester)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(3)
-            ->Iterations(1);
-        benchmark::RegisterBenchmark(name_of("sequential_write", tester).c_str(), sequential_write, tester)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(3)
-            ->Iterations(1);
-    }
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -147,13 +152,9 @@ int main(int argc, char** argv) {
     double worst = 0;
     bool first = true;
     for (const ate::Tester tester : kTesters) {
-        const auto* gen = reporter.find(name_of("generate", tester), "median");
-        const auto* seq = reporter.find(name_of("sequential_write", tester), "median");
-        if (!g_run.ok || gen == nullptr || seq == nullptr) return bench::print_failure("ate-generate-60-devices", kTarget);
-        const double share = seq->GetAdjustedRealTime() / gen->GetAdjustedRealTime();
-        std::printf("%-10s %8.1f MB  generation %8.1f ms  sequential write %8.1f ms  share %.2f\n",
-                    std::string(ate::tester_key(tester)).c_str(), static_cast<double>(g_run.bytes[tester]) / 1e6,
-                    gen->GetAdjustedRealTime(), seq->GetAdjustedRealTime(), share);
+        const auto* run = reporter.find(name_of(tester), "median");
+        if (!g_run.ok || run == nullptr) return bench::print_failure("ate-generate-60-devices", kTarget);
+        const double share = run->counters.at("share");
         if (first || share < worst) worst = share;
         first = false;
     }
