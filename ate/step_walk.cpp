@@ -239,8 +239,8 @@ void VectorWalk::plain_data_and_compare(int n, bool shift_in, bool compare, bool
         const bool was_one = (held[s / 8] & mask) != 0;
         if (shift_in) {
             const bool one = stream_.bit(position++);
-            store[s / 8] = one ? static_cast<std::uint8_t>(store[s / 8] | mask)
-                               : static_cast<std::uint8_t>(store[s / 8] & ~mask);
+            store[s / 8] =
+                one ? static_cast<std::uint8_t>(store[s / 8] | mask) : static_cast<std::uint8_t>(store[s / 8] & ~mask);
             ones += one ? 1 : 0;
             d = one ? '1' : '0';
         } else if (fill_ones) {

@@ -79,8 +79,7 @@ constexpr std::array<char, 256> kTeradyneLevels = teradyne_table();
 
 class HpFormat final : public ClockSplittingFormat<HpFormat> {
 public:
-    HpFormat(bool hp3065, double cycle_us)
-        : ClockSplittingFormat('!', kSame), hp3065_(hp3065), cycle_us_(cycle_us) {}
+    HpFormat(bool hp3065, double cycle_us) : ClockSplittingFormat('!', kSame), hp3065_(hp3065), cycle_us_(cycle_us) {}
     void write_opener(int, TextOut& out) override { out += "unit \"u" + std::to_string(unit_++) + "\"\npcf \n"; }
     void write_closer(bool, TextOut& out) override { out += "end pcf\nend unit\n"; }
     // One tester vector from five translated characters.

@@ -63,7 +63,8 @@ class DirectRewriting : public RewritingFormat {
 public:
     using RewritingFormat::RewritingFormat;
     int rewrite_vector(std::string_view v, TextOut& out) final {
-        return with_clock_return(v, [&](std::string_view x) { return static_cast<Format*>(this)->write_vector(x, out); });
+        return with_clock_return(v,
+                                 [&](std::string_view x) { return static_cast<Format*>(this)->write_vector(x, out); });
     }
 };
 
