@@ -1,9 +1,13 @@
 // torvex-cli board serve BOARD --remote-bitbang [HOST:]PORT | --xvc [HOST:]PORT: the simulated board of a
 // JTAG chain as an OpenOCD remote_bitbang target or a Xilinx Virtual Cable server, until SIGINT or SIGTERM;
-// the board is saved back after every client and when the server stops.
+// the board is saved back after every client and when the server stops. The board file is locked all the
+// while, as every command that reads and saves it locks it (--no-wait: refused when another program holds it).
+#include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "cli/board_commands.h"
+#include "files/file_lock.h"
 #include "sim/serve/board_server.h"
 #include "sim/serve/remote_bitbang.h"
 #include "sim/serve/stop_signal.h"
@@ -43,6 +47,18 @@ int run_board_serve(CliContext& context, std::span<const std::string> args) {
     auto address = sim::parse_listen_address(listen_text);
     if (!address) return usage(context, address.error());
 
+    std::optional<files::FileLock> lock;
+    if (auto locked = files::FileLock::acquire(
+            file,
+            context.options.wait_for_board ? files::FileLock::Wait::until_free : files::FileLock::Wait::not_at_all,
+            [&](const std::string& line) { context.err << "torvex-cli: " << line << "\n"
+                                                       << std::flush; })) {
+        lock.emplace(std::move(*locked));
+    } else if (std::error_code ec; std::filesystem::exists(file, ec)) {
+        // A file that is not there is said by the reading below, in the board file's own words.
+        context.err << "torvex-cli: board serve: " << locked.error() << "\n";
+        return kExitFailed;
+    }
     auto loaded = sim::load_board_file(file);
     if (!loaded) {
         context.err << "torvex-cli: " << loaded.error().text() << "\n";
@@ -72,7 +88,7 @@ int run_board_serve(CliContext& context, std::span<const std::string> args) {
                 << std::flush;
 
     auto save = [&]() {
-        if (auto saved = sim::save_board_file(board, file); !saved) {
+        if (auto saved = sim::save_board_file(board, file, lock ? &*lock : nullptr); !saved) {
             context.err << "torvex-cli: board serve: the board could not be saved: " << saved.error() << "\n";
             return false;
         }

@@ -41,7 +41,9 @@ public:
         if (!save_back_) return {};
         std::string text = board_text(*board_);
         if (text == read_text_) return {};
-        auto saved = sim::save_board_file(*board_, file_);
+        // The lock moves to the saved file: a program that saves again later (the desktop program after
+        // every command) still holds the board file it reads and writes.
+        auto saved = sim::save_board_file(*board_, file_, lock_ ? &*lock_ : nullptr);
         if (saved) read_text_ = std::move(text);
         return saved;
     }

@@ -28,6 +28,7 @@ public:
     ~FileLock();
 
 private:
+    friend class FileReplacement;  // moves a held lock onto the file that replaces the locked one
     explicit FileLock(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

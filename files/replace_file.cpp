@@ -3,6 +3,7 @@
 #include "files/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/file_lock.h"
 #include "files/internal/descriptor_buffer.h"
 #include "files/internal/system.h"
 #include "files/output_target.h"
@@ -191,6 +193,14 @@ void FileReplacement::start_writeback() {
 }
 
 std::expected<void, std::string> FileReplacement::commit() {
+    return finish(nullptr);
+}
+
+std::expected<void, std::string> FileReplacement::commit(FileLock& keep_locked) {
+    return finish(&keep_locked);
+}
+
+std::expected<void, std::string> FileReplacement::finish(FileLock* keep_locked) {
     State& s = *state_;
     if (s.fd < 0)
         return std::unexpected("cannot replace " + s.target.string() + ": the replacement was already finished");
@@ -218,11 +228,19 @@ std::expected<void, std::string> FileReplacement::commit() {
         s.drop();
         return {};
     }
+    // A device or a FIFO keeps its inode, and so its lock; a renamed file takes the lock with it.
+    int new_lock = -1;
+    if (keep_locked && s.way == Way::rename) {
+        if (system().flock(s.fd, LOCK_EX | LOCK_NB) != 0) return fail("cannot lock the new", errno);
+        new_lock = system().duplicate(s.fd);
+        if (new_lock < 0) return fail("cannot lock the new", errno);
+    }
     const int fd = s.fd;
     s.fd = -1;
     s.stream.setstate(std::ios::badbit);  // nothing more reaches the file once it is finished
     if (system().close(fd) != 0) {
         const int error = errno;
+        if (new_lock >= 0) system().close(new_lock);
         if (!s.temporary.empty()) system().unlink(s.temporary.c_str());
         s.forget();
         return std::unexpected(
@@ -233,7 +251,11 @@ std::expected<void, std::string> FileReplacement::commit() {
     const int error = errno;
     if (!renamed) system().unlink(s.temporary.c_str());
     s.forget();
-    if (!renamed) return std::unexpected(failure("cannot rename the temporary file onto", s.target, error));
+    if (!renamed) {
+        if (new_lock >= 0) system().close(new_lock);
+        return std::unexpected(failure("cannot rename the temporary file onto", s.target, error));
+    }
+    if (new_lock >= 0) *keep_locked = FileLock(new_lock);
     sync_directory(s.temporary.parent_path());
     return {};
 }

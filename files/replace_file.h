@@ -17,6 +17,8 @@
 
 namespace torvex::files {
 
+class FileLock;
+
 // What a target named "-" means: a file of that name, or one of the standard streams (`-o -` writes to
 // standard output, `--trace -` to standard error).
 enum class Dash { file, standard_output, standard_error };
@@ -45,12 +47,17 @@ public:
     // gives under the umask when there was none) and renames them over the target. On failure the
     // temporary file is removed. Either way the replacement is finished.
     std::expected<void, std::string> commit();
+    // The same, for a target this program holds locked (files/file_lock.h) and goes on holding: the new
+    // file is locked before it is renamed into place and `keep_locked` then holds it (the old file's lock
+    // let go), so that another program never finds the target unlocked in between.
+    std::expected<void, std::string> commit(FileLock& keep_locked);
     // Removes the temporary file; the target stays as it was.
     void abandon();
 
 private:
     struct State;
     explicit FileReplacement(std::unique_ptr<State> state);
+    std::expected<void, std::string> finish(FileLock* keep_locked);
     std::unique_ptr<State> state_;
 };
 

@@ -76,6 +76,9 @@ off_t SystemCalls::lseek(int fd, off_t offset, int whence) {
 int SystemCalls::flock(int fd, int operation) {
     return ::flock(fd, operation);
 }
+int SystemCalls::duplicate(int fd) {
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
 int SystemCalls::allocate(int fd, off_t offset, off_t length) {
     return ::posix_fallocate(fd, offset, length);
 }

@@ -39,6 +39,8 @@ public:
     virtual int ftruncate(int fd, off_t length);
     virtual off_t lseek(int fd, off_t offset, int whence);
     virtual int flock(int fd, int operation);
+    // fcntl F_DUPFD_CLOEXEC: a second descriptor of the same open file (its flock included).
+    virtual int duplicate(int fd);
     // posix_fallocate: 0 or the error number (it does not set errno).
     virtual int allocate(int fd, off_t offset, off_t length);
 };

@@ -31,11 +31,12 @@ std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> load_board_file(c
     return board;
 }
 
-std::expected<void, std::string> save_board_file(const SimulatedBoard& board, const std::filesystem::path& path) {
+std::expected<void, std::string> save_board_file(const SimulatedBoard& board, const std::filesystem::path& path,
+                                                 files::FileLock* keep_locked) {
     auto replacement = files::FileReplacement::begin(path);
     if (!replacement) return std::unexpected(replacement.error());
     write_board_description(replacement->out(), board.description());
-    return replacement->commit();
+    return keep_locked ? replacement->commit(*keep_locked) : replacement->commit();
 }
 
 }  // namespace torvex::sim

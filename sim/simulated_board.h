@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_lock.h"
 #include "port/port_io.h"
 #include "sim/board_description.h"
 
@@ -91,6 +92,9 @@ std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> load_board_file(c
 std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> parse_board(std::istream& in,
                                                                            std::string_view file_name);
 // Writes the board's present state to `path` through a temporary file beside it, renamed into place.
-std::expected<void, std::string> save_board_file(const SimulatedBoard& board, const std::filesystem::path& path);
+// `keep_locked`, when this program holds the board file locked and goes on working on it: the lock moves
+// to the saved file (files::FileReplacement::commit).
+std::expected<void, std::string> save_board_file(const SimulatedBoard& board, const std::filesystem::path& path,
+                                                 files::FileLock* keep_locked = nullptr);
 
 }  // namespace torvex::sim

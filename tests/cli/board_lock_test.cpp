@@ -1,9 +1,12 @@
 // Two torvex-cli processes on one board file: the board is locked from its reading to its saving, so in
 // every interleaving of a setup run (programming, or verifying only) and an op program neither update is
-// lost; --no-wait refuses a board another process holds.
+// lost; --no-wait refuses a board another process holds. A served board is held as long as it is served.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <filesystem>
@@ -98,6 +101,73 @@ TEST_F(BoardLock, ABoardAnotherProgramHoldsIsWaitedForOrRefused) {
     EXPECT_EQ(wait_for(waiter), 0) << read_whole(logs_.path() / "op.err");
     EXPECT_NE(read_whole(logs_.path() / "op.err").find("waiting for"), std::string::npos)
         << read_whole(logs_.path() / "op.err");
+}
+
+// The port a `board serve ... 127.0.0.1:0` printed in `out` once it listens (0 when it did not in time).
+int served_port(const fs::path& out) {
+    constexpr std::string_view kMarker = " on 127.0.0.1:";
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+        const std::string text = read_whole(out);
+        if (text.find("kHz at most") != std::string::npos) {
+            const std::size_t at = text.find(kMarker);
+            return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + kMarker.size());
+        }
+        if (std::chrono::steady_clock::now() > give_up) return 0;
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+// One remote_bitbang client that says goodbye at once; the server saves the board after it.
+void one_client(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(fd, "Q", 1, MSG_NOSIGNAL), 1);
+    ::close(fd);
+}
+
+bool says(const fs::path& file, const std::string& text) {
+    return read_whole(file).find(text) != std::string::npos;
+}
+
+TEST_F(BoardLock, AServedBoardIsHeldUntilTheServerStops) {
+    ASSERT_EQ(cli({"board", "new", "--chain", "4210,4210", "--jtag", "-o", "j.board"}), 0);
+    const fs::path out = logs_.path() / "serve.out";
+    const Child server = start(work_.path(), {"board", "serve", "j.board", "--remote-bitbang", "127.0.0.1:0"}, out,
+                               logs_.path() / "serve.err");
+    const int port = served_port(out);
+    ASSERT_NE(port, 0) << read_whole(out) << read_whole(logs_.path() / "serve.err");
+
+    const auto refused = [&](const std::vector<std::string>& args) {
+        EXPECT_EQ(cli(args), 1) << read_whole(logs_.path() / "out.txt");
+        EXPECT_TRUE(says(logs_.path() / "err.txt", "j.board is in use by another program"))
+            << read_whole(logs_.path() / "err.txt");
+    };
+    refused({"--no-wait", "--port", "sim:j.board", "scan"});
+    refused({"--no-wait", "board", "serve", "j.board", "--xvc", "127.0.0.1:0"});
+    // Saved after a client, the board is still held: the lock went with it to the file saved.
+    one_client(port);
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (!says(out, "board saved to") && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(says(out, "board saved to")) << read_whole(out);
+    refused({"--no-wait", "--port", "sim:j.board", "scan"});
+
+    // A program that waits gets the board as the server saved it when it stops, and its update stays.
+    const Child waiter = start(work_.path(), {"--port", "sim:j.board", "op", "program", "--pos", "2", "a.jed"},
+                               logs_.path() / "op.out", logs_.path() / "op.err");
+    const auto told = std::chrono::steady_clock::now() + 30s;
+    while (!says(logs_.path() / "op.err", "waiting for") && std::chrono::steady_clock::now() < told)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(::waitpid(waiter.pid, nullptr, WNOHANG), 0) << read_whole(logs_.path() / "op.err");
+    ::kill(server.pid, SIGTERM);
+    EXPECT_EQ(wait_for(server), 0) << read_whole(logs_.path() / "serve.err");
+    EXPECT_EQ(wait_for(waiter), 0) << read_whole(logs_.path() / "op.err");
+    EXPECT_EQ(cli({"--port", "sim:j.board", "op", "verify", "--pos", "2", "a.jed"}), 0)
+        << read_whole(logs_.path() / "out.txt");
 }
 
 }  // namespace
