@@ -54,6 +54,10 @@ bool play_file(ReplayRun& run, Signals& lines, MessageSink& messages, const Repl
     VectorLineReader reader(to_play.text);
     VectorLine line;
     while (reader.next(line)) {
+        if (request.stop && request.stop()) {
+            run.stopped = true;
+            return false;
+        }
         run.line = line.number;
         if (request.progress && line.number % kProgressLines == 0)
             request.progress(file, request.files, to_play.name, line.number, to_play.lines);
@@ -154,7 +158,11 @@ ReplayOutcome replay_vector_files(Signals& lines, MessageSink& messages, const R
     outcome.started = true;
     const std::string base = replay_base_name(request.base_name);
     ReplayRun run;
-    for (int i = 0; i < request.files; ++i) {
+    for (int i = 0; i < request.files && !run.stopped; ++i) {
+        if (request.stop && request.stop()) {
+            run.stopped = run.failed = true;
+            break;
+        }
         if (!replay_one_file(run, lines, messages, request, base, i, outcome)) {
             run.failed = true;
             ++outcome.files_failed;
@@ -164,6 +172,7 @@ ReplayOutcome replay_vector_files(Signals& lines, MessageSink& messages, const R
     if (request.progress) request.progress(request.files, request.files, {}, 0, 0);
     messages.show_message(run.failed ? "End ATE Download: Failed.\r\n" : "End ATE Download: Successful.\r\n");
     outcome.successful = !run.failed;
+    outcome.stopped = run.stopped;
     outcome.vectors = run.vector;
     return outcome;
 }

@@ -33,6 +33,7 @@ struct ReplayRun {
     std::uint32_t line = 0;       // line number within the current file
     std::int64_t vector = 0;      // successful port steps of the run, across its files
     bool failed = false;
+    bool stopped = false;  // ended early at a stop request
 };
 
 // One port step: ISPEN, MODE, SCLK and SDI take "1" or "0" (any other character leaves the line as it
@@ -45,6 +46,9 @@ struct ReplayRequest {
     // Where the replay stands: file `file` (0-based) of `files`, named `name`, line `line` of `lines`;
     // called as each file starts, every few thousand lines, and with file == files at the end.
     std::function<void(int file, int files, std::string_view name, std::uint32_t line, std::uint32_t lines)> progress;
+    // Asked before each file and each line: true ends the replay there, the file being played failed and
+    // no further file played.
+    std::function<bool()> stop = {};
 };
 
 struct ReplayOutcome {
@@ -53,6 +57,7 @@ struct ReplayOutcome {
     int files_played = 0;      // files opened and played, passed or failed
     int files_failed = 0;      // files that failed (a mismatch or a refused line; a missing file included)
     std::int64_t vectors = 0;  // the run's vector number at its end
+    bool stopped = false;      // a stop request ended it early (it is then not successful)
 };
 
 // The base name without its extension: "BOARD1.tst" gives "BOARD1", "v1.2/board" stays as it is.

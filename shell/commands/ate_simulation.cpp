@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "ate/replay.h"
+#include "engine/stop_request.h"
 
 namespace torvex::shell {
 
@@ -25,6 +26,7 @@ SimulationFields simulation_fields(const SimulationOptions& options) {
 
 SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& options, const SimulationFields& fields) {
     UserInterface& ui = session.ui();
+    session.clear_stop();
     WaitCursor wait(ui);
     SimulationResult outcome;
     const std::optional<int> count = simulation_file_count(fields.file_count);
@@ -33,7 +35,10 @@ SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& opt
         return outcome;
     }
     options = {fields.file_type, ate::replay_base_name(fields.base_name), *count};
-    ate::ReplayRequest request{.base_name = options.base_name, .files = options.file_count, .progress = {}};
+    ate::ReplayRequest request{
+        .base_name = options.base_name, .files = options.file_count, .progress = {}, .stop = [&session] {
+            return session.stop_requested();
+        }};
     request.progress = [&ui](int file, int files, std::string_view name, std::uint32_t line, std::uint32_t lines) {
         if (file >= files || lines == 0) {
             ui.progress("line", 0, 0);  // ends the report
@@ -47,6 +52,12 @@ SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& opt
     outcome.close_dialog = replay.started;
     outcome.started = replay.started;
     outcome.successful = replay.successful;
+    outcome.stopped = replay.stopped;
+    if (replay.stopped) {
+        // A signal is reported by the program that caught it; a person's Stop is said here.
+        if (!torvex::stop_requested()) session.show_message(kStoppedByUserText);
+        session.engine_call(0, EngineOp::release);
+    }
     outcome.files_played = replay.files_played;
     outcome.files_failed = replay.files_failed;
     outcome.vectors = replay.vectors;

@@ -48,13 +48,15 @@ struct SimulationResult {
     bool close_dialog = false;  // false: a field was refused, or the replay did not start
     bool started = false;
     bool successful = false;
+    bool stopped = false;  // the person (or a signal) stopped it; the board was released
     int files_played = 0;
     int files_failed = 0;
     std::int64_t vectors = 0;
 };
 
 // Dialog OK: the number of files is checked (outside 0..5000, or not a number: the range message, the
-// dialog stays open); the values are kept (the base name cut at its extension); then the replay.
+// dialog stays open); the values are kept (the base name cut at its extension); then the replay, which a
+// stop request ends before the next line (the run failed, the board released).
 SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& options, const SimulationFields& fields);
 
 }  // namespace torvex::shell

@@ -1,6 +1,6 @@
 // Generate ATE Vectors and Simulate ATE Testing from the menu, as a person uses their dialogs: the fields
 // reach the commands' options, refused values keep the dialog open with their message, a generation from
-// a saved stream writes the vector files, a replay reports in the messages window.
+// a saved stream writes the vector files, a replay reports in the messages window and stops at Stop.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -196,6 +196,36 @@ TEST(SimulateAteTesting, TheReplaysResultIsWrittenInTheMessagesWindow) {
         EXPECT_EQ(rig.frame.simulation_options().file_count, 1);
         EXPECT_FALSE(rig.frame.busy());
     }
+}
+
+// A long replay: the progress moves, Stop (offered for it) ends it before the next line.
+TEST(SimulateAteTesting, StopEndsALongReplay) {
+    GuiRig rig(board_text({"zanKMR4210"}));
+    rig.session().engine().find_cable_port();
+    std::string file;
+    for (int i = 0; i < 10000; ++i) file += "1000H\n";
+    rig.dir.write("L0.tst", file);
+    bool stopped = false;
+    QObject::connect(rig.frame.progress_bar(), &QProgressBar::valueChanged, [&](int v) {
+        if (v > 0 && !stopped && rig.frame.stop_button()->isVisible()) {
+            stopped = true;
+            rig.frame.stop_button()->click();
+        }
+    });
+    rig.modals.then([&](QWidget* dialog) {
+        type_into(dialog, "base_name", rig.dir.file("L"));
+        type_into(dialog, "file_count", "1");
+        button(dialog, "ok")->click();
+    });
+    rig.frame.run_command(kSimulateAte);
+    EXPECT_TRUE(stopped);
+    EXPECT_NE(
+        messages(rig).find("End ATE Download: Failed.\n\n\tStopped at the user's request; the board is released."),
+        std::string::npos)
+        << messages(rig);
+    EXPECT_EQ(messages(rig).find("vector 9001"), std::string::npos) << "the replay ended early";
+    EXPECT_FALSE(rig.frame.busy());
+    EXPECT_FALSE(rig.frame.stop_button()->isVisible());
 }
 
 TEST(AteCommands, BothAreEnabledWithAndWithoutAGrid) {

@@ -91,5 +91,37 @@ TEST(SimulationOk, ReplaysOnASimulatedBoardAndEndsItsProgressReport) {
     EXPECT_EQ(rig.ui.wait_depth, 0);
 }
 
+// Stop pressed as a file starts (its line 0) or at its report of line 4096: the replay ends before the
+// next line, the second file is never played, the run fails, and the board is released.
+TEST(SimulationOk, AStopEndsTheReplayBeforeTheNextLineAndReleasesTheBoard) {
+    struct Case {
+        int stop_at_line;
+        std::int64_t vectors;
+    };
+    for (const Case c : {Case{0, 0}, Case{4096, 4096}}) {
+        ChainRig rig(board_text({"zanKMR4210"}));
+        rig.engine.select_lpt_port(1);
+        std::string file;
+        for (int i = 0; i < 5000; ++i) file += "1000H\n";
+        rig.dir.write("B0.tst", file);
+        rig.dir.write("B1.tst", "1000H\n");
+        rig.ui.on_progress = [&](int done, int) {
+            if (done == c.stop_at_line) rig.session.request_stop();
+        };
+        SimulationOptions options;
+        const SimulationResult r = run_simulation_ok(rig.session, options, {0, rig.dir.file("B"), "2"});
+        EXPECT_TRUE(r.stopped) << c.stop_at_line;
+        EXPECT_FALSE(r.successful) << c.stop_at_line;
+        EXPECT_EQ(r.vectors, c.vectors) << c.stop_at_line;
+        EXPECT_EQ(r.files_played, 1) << c.stop_at_line;
+        EXPECT_EQ(rig.ui.messages.find("B1.tst"), std::string::npos) << rig.ui.messages;
+        EXPECT_TRUE(
+            rig.ui.messages.ends_with(std::string("End ATE Download: Failed.\r\n") + std::string(kStoppedByUserText)))
+            << rig.ui.messages;
+        EXPECT_EQ(rig.board->read(0x378), 0x18) << "released: ISPEN and bit 4 high, every other line low";
+        EXPECT_EQ(rig.ui.wait_depth, 0);
+    }
+}
+
 }  // namespace
 }  // namespace torvex::shell::test

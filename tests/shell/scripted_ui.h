@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -71,7 +72,10 @@ public:
         if (const ConfigRow* r = shown_rows ? shown_rows->row_at(row) : nullptr) shown_status[row] = r->status;
     }
     void wait_cursor(bool on) override { wait_depth += on ? 1 : -1; }
-    void progress(std::string_view, int done, int total) override { last_progress = {done, total}; }
+    void progress(std::string_view, int done, int total) override {
+        last_progress = {done, total};
+        if (on_progress) on_progress(done, total);
+    }
     void array_progress(std::string_view device, std::string_view work, int done, int total) override {
         array_reports.push_back({std::string(device), std::string(work), done, total});
     }
@@ -85,6 +89,7 @@ public:
     std::deque<std::optional<int>> device_counts;
     int wait_depth = 0;
     std::pair<int, int> last_progress{-1, -1};
+    std::function<void(int done, int total)> on_progress;  // what the person does as the report comes
     std::vector<ArrayReport> array_reports;
     // What a grid would show: the file and status each row had when the interface was last told of it.
     const ConfigurationSetup* shown_rows = nullptr;
