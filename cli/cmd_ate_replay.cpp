@@ -35,6 +35,7 @@ int run_ate_replay(CliContext& context, std::span<const std::string> args) {
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
     if (!shell) return status;
+    shell->changes_devices();  // the vectors drive the devices' pins as a tester would: they may program
     shell::SimulationOptions options;
     shell::SimulationResult result = shell::run_simulation_ok(shell->session(), options, fields);
     // OK with no port assigned only assigns one; the person presses OK again.

@@ -74,6 +74,7 @@ int svf_play(CliContext& context, std::span<const std::string> args) {
     if (!file) return kExitFailed;
     auto session = EngineSession::open(context);
     if (!session) return session.error();
+    (*session)->changes_devices();  // an SVF file programs and erases as well as it compares
     Engine& engine = (*session)->engine();
     if (select_cable_port(engine) != result::kOk) return (*session)->finish(kExitFailed);
     svf::PlayOutcome played;

@@ -1,5 +1,8 @@
 // On the demo board (no --port, no TORVEX_PORT) a command that programs or erases devices ends its output
-// with its outcome and "(simulated board)"; on a named port, or for a command that changes nothing, not.
+// with its outcome and "(simulated board)" (so do the SVF and vector players); on a named port, or for a
+// command that changes nothing, not.
+#include <fstream>
+
 #include "tests/cli/cli_fixture.h"
 
 namespace torvex::cli {
@@ -32,6 +35,21 @@ TEST_F(Cli, DemoBoardResultsSayTheBoardIsSimulated) {
     // A verify changes nothing.
     const Run verified = run({"op", "verify", "--pos", "1", jed.string()});
     EXPECT_EQ(verified.out.find("(simulated board)"), std::string::npos) << verified.out;
+}
+
+// The players drive the chain as a programmer would: their results are marked too.
+TEST_F(Cli, DemoBoardPlayersSayTheBoardIsSimulated) {
+    const std::string svf = (dir_ / "reset.svf").string();
+    std::ofstream(svf) << "STATE RESET;\nRUNTEST 10 TCK;\n";
+    const std::vector<std::vector<std::string>> lines = {
+        {"svf", "play", svf},
+        {"ate", "replay", (fs::path(TORVEX_SOURCE_DIR) / "examples/vectors/demo").string()},
+    };
+    for (const auto& line : lines) {
+        const Run r = run(line);
+        EXPECT_EQ(r.status, kExitOk) << line[0] << r.err;
+        EXPECT_EQ(last_line(r.out), "done (simulated board)") << line[0] << "\n" << r.out;
+    }
 }
 
 }  // namespace
