@@ -1,6 +1,11 @@
 // torvex-cli ate generate: Generate ATE Vectors on a console. The stream FILE.isp becomes the vector
 // files BASE0.ext, BASE1.ext, ...; the messages as the messages window shows them, the progress line on
 // a terminal, the counts at the end. Exit 0 only when every file was written whole.
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <ostream>
 
 #include "ate/generator.h"
@@ -19,6 +24,22 @@ constexpr std::string_view kUsage =
 int usage(CliContext& context, std::string_view problem) {
     context.err << "torvex-cli: ate generate: " << problem << "\n" << kUsage;
     return kExitUsage;
+}
+
+// A whole number of vectors from 0 (no limit) to the largest a file counts, 2147483647.
+bool valid_maximum(const std::string& text) {
+    std::int32_t n = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, n);
+    return error == std::errc() && stop == end && n >= 0;
+}
+
+// A cycle time in microseconds; 0 means the 1 us the HP3065 takes when none is given.
+bool valid_cycle(const std::string& text) {
+    char* stop = nullptr;
+    const double us = std::strtod(text.c_str(), &stop);
+    return !text.empty() && !std::isspace(static_cast<unsigned char>(text[0])) && stop == text.c_str() + text.size() &&
+           std::isfinite(us) && us >= 0;
 }
 
 int type_of(ate::Tester tester) {
@@ -46,10 +67,16 @@ int run_ate_generate(CliContext& context, std::span<const std::string> args) {
         } else if (a == "--out") {
             fields.output_base = value;
         } else if (a == "--max") {
+            if (!valid_maximum(value))
+                return usage(context,
+                             "--max wants a whole number of vectors, 0 (no limit) to 2147483647, not '" + value + "'");
             fields.max_vectors = value;
         } else if (a == "--header") {
             fields.header_file = value;
         } else if (a == "--cycle") {
+            if (!valid_cycle(value))
+                return usage(context,
+                             "--cycle wants the HP3065 cycle time in microseconds (0 for 1 us), not '" + value + "'");
             fields.hp3065_cycle = value;
         } else if (a == "--genrad-config") {
             fields.genrad_config = value;
