@@ -43,6 +43,11 @@ shell::BoxAnswer safe_answer(shell::BoxButtons buttons) {
     return buttons == shell::BoxButtons::yes_no_cancel ? shell::BoxAnswer::cancel : shell::BoxAnswer::no;
 }
 
+// The question before an existing file is replaced.
+std::string replace_question(const std::string& path) {
+    return path + " already exists.\r\nDo you want to replace it?";
+}
+
 // Every device name: the operation tokens are checked before the device list is read.
 const shell::DeviceList kAnyDevice(std::vector<std::string>(shell::kKnownDeviceNames.begin(),
                                                             shell::kKnownDeviceNames.end()));
@@ -125,9 +130,17 @@ std::optional<std::string> ConsoleUi::save_file_dialog(const shell::FileDialogSp
         out_ << "[" << spec.title << "] no file name given: cancelled\n";
         return std::nullopt;
     }
-    const auto line = ask_line("[" + std::string(spec.title) + "] file name (empty to cancel): ");
-    if (!line || line->empty()) return std::nullopt;
-    return line;
+    const std::string prompt = "[" + std::string(spec.title) + "] file name (empty to cancel): ";
+    while (true) {
+        const auto line = ask_line(prompt);
+        if (!line || line->empty()) return std::nullopt;
+        if (!spec.confirm_overwrite || !shell::file_exists(*line)) return line;
+        // As a save dialog does: a name that is taken is given only when replacing it is confirmed; No
+        // (or nobody to answer) goes back to the name.
+        if (message_box(replace_question(*line), spec.title, shell::BoxIcon::warning, shell::BoxButtons::yes_no) ==
+            shell::BoxAnswer::yes)
+            return line;
+    }
 }
 
 void ConsoleUi::set_part(ProgressPart& part, int done, int total) {
@@ -234,8 +247,8 @@ bool may_replace(CliContext& context, const std::string& path, std::string_view 
     if (path == "-" || !shell::file_exists(path)) return true;
     const bool terminal_in = isatty(STDIN_FILENO) != 0;
     ConsoleUi ui(context.out, context.err, terminal_in ? &std::cin : nullptr, context.options.answer, false);
-    if (ui.message_box(path + " already exists.\r\nDo you want to replace it?", title, shell::BoxIcon::warning,
-                       shell::BoxButtons::yes_no) == shell::BoxAnswer::yes)
+    if (ui.message_box(replace_question(path), title, shell::BoxIcon::warning, shell::BoxButtons::yes_no) ==
+        shell::BoxAnswer::yes)
         return true;
     context.out << "not written: " << path << " is left as it was\n";
     return false;

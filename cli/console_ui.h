@@ -1,8 +1,8 @@
 // The shell's commands on a console: messages on standard output (line ends as a terminal shows them),
 // message boxes as text, questions asked on a terminal or answered by --yes / --no (without either, off
 // a terminal, the safe choice is taken and said), one rewritten progress line while output is a terminal
-// ("row 2 of 4: zanKMR4210 program, array row 37 of 96"); and the
-// shell session a command runs in (device list beside the program, engine, setup).
+// ("row 2 of 4: zanKMR4210 program, array row 37 of 96"), save dialogs that confirm overwriting asking
+// before they give the name of a file that exists; and the shell session a command runs in (device list beside the program, engine, setup).
 #pragma once
 
 #include <iosfwd>
