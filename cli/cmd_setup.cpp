@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <span>
+#include <spanstream>
 #include <sstream>
 
 #include "catalog/nearest_names.h"
 #include "cli/console_ui.h"
-#include "files/read_file.h"
 #include "files/replace_file.h"
 #include "port/quoted_text.h"
+#include "shell/commands/file_commands.h"
 #include "shell/commands/startup.h"
 #include "shell/model/dld_file.h"
 #include "shell/model/operation_code.h"
@@ -30,15 +32,14 @@ int usage(CliContext& context, const std::string& what) {
 // The setup the file holds, its read messages said on standard error; nullopt when it cannot be read.
 std::optional<shell::DldReadReport> read_setup(CliContext& context, const std::string& path,
                                                shell::ConfigurationSetup& setup) {
-    shell::DldReadReport report;
-    const auto read = files::read_file(path, [&](std::istream& in) {
-        report = shell::read_dld_rows(in, path, setup);
-        return true;
-    });
-    if (!read) {
-        context.err << "torvex-cli: " << read.error() << "\n";
+    // Read no further than a setup file may hold (a device that never ends included).
+    const auto bytes = shell::read_setup_file(path);
+    if (!bytes) {
+        context.err << "torvex-cli: " << bytes.error() << "\n";
         return std::nullopt;
     }
+    std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const shell::DldReadReport report = shell::read_dld_rows(in, path, setup);
     for (const std::string& message : report.messages) {
         std::string line = message;
         std::erase(line, '\r');

@@ -1,7 +1,10 @@
 // torvex-cli ues: "read FILE" shows the UES of a fuse file, "write FILE TEXT" rewrites the file with a new
 // one; hexadecimal digits unless --ascii. The chip's UES ("ues chip") belongs with the device commands.
+#include <cstdint>
 #include <expected>
 #include <ostream>
+#include <span>
+#include <string>
 
 #include "cli/device_commands.h"
 #include "cli/jedec_commands.h"
@@ -70,11 +73,14 @@ int write_ues(CliContext& context, const std::string& file, std::string_view tex
         context.err << "torvex-cli: ues write: " << digits.error() << "; " << file << " is left as it was\n";
         return kExitUsage;
     }
-    const EngineResult r = write_file_ues_path(file, *digits, UesForm::hex, local_time_now());
+    // The file is read once: a FIFO would give nothing to a second reading.
+    std::string written;
+    const EngineResult r = write_ues_over(file, before, *digits, UesForm::hex, local_time_now(), &written);
     print_result(r == result::kOk ? context.out : context.err, r);
     if (r != result::kOk) return kExitFailed;
-    // What the file holds now, read back from it.
-    const UesFileRead after = read_file_ues_path(file, form);
+    // What the file holds now, read as the file is read.
+    const UesFileRead after =
+        read_file_ues(std::span(reinterpret_cast<const std::uint8_t*>(written.data()), written.size()), form);
     context.out << "UES written: " << after.text << "\n";
     return after.result == result::kOk ? kExitOk : kExitFailed;
 }

@@ -33,6 +33,11 @@ bool still_at(int fd, const std::filesystem::path& path) {
 
 std::expected<FileLock, std::string> FileLock::acquire(const std::filesystem::path& path, Wait wait,
                                                        const std::function<void(const std::string&)>& waiting) {
+    // A FIFO or a device keeps no contents between two programs, so there is no update to guard; and
+    // opening a FIFO here would make this program its reader, so that the FIFO's writer could hand its
+    // text to this descriptor instead of to the reading that follows.
+    struct stat st {};
+    if (system().stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return FileLock(-1);
     bool told = false;
     for (;;) {
         const int fd = system().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);

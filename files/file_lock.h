@@ -1,7 +1,8 @@
 // An exclusive lock on a file (flock) that a program holds from reading the file to writing it back, so
 // that two programs working on one file never lose each other's update. The lock is taken on the file the
 // path names when it is taken: when the file was replaced (renamed over) while this one waited, the new
-// file is locked instead, so a waiter always reads what the one before it saved.
+// file is locked instead, so a waiter always reads what the one before it saved. A path that names a FIFO
+// or a device is not locked (nothing is opened): such a file holds nothing from one program to the next.
 #pragma once
 
 #include <expected>

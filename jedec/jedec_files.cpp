@@ -46,11 +46,18 @@ UesFileRead read_file_ues_path(const std::string& path, UesForm form, std::strin
 EngineResult write_file_ues_path(const std::string& path, std::string_view text, UesForm form, const std::tm& created) {
     UesFileRead read = read_file_ues_path(path, form);
     if (read.result != result::kOk) return read.result;
+    return write_ues_over(path, std::move(read), text, form, created);
+}
+
+EngineResult write_ues_over(const std::string& path, UesFileRead read, std::string_view text, UesForm form,
+                            const std::tm& created, std::string* written) {
+    if (read.result != result::kOk) return read.result;
     std::ostringstream out;
     // Memory running out while the text is made is -20 from dl_win_down, not a file error.
     out.exceptions(std::ios::badbit);
     if (const EngineResult r = write_file_ues(out, read, text, form, created); r != result::kOk) return r;
     if (!files::replace_file(path, out.str())) return result::kFileNotFound;
+    if (written != nullptr) *written = std::move(out).str();
     return result::kOk;
 }
 

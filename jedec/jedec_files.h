@@ -33,5 +33,9 @@ UesFileRead read_file_ues_path(const std::string& path, UesForm form, std::strin
 // otherwise its result comes back and the file stays as it was. 0, -8 (cannot read or replace it), or the
 // read's result.
 EngineResult write_file_ues_path(const std::string& path, std::string_view text, UesForm form, const std::tm& created);
+// The same on a file already read (`read` is read_file_ues of its contents), so that a FIFO is read only
+// once: the new contents written over `path`, and kept in `written` when one is given.
+EngineResult write_ues_over(const std::string& path, UesFileRead read, std::string_view text, UesForm form,
+                            const std::tm& created, std::string* written = nullptr);
 
 }  // namespace torvex

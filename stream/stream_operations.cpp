@@ -1,6 +1,8 @@
 // The stream operations of dl_win_down.
 #include "stream/stream_operations.h"
 
+#include <filesystem>
+
 #include "engine/cable_tests.h"
 #include "stream/stream_file.h"
 
@@ -45,7 +47,11 @@ EngineResult save(StreamHolder& holder, const OperationCall& call) {
         return saved;
     }
     call.engine.context().checksum = holder.byte_sum;
-    return load(holder, call);  // the stream held is the one read back from the file
+    // A device or a FIFO gives back nothing of what was written to it: the stream held stays the one
+    // written. Otherwise the stream held is the one read back from the file.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file_of(call), ec)) return result::kOk;
+    return load(holder, call);
 }
 
 EngineResult play(const std::shared_ptr<StreamHolder>& holder, OperationCall& call, bool verify_only) {

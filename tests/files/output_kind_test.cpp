@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -38,7 +39,7 @@ TEST(OutputKinds, EachKindIsWrittenAsItsRuleSays) {
     for (const OutputCase& kind : output_cases()) {
         SCOPED_TRACE(kind.name);
         TempDir dir;
-        auto made = kind.make(dir);
+        auto made = kind.make(dir.path(), {});
         if (!made) {
             std::cout << "[ SKIPPED  ] " << kind.name << ": " << made.error() << "\n";
             continue;
@@ -48,7 +49,8 @@ TEST(OutputKinds, EachKindIsWrittenAsItsRuleSays) {
         auto reader = std::async(
             std::launch::async, made->reader ? made->reader : [] { return std::string(); });
         const auto result = replace_file(made->path, kNew);
-        if (made->release_reader) made->release_reader();
+        while (made->release && reader.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            made->release();
         const std::string seen = reader.get();
         EXPECT_EQ(result.has_value(), kind.accepted) << (result ? std::string("written") : result.error());
         if (!result) {

@@ -1,6 +1,6 @@
 // Test support: each kind of file that may stand under an output's name (a regular file, a read-only
-// one, links, a FIFO, character devices, a hard-linked file, another user's file), made in a private
-// temporary directory, with what a correct write leaves there.
+// one, links, a FIFO, character devices, a hard-linked file, another user's file), made under a given
+// name in a directory of the test's own, with what a correct write leaves there.
 #pragma once
 
 #include <fcntl.h>
@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <expected>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,13 +22,24 @@
 
 namespace torvex::test {
 
+// The name the output is made under in the directory, and what a file standing there holds before.
+struct OutputSpec {
+    std::string name = "output.out";
+    std::string old_contents = "the old contents\r\n";
+};
+
 struct MadeOutput {
     std::string path;                    // the name the writer is given
     std::string old_contents;            // what the file held before
     std::set<std::string> created = {};  // names a correct write adds to the directory
-    // A FIFO's reader, started before the write (the write's open waits for it), and what lets it end.
+    // A FIFO's reader, started before the write (the write's open waits for it).
     std::function<std::string()> reader = {};
-    std::function<void()> release_reader = {};
+    // A FIFO's writer for a command that reads its output first: hands it the old contents (the open
+    // waits for the command to open the FIFO for reading).
+    std::function<void()> feeder = {};
+    // Lets a reader or feeder that is waiting in open() go on when the command never opened the FIFO;
+    // called until they have ended.
+    std::function<void()> release = {};
     // The node under the name is still the one made (a link a link, a device that device, owner and mode).
     std::function<bool()> still_as_it_was;
     // What the output holds now, given what the reader saw; nullopt where it cannot be seen (a device).
@@ -34,11 +48,24 @@ struct MadeOutput {
 
 struct OutputCase {
     std::string name;
-    std::function<std::expected<MadeOutput, std::string>(TempDir&)> make;  // unexpected: cannot be made here
+    // unexpected: cannot be made here
+    std::function<std::expected<MadeOutput, std::string>(const std::filesystem::path& dir, const OutputSpec&)> make;
     bool accepted;  // the write goes through (else it is refused and the file keeps its contents)
+    // A command that reads its output first finds the old contents there (a missing link end or a
+    // device has none to give, so such a command refuses it).
+    bool holds_old_contents;
 };
 
 namespace output_kinds_detail {
+
+inline std::string file_in(const std::filesystem::path& dir, const std::string& name) {
+    return (dir / name).string();
+}
+
+inline std::string write_in(const std::filesystem::path& dir, const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return file_in(dir, name);
+}
 
 inline std::optional<struct stat> lstat_of(const std::string& path) {
     struct stat st {};
@@ -51,12 +78,12 @@ inline std::function<std::optional<std::string>(const std::string&)> read_of(con
 }
 
 // A regular file with the given mode and owner; still as it was when all three are unchanged.
-inline MadeOutput regular(TempDir& dir, const std::string& name, mode_t mode, uid_t uid, gid_t gid) {
-    const std::string path = dir.write(name, "the old contents\r\n");
+inline MadeOutput regular(const std::filesystem::path& dir, const OutputSpec& spec, mode_t mode, uid_t uid, gid_t gid) {
+    const std::string path = write_in(dir, spec.name, spec.old_contents);
     ::chmod(path.c_str(), mode);
     if (::chown(path.c_str(), uid, gid) != 0) return {};
     return {.path = path,
-            .old_contents = "the old contents\r\n",
+            .old_contents = spec.old_contents,
             .still_as_it_was =
                 [=] {
                     const auto st = lstat_of(path);
@@ -66,33 +93,51 @@ inline MadeOutput regular(TempDir& dir, const std::string& name, mode_t mode, ui
             .contents_now = read_of(path)};
 }
 
-inline std::expected<MadeOutput, std::string> symlink_to(TempDir& dir, bool target_exists) {
-    const std::string target = dir.file("target.out");
-    if (target_exists) dir.write("target.out", "the old contents\r\n");
-    const std::string link = dir.file("link.out");
-    if (::symlink("target.out", link.c_str()) != 0) return std::unexpected(std::string("no symlink here"));
+inline std::expected<MadeOutput, std::string> symlink_to(const std::filesystem::path& dir, const OutputSpec& spec,
+                                                         bool target_exists) {
+    const std::string target_name = "target-" + spec.name;
+    const std::string target = file_in(dir, target_name);
+    if (target_exists) write_in(dir, target_name, spec.old_contents);
+    const std::string link = file_in(dir, spec.name);
+    if (::symlink(target_name.c_str(), link.c_str()) != 0) return std::unexpected(std::string("no symlink here"));
     MadeOutput made{.path = link,
-                    .old_contents = target_exists ? "the old contents\r\n" : "",
+                    .old_contents = target_exists ? spec.old_contents : "",
                     .still_as_it_was =
                         [=] {
                             const auto st = lstat_of(link);
                             std::error_code ec;
-                            return st && S_ISLNK(st->st_mode) &&
-                                   std::filesystem::read_symlink(link, ec) == "target.out";
+                            return st && S_ISLNK(st->st_mode) && std::filesystem::read_symlink(link, ec) == target_name;
                         },
                     .contents_now = read_of(target)};
-    if (!target_exists) made.created = {"target.out"};
+    if (!target_exists) made.created = {target_name};
     return made;
 }
 
-inline std::expected<MadeOutput, std::string> fifo(TempDir& dir) {
-    const std::string path = dir.file("pipe.out");
+// The FIFO's own inode, held open with O_PATH: its ends are opened through /proc/self/fd, so that they
+// reach the FIFO even after a faulty write has put another file under its name.
+class FifoHandle {
+public:
+    explicit FifoHandle(const std::string& path) : fd_(::open(path.c_str(), O_PATH | O_CLOEXEC)) {}
+    ~FifoHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FifoHandle(const FifoHandle&) = delete;
+    FifoHandle& operator=(const FifoHandle&) = delete;
+    int open_end(int how) const { return ::open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), how | O_CLOEXEC); }
+
+private:
+    int fd_;
+};
+
+inline std::expected<MadeOutput, std::string> fifo(const std::filesystem::path& dir, const OutputSpec& spec) {
+    const std::string path = file_in(dir, spec.name);
     if (::mkfifo(path.c_str(), 0600) != 0) return std::unexpected(std::string("no FIFO here"));
+    const auto handle = std::make_shared<FifoHandle>(path);
     return MadeOutput{.path = path,
-                      .old_contents = "",
+                      .old_contents = spec.old_contents,
                       .reader =
-                          [path] {
-                              const int fd = ::open(path.c_str(), O_RDONLY);
+                          [handle] {
+                              const int fd = handle->open_end(O_RDONLY);
                               std::string seen;
                               char block[4096];
                               for (ssize_t n; fd >= 0 && (n = ::read(fd, block, sizeof block)) > 0;)
@@ -100,12 +145,27 @@ inline std::expected<MadeOutput, std::string> fifo(TempDir& dir) {
                               if (fd >= 0) ::close(fd);
                               return seen;
                           },
-                      // A write that never opened the FIFO leaves the reader waiting in open(): a writer
-                      // of our own that opens and closes lets it see the end.
-                      .release_reader =
-                          [path] {
-                              const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-                              if (fd >= 0) ::close(fd);
+                      .feeder =
+                          [handle, text = spec.old_contents] {
+                              const int fd = handle->open_end(O_WRONLY);
+                              if (fd < 0) return;
+                              // A reader that goes away early ends the feeding (EPIPE comes with SIGPIPE
+                              // unless the test ignores it).
+                              for (std::size_t done = 0; done < text.size();) {
+                                  const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+                                  if (n <= 0) break;
+                                  done += static_cast<std::size_t>(n);
+                              }
+                              ::close(fd);
+                          },
+                      // A command that never opened the FIFO leaves the reader or the feeder waiting in
+                      // open(): an end of our own that opens and closes lets it go on.
+                      .release =
+                          [handle] {
+                              for (const int how : {O_WRONLY | O_NONBLOCK, O_RDONLY | O_NONBLOCK}) {
+                                  const int fd = handle->open_end(how);
+                                  if (fd >= 0) ::close(fd);
+                              }
                           },
                       .still_as_it_was =
                           [path] {
@@ -116,8 +176,9 @@ inline std::expected<MadeOutput, std::string> fifo(TempDir& dir) {
 }
 
 // A character device made with mknod: 1,3 takes everything written, 1,7 says the disk is full.
-inline std::expected<MadeOutput, std::string> device(TempDir& dir, unsigned minor) {
-    const std::string path = dir.file("device.out");
+inline std::expected<MadeOutput, std::string> device(const std::filesystem::path& dir, const OutputSpec& spec,
+                                                     unsigned minor) {
+    const std::string path = file_in(dir, spec.name);
     const dev_t number = makedev(1, minor);
     if (::mknod(path.c_str(), S_IFCHR | 0666, number) != 0)
         return std::unexpected(std::string("mknod is not allowed here"));
@@ -132,13 +193,13 @@ inline std::expected<MadeOutput, std::string> device(TempDir& dir, unsigned mino
 }
 
 // A file with a second name: both names still the one inode, and the second name sees the write.
-inline MadeOutput hard_linked(TempDir& dir) {
-    const std::string path = dir.write("linked.out", "the old contents\r\n");
-    const std::string other = dir.file("other-name.out");
+inline MadeOutput hard_linked(const std::filesystem::path& dir, const OutputSpec& spec) {
+    const std::string path = write_in(dir, spec.name, spec.old_contents);
+    const std::string other = file_in(dir, "other-name-" + spec.name);
     ::link(path.c_str(), other.c_str());
     const ino_t inode = lstat_of(path)->st_ino;
     return {.path = path,
-            .old_contents = "the old contents\r\n",
+            .old_contents = spec.old_contents,
             .still_as_it_was =
                 [=] {
                     const auto a = lstat_of(path);
@@ -152,24 +213,39 @@ inline MadeOutput hard_linked(TempDir& dir) {
 
 inline const std::vector<OutputCase>& output_cases() {
     namespace d = output_kinds_detail;
+    using Made = std::expected<MadeOutput, std::string>;
     static const std::vector<OutputCase> cases = {
-        {"regular file", [](TempDir& dir) { return d::regular(dir, "plain.out", 0640, ::geteuid(), ::getegid()); },
-         true},
-        {"read-only file", [](TempDir& dir) { return d::regular(dir, "kept.out", 0444, ::geteuid(), ::getegid()); },
-         false},
-        {"symlink to a file", [](TempDir& dir) { return d::symlink_to(dir, true); }, true},
-        {"symlink to a missing file", [](TempDir& dir) { return d::symlink_to(dir, false); }, true},
-        {"FIFO", d::fifo, true},
-        {"character device", [](TempDir& dir) { return d::device(dir, 3); }, true},
-        {"character device that is full", [](TempDir& dir) { return d::device(dir, 7); }, false},
-        {"hard-linked file", [](TempDir& dir) { return std::expected<MadeOutput, std::string>(d::hard_linked(dir)); },
-         true},
-        {"another user's file",
-         [](TempDir& dir) -> std::expected<MadeOutput, std::string> {
-             if (::geteuid() != 0) return std::unexpected(std::string("only root can give a file away"));
-             return d::regular(dir, "theirs.out", 0664, 4321, 4321);
+        {"regular file",
+         [](const std::filesystem::path& dir, const OutputSpec& spec) -> Made {
+             return d::regular(dir, spec, 0640, ::geteuid(), ::getegid());
          },
+         true, true},
+        {"read-only file",
+         [](const std::filesystem::path& dir, const OutputSpec& spec) -> Made {
+             return d::regular(dir, spec, 0444, ::geteuid(), ::getegid());
+         },
+         false, true},
+        {"symlink to a file",
+         [](const std::filesystem::path& dir, const OutputSpec& spec) { return d::symlink_to(dir, spec, true); }, true,
          true},
+        {"symlink to a missing file",
+         [](const std::filesystem::path& dir, const OutputSpec& spec) { return d::symlink_to(dir, spec, false); }, true,
+         false},
+        {"FIFO", d::fifo, true, true},
+        {"character device",
+         [](const std::filesystem::path& dir, const OutputSpec& spec) { return d::device(dir, spec, 3); }, true, false},
+        {"character device that is full",
+         [](const std::filesystem::path& dir, const OutputSpec& spec) { return d::device(dir, spec, 7); }, false,
+         false},
+        {"hard-linked file",
+         [](const std::filesystem::path& dir, const OutputSpec& spec) -> Made { return d::hard_linked(dir, spec); },
+         true, true},
+        {"another user's file",
+         [](const std::filesystem::path& dir, const OutputSpec& spec) -> Made {
+             if (::geteuid() != 0) return std::unexpected(std::string("only root can give a file away"));
+             return d::regular(dir, spec, 0664, 4321, 4321);
+         },
+         true, true},
     };
     return cases;
 }
