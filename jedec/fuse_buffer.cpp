@@ -5,6 +5,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "jedec/internal/bit_tables.h"
 
 namespace torvex {
@@ -14,6 +18,14 @@ namespace {
 void check_fuse(std::uint32_t n) {
     if (n >= kFuseCapacity) throw std::out_of_range("fuse number beyond the fuse buffer");
 }
+
+#if defined(__SSE2__)
+// Each byte of x with its bit groups of `width` bits swapped in pairs (`low` marks the lower group of
+// each pair in every byte).
+__m128i swap_bit_groups(__m128i x, int width, __m128i low) {
+    return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, width), low), _mm_slli_epi16(_mm_and_si128(x, low), width));
+}
+#endif
 
 }  // namespace
 
@@ -53,8 +65,21 @@ std::uint32_t fuse_checksum(const FuseBuffer& fuses, std::uint32_t first, std::u
         if (fuses.get(n)) sum += 1u << (n & 7);
         ++n;
     }
-    // A whole byte's checksum word is the byte with its bits reversed: eight bytes at a time, each turned
-    // round in place, then added up in four 16-bit lanes.
+    // A whole byte's checksum word is the byte with its bits reversed: sixteen (or eight) bytes at a time,
+    // each turned round in place, then added up.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;  // two 64-bit sums
+    for (; n + 128 <= end; n += 128) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + (n >> 3)));
+        x = swap_bit_groups(x, 1, _mm_set1_epi8(0x55));
+        x = swap_bit_groups(x, 2, _mm_set1_epi8(0x33));
+        x = swap_bit_groups(x, 4, _mm_set1_epi8(0x0F));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(x, zero));
+    }
+    sum += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+#endif
     for (; n + 64 <= end; n += 64) {
         std::uint64_t x;
         std::memcpy(&x, bytes.data() + (n >> 3), sizeof x);

@@ -104,7 +104,8 @@ private:
         img_.defined.fill(0xFF);
         img_.fuse_data_read = true;
     }
-    EngineResult l_field();
+    EngineResult l_fields();
+    void close_run(FuseSink& sink, std::uint32_t first);
     EngineResult u_field();
     bool store_ues_fuse(std::uint32_t& n, bool value) {
         if (n > kFuseLimit) return false;
@@ -161,7 +162,7 @@ EngineResult FieldReader::field(int letter) {
             if (img_.fuse_count != 0 && !l_seen_) fill_default();
             return after_value();
         case 'G': img_.security = clamp16(read_decimal(in_).value_or(0)); return after_value();
-        case 'L': return l_field();
+        case 'L': return l_fields();
         case 'Q': {
             const int kind = to_upper(in_.peek());
             if (kind == 'F') {
@@ -183,23 +184,70 @@ EngineResult FieldReader::field(int letter) {
     }
 }
 
-// The digits of an L field and the "*" after them, from p on. Thirty-two characters at a time while no
-// more than digits and white space stand there (the groups and short lines other tools write, and long
-// lines alike); a character at a time for the rest of a field and near the end of the bytes. All in
-// locals: the fuse stores may alias anything, so members would be reloaded after each one.
+// A window of fuse digits: 32 characters sorted at once, and 8 more that the start fuse of a next field
+// may reach into.
+constexpr unsigned kWindow = 32;
+constexpr std::ptrdiff_t kWindowReach = kWindow + 8;
+
+// After an L field that ends at window[star] ("*"): the window position just past white space, an "L" and
+// a start fuse of one to seven digits that is `next` (the map listed in order, so the digits go on as if
+// the fields were one), and the white space after it inside the window. 0 when the next field is not such
+// a field, or its "L" is not inside the window.
+unsigned continued_field(const std::uint8_t* window, unsigned star, std::uint32_t next) {
+    unsigned at = star + 1;
+    while (at < kWindow && is_space(window[at])) ++at;
+    if (at >= kWindow || to_upper(window[at]) != 'L') return 0;
+    unsigned digits = 0;
+    const std::optional<std::int64_t> start = short_decimal_at(window + at + 1, digits);
+    if (!start || *start != next || next > kFuseLimit) return 0;
+    at += 1 + digits;
+    while (at < kWindow && is_space(window[at])) ++at;
+    return at;
+}
+
+// The digits at window positions [at, stop) into the sink, the white space among them left out. false,
+// and nothing stored, when they would pass the last fuse.
+bool put_stretch(const CharClasses& c, unsigned at, unsigned stop, FuseSink& sink) {
+    const auto taken = static_cast<std::uint32_t>((std::uint64_t{1} << (stop - at)) - 1);
+    std::uint32_t values = (c.values >> at) & taken;
+    const unsigned digits = stop - at - drop_blanks(values, (c.blanks >> at) & taken);
+    if (sink.next_fuse() + digits > kFuseCapacity) return false;
+    sink.put(values, digits);
+    return true;
+}
+
+// The fuse digits of a window (kWindowReach bytes readable), across the ends of L fields that
+// continued_field joins. Returns how many characters were taken: kWindow or more to go on with the next
+// window, fewer where a character other than a digit or white space stands (or the digits would pass
+// the last fuse), for the caller to read on from there.
+unsigned store_window(const std::uint8_t* window, FuseSink& sink) {
+    const CharClasses c = classify_32(window);
+    // Mostly the whole window is digits and white space: that case alone, for the compiler to keep it tight.
+    if ((c.digits | c.blanks) == 0xFFFFFFFFu) return put_stretch(c, 0, kWindow, sink) ? kWindow : 0;
+    // Bit 32 on: the end of the window stops the last stretch like a character would.
+    std::uint64_t others = ~std::uint64_t{c.digits | c.blanks};
+    unsigned at = 0;
+    for (;;) {
+        const auto stop = static_cast<unsigned>(std::countr_zero(others));
+        if (!put_stretch(c, at, stop, sink)) return at;
+        if (stop == kWindow || window[stop] != '*') return stop;
+        at = continued_field(window, stop, sink.next_fuse());
+        if (at == 0) return stop;
+        if (at >= kWindow) return at;
+        others &= ~((std::uint64_t{1} << at) - 1);
+    }
+}
+
+// The digits of an L field and the "*" after them, from p on, with the fields that continue it in order.
+// A window at a time while it takes characters (the groups and short lines other tools write, and long
+// lines alike); a character at a time where it takes none and near the end of the bytes. All in locals:
+// the fuse stores may alias anything, so members would be reloaded after each one.
 EngineResult store_l_digits(const std::uint8_t*& p, const std::uint8_t* const end, FuseSink& sink) {
     for (;;) {
-        if (end - p >= 32) {
-            const CharClasses c = classify_32(p);
-            const std::uint32_t others = ~(c.digits | c.blanks);
-            const unsigned span = others == 0 ? 32 : static_cast<unsigned>(std::countr_zero(others));
-            const auto taken = static_cast<std::uint32_t>((std::uint64_t{1} << span) - 1);
-            std::uint32_t values = c.values & taken;
-            const unsigned digits = span - drop_blanks(values, c.blanks & taken);
-            if (sink.next_fuse() + digits <= kFuseCapacity) {
-                sink.put(values, digits);
-                p += span;
-                if (span == 32) continue;
+        if (end - p >= kWindowReach) {
+            if (const unsigned taken = store_window(p, sink); taken != 0) {
+                p += taken;
+                continue;
             }
         }
         const int c = p != end ? *p++ : kEnd;
@@ -214,24 +262,54 @@ EngineResult store_l_digits(const std::uint8_t*& p, const std::uint8_t* const en
     }
 }
 
-// L: start fuse, then "0" / "1" digits (white space between them ignored) up to "*".
-EngineResult FieldReader::l_field() {
-    l_seen_ = true;
-    std::optional<std::int64_t> start = short_decimal(in_);
-    if (!start) start = read_decimal(in_);
-    if (!start || *start < 0 || *start > static_cast<std::int64_t>(kFuseLimit)) return result::kNotJedec;
-    const auto first = static_cast<std::uint32_t>(*start);
-    const std::uint8_t* const from = in_.here();
-    const std::uint8_t* p = from;
-    FuseSink sink(img_.fuses.bytes().data(), img_.defined.bytes().data(), first);
-    const EngineResult r = store_l_digits(p, from + in_.remaining(), sink);
-    in_.advance(static_cast<std::size_t>(p - from));
+// The start fuse after an L: a number from 0 to the last fuse; nullopt (the file is unreadable) otherwise.
+std::optional<std::uint32_t> start_fuse(Cursor& in) {
+    std::optional<std::int64_t> start = short_decimal(in);
+    if (!start) start = read_decimal(in);
+    if (!start || *start < 0 || *start > static_cast<std::int64_t>(kFuseLimit)) return std::nullopt;
+    return static_cast<std::uint32_t>(*start);
+}
+
+// The fuses of a run of L fields from `first` on are stored: counted, and marked as read when there were any.
+void FieldReader::close_run(FuseSink& sink, std::uint32_t first) {
     const std::uint32_t end = sink.next_fuse();
     img_.defined_count += sink.finish();
     if (end != first) {
         img_.fuse_data_read = true;
         defined_end_ = std::max(defined_end_, end);
     }
+}
+
+// L: start fuse, then "0" / "1" digits (white space between them ignored) up to "*". The L fields that
+// come straight after it are read here too: a map listed in order, each field starting where the one
+// before it ended, goes on in the same register as if it were one field; a field elsewhere starts anew.
+EngineResult FieldReader::l_fields() {
+    l_seen_ = true;
+    std::optional<std::uint32_t> first = start_fuse(in_);
+    if (!first) return result::kNotJedec;
+    FuseSink sink(img_.fuses.bytes().data(), img_.defined.bytes().data(), *first);
+    EngineResult r = result::kOk;
+    for (;;) {
+        const std::uint8_t* const from = in_.here();
+        const std::uint8_t* p = from;
+        r = store_l_digits(p, from + in_.remaining(), sink);
+        in_.advance(static_cast<std::size_t>(p - from));
+        if (r != result::kOk) break;
+        in_.skip_space();
+        if (to_upper(in_.peek()) != 'L') break;
+        in_.next();
+        const std::optional<std::uint32_t> next = start_fuse(in_);
+        if (!next) {
+            r = result::kNotJedec;
+            break;
+        }
+        if (*next != sink.next_fuse()) {
+            close_run(sink, *first);
+            first = next;
+            sink = FuseSink(img_.fuses.bytes().data(), img_.defined.bytes().data(), *first);
+        }
+    }
+    close_run(sink, *first);
     return r;
 }
 
@@ -283,58 +361,44 @@ struct ByteSums {
 };
 
 // The sum of the bytes and the line feeds without a carriage return before them. This runs over every
-// byte of a file, fuse digits included, so sixteen bytes go at a time where the processor allows.
+// byte of a file, fuse digits included, so sixteen bytes go at a time where the processor allows, each
+// block loaded a second time one byte earlier to see the byte before each of its bytes.
 ByteSums byte_sums(std::span<const std::uint8_t> bytes) {
     ByteSums out;
-    std::uint32_t line_feeds = 0, crlf = 0;
-    bool cr_before = false;
     std::size_t i = 0;
 #if defined(__SSE2__)
+    if (bytes.size() > 16) {
+        out.sum = bytes[0];
+        out.bare_line_feeds = bytes[0] == '\n';
+        i = 1;
+    }
     const __m128i zero = _mm_setzero_si128();
     const __m128i lf_byte = _mm_set1_epi8('\n');
     const __m128i cr_byte = _mm_set1_epi8('\r');
-    __m128i sums = zero;      // two 64-bit byte sums
-    __m128i lf_lanes = zero;  // per-byte counters, emptied before they can wrap
-    __m128i pair_lanes = zero;
-    __m128i previous_cr = zero;
-    auto lane_total = [&](__m128i lanes) {
-        const __m128i wide = _mm_sad_epu8(lanes, zero);
-        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(wide)) +
-               static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(wide, 8)));
-    };
-    int blocks = 0;
-    for (; i + 16 <= bytes.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
-        const __m128i lf = _mm_cmpeq_epi8(v, lf_byte);
-        const __m128i cr = _mm_cmpeq_epi8(v, cr_byte);
-        const __m128i cr_one_before = _mm_or_si128(_mm_slli_si128(cr, 1), _mm_srli_si128(previous_cr, 15));
-        lf_lanes = _mm_sub_epi8(lf_lanes, lf);
-        pair_lanes = _mm_sub_epi8(pair_lanes, _mm_and_si128(lf, cr_one_before));
-        previous_cr = cr;
-        if (++blocks == 255) {
-            line_feeds += lane_total(lf_lanes);
-            crlf += lane_total(pair_lanes);
-            lf_lanes = pair_lanes = zero;
-            blocks = 0;
+    __m128i sums = zero;  // two 64-bit byte sums
+    while (i > 0 && bytes.size() - i >= 16) {
+        // Per-byte counters, emptied before they can wrap.
+        const std::size_t blocks = std::min<std::size_t>((bytes.size() - i) / 16, 255);
+        __m128i bare_lanes = zero;
+        for (std::size_t k = 0; k < blocks; ++k, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i - 1));
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
+            const __m128i bare = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr_byte), _mm_cmpeq_epi8(v, lf_byte));
+            bare_lanes = _mm_sub_epi8(bare_lanes, bare);
         }
+        const __m128i bare_total = _mm_sad_epu8(bare_lanes, zero);
+        out.bare_line_feeds += static_cast<std::uint32_t>(_mm_cvtsi128_si32(bare_total)) +
+                               static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bare_total, 8)));
     }
-    line_feeds += lane_total(lf_lanes);
-    crlf += lane_total(pair_lanes);
     // Unsigned all the way: past 2^31 bytes of text two signed lane halves would overflow.
-    out.sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
-              static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    cr_before = i > 0 && bytes[i - 1] == '\r';
+    out.sum += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 #endif
     for (; i < bytes.size(); ++i) {
         out.sum += bytes[i];
-        if (bytes[i] == '\n') {
-            ++line_feeds;
-            if (cr_before) ++crlf;
-        }
-        cr_before = bytes[i] == '\r';
+        out.bare_line_feeds += bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
     }
-    out.bare_line_feeds = line_feeds - crlf;
     return out;
 }
 

@@ -24,24 +24,33 @@ inline std::uint64_t load_little_endian_64(const std::uint8_t* p) {
     return w;
 }
 
-// One to seven decimal digits standing next, followed by something else (no blank or sign before them):
-// their value, eight bytes at a time, as read_decimal gives it. nullopt, and nothing taken, otherwise.
-inline std::optional<std::int64_t> short_decimal(Cursor& in) {
-    if (in.remaining() < 8) return std::nullopt;
-    std::uint64_t w = load_little_endian_64(in.here());
+// One to seven decimal digits from p on, followed by something else (no blank or sign before them):
+// their value, eight bytes at a time, and how many there were. nullopt when p holds no digit or eight
+// digits and more. The eight bytes from p on must be readable.
+inline std::optional<std::int64_t> short_decimal_at(const std::uint8_t* p, unsigned& digits) {
+    std::uint64_t w = load_little_endian_64(p);
     // Non-zero in each byte that is no digit: high nibble not 3, or low nibble above 9.
     const std::uint64_t not_digit = ((w & 0xF0F0F0F0F0F0F0F0ULL) ^ (kByteOnes * '0')) |
                                     (((w & 0x0F0F0F0F0F0F0F0FULL) + kByteOnes * 6) & 0xF0F0F0F0F0F0F0F0ULL);
     if (not_digit == 0) return std::nullopt;
-    const auto digits = static_cast<unsigned>(std::countr_zero(not_digit) / 8);
+    digits = static_cast<unsigned>(std::countr_zero(not_digit) / 8);
     if (digits == 0) return std::nullopt;
     // The digits moved to the end of an eight-digit number with leading zeros, then pairs, fours, eight.
     w = (w << (8 * (8 - digits))) | ((kByteOnes * '0') >> (8 * digits));
     w = ((w & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
     w = ((w & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
     w = ((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
-    in.advance(digits);
     return static_cast<std::int64_t>(w);
+}
+
+// short_decimal_at at the cursor, taking the digits; nullopt, and nothing taken, where it does not apply
+// (or fewer than eight bytes are left).
+inline std::optional<std::int64_t> short_decimal(Cursor& in) {
+    if (in.remaining() < 8) return std::nullopt;
+    unsigned digits = 0;
+    const std::optional<std::int64_t> value = short_decimal_at(in.here(), digits);
+    if (value) in.advance(digits);
+    return value;
 }
 
 // Characters sorted: bit k of each mask is about character k.

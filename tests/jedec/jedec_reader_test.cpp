@@ -117,6 +117,14 @@ TEST(JedecReader, EdgeCasesOfTheGrammar) {
         {"groups past the buffer limit", [](FileParts& p) { p.trailer = "L318083 00000 01*\r\n"; },
          result::kTooManyFuses},
         {"groups up to the last fuse", [](FileParts& p) { p.trailer = "L318082 000 000\r\n*\r\n"; }, result::kOk},
+        // Fields in order up to the last fuse and one past it, a note after them so that the bytes left
+        // reach well beyond both.
+        {"fields in order up to the last fuse",
+         [](FileParts& p) { p.trailer = "L318080 0000000*\r\nL318087 1*\r\nN a note after the map*\r\n"; },
+         result::kOk},
+        {"a field in order after the last fuse",
+         [](FileParts& p) { p.trailer = "L318080 00000000*\r\nL318088 0*\r\nN a note after the map*\r\n"; },
+         result::kNotJedec},
         {"start fuse of eight digits, blanks and a sign",  // fuses 10 and 11 again, as the map has them
          [](FileParts& p) {
              p.trailer = "L00000010 " + p.digits.substr(10, 1) + "*L +11 " + p.digits.substr(11, 1) + "*\r\n";
@@ -268,6 +276,50 @@ TEST(JedecReader, OverlappingFieldsOfGroupsMatchAFuseByFuseModel) {
             }
             EXPECT_EQ(r.image.defined_count, filled ? kSpan : given) << text;
         }
+    }
+}
+
+// Maps listed in order, most fields starting where the one before ended, at every alignment in the text:
+// white space of every kind (or none) between "*" and the next "L", a lower-case "l", start fuses with
+// leading zeros (eight digits and more included), blanks or a sign before a start fuse, empty fields, and
+// now and then a field that leaves a gap or goes back. Each fuse holds the last value given.
+TEST(JedecReader, FieldsInOrderMatchAFuseByFuseModel) {
+    constexpr std::uint32_t kSpan = 2000;
+    const char* const blanks[] = {"", " ", "\t", "\n", "\v", "\f", "\r", "\r\n", "  \r\n "};
+    std::mt19937 gen(41);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<int> model(kSpan, -1);  // -1: not given
+        std::string text = "\x02in order" + std::string(gen() % 40, '.') + "*";
+        for (std::uint32_t next = 0; next < kSpan;) {
+            const unsigned way = gen() % 16;
+            std::uint32_t first = next;
+            if (way == 0) first = std::min(kSpan - 1, next + 1 + static_cast<std::uint32_t>(gen() % 9));
+            if (way == 1) first = next - std::min(next, static_cast<std::uint32_t>(gen() % 40));
+            const std::uint32_t length = std::min<std::uint32_t>(gen() % 50, kSpan - first);
+            text += blanks[gen() % 9];
+            text += gen() % 4 == 0 ? "l" : "L";
+            if (way == 2) text += gen() % 2 ? " " : "+";
+            text += std::string(gen() % 10, '0') + std::to_string(first);
+            for (std::uint32_t k = 0; k < length; ++k) {
+                if (k == 0 || gen() % 6 == 0) text += blanks[1 + gen() % 8];
+                const int value = static_cast<int>(gen() & 1);
+                model[first + k] = value;
+                text += static_cast<char>('0' + value);
+            }
+            text += "*";
+            next = std::max(next, first + length);
+        }
+        const JedecRead r = fields(text + "\r\n\x03" + "0000");
+        ASSERT_EQ(r.result, result::kOk) << text;
+        std::uint32_t given = 0, sum = 0;
+        for (std::uint32_t n = 0; n < kSpan; ++n) {
+            given += model[n] >= 0;
+            sum += model[n] == 1 ? 1u << (n % 8) : 0;
+            ASSERT_EQ(r.image.fuses.get(n), model[n] == 1) << "fuse " << n << " of\n" << text;
+            ASSERT_EQ(r.image.defined.get(n), model[n] >= 0) << "fuse " << n << " of\n" << text;
+        }
+        EXPECT_EQ(r.image.defined_count, given) << text;
+        EXPECT_EQ(r.image.computed_fuse_checksum, sum & 0xFFFF) << text;
     }
 }
 
@@ -445,11 +497,14 @@ TEST(JedecReader, RealFilesFromOtherTools) {
         std::uint16_t computed_c;
         std::uint16_t stated_tx;
         std::uint16_t computed_tx;
+        std::uint16_t computed_tx_crlf;  // as if each bare line feed had a carriage return before it
     } cases[] = {
         // No C field: checked against 0, so the map fails its checksum.
-        {"atf1502as_prjbureau_template_noC.jed", result::kFileDeviceMismatch, std::nullopt, 0x7086, 0x0000, 0x097C},
+        {"atf1502as_prjbureau_template_noC.jed", result::kFileDeviceMismatch, std::nullopt, 0x7086, 0x0000, 0x097C,
+         0x16FE},
         // QF inside the design text (directly after STX) is skipped with it; the checksum is not checked.
-        {"xc9572xl_RGBtoHDMI_bbc.jed", result::kOk, 0xDB75, 0xDB75, 0x2036, 0xCBC3},
+        // Its tool wrote CR LF line ends: the stated sum is that of the bytes with them.
+        {"xc9572xl_RGBtoHDMI_bbc.jed", result::kOk, 0xDB75, 0xDB75, 0x2036, 0xCBC3, 0x2036},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes;
@@ -460,6 +515,7 @@ TEST(JedecReader, RealFilesFromOtherTools) {
         EXPECT_EQ(r.image.computed_fuse_checksum, c.computed_c) << c.file;
         EXPECT_EQ(r.image.stated_transmission_checksum, c.stated_tx) << c.file;
         EXPECT_EQ(r.image.computed_transmission_checksum, c.computed_tx) << c.file;
+        EXPECT_EQ(r.image.computed_transmission_checksum_crlf, c.computed_tx_crlf) << c.file;
     }
 }
 
