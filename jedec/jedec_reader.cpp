@@ -105,7 +105,8 @@ private:
         img_.fuse_data_read = true;
     }
     EngineResult l_fields();
-    void close_run(FuseSink& sink, std::uint32_t first);
+    // Inlined: a call would keep the sink in memory.
+    [[gnu::always_inline]] void close_run(FuseSink& sink, std::uint32_t first);
     EngineResult u_field();
     bool store_ues_fuse(std::uint32_t& n, bool value) {
         if (n > kFuseLimit) return false;
@@ -206,8 +207,9 @@ unsigned continued_field(const std::uint8_t* window, unsigned star, std::uint32_
 }
 
 // The digits at window positions [at, stop) into the sink, the white space among them left out. false,
-// and nothing stored, when they would pass the last fuse.
-bool put_stretch(const CharClasses& c, unsigned at, unsigned stop, FuseSink& sink) {
+// and nothing stored, when they would pass the last fuse. Inlined into each caller: a call would keep the
+// sink in memory.
+[[gnu::always_inline]] inline bool put_stretch(const CharClasses& c, unsigned at, unsigned stop, FuseSink& sink) {
     const auto taken = static_cast<std::uint32_t>((std::uint64_t{1} << (stop - at)) - 1);
     std::uint32_t values = (c.values >> at) & taken;
     const unsigned digits = stop - at - drop_blanks(values, (c.blanks >> at) & taken);
@@ -271,7 +273,7 @@ std::optional<std::uint32_t> start_fuse(Cursor& in) {
 }
 
 // The fuses of a run of L fields from `first` on are stored: counted, and marked as read when there were any.
-void FieldReader::close_run(FuseSink& sink, std::uint32_t first) {
+inline void FieldReader::close_run(FuseSink& sink, std::uint32_t first) {
     const std::uint32_t end = sink.next_fuse();
     img_.defined_count += sink.finish();
     if (end != first) {
