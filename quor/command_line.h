@@ -11,7 +11,8 @@
 namespace torvex::quor {
 
 inline constexpr std::string_view kUsage =
-    "usage: quor [--headless] [--keys SCRIPT|@FILE] [--screenshot FILE.png] [--port none|ppdev] [FILE]\n"
+    "usage: quor [--headless] [--keys SCRIPT|@FILE] [--screenshot FILE.png] [--port none|ppdev]\n"
+    "            [--from TIME] [--samples N] [FILE[.LA]|CAPTURE.vcd]\n"
     "       quor --export-vcd IN[.LA] OUT.vcd [--period TIME]\n"
     "       quor --import-vcd IN.vcd OUT[.LA] [--from TIME] [--samples N]\n"
     "       quor --help | --version\n";

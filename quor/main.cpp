@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     options.screenshot = line->screenshot;
     options.port_backend = line->port_backend;
     options.data_file = line->data_file;
+    options.window = import_window(*line);
     if (line->key_script) {
         auto keys = torvex::dos::load_key_script(*line->key_script);
         if (!keys) return usage_error(keys.error());

@@ -1,7 +1,9 @@
 // Start-up, the key loop and quit for the program, and the two VCD conversions.
 #include "quor/app/run.h"
 
+#include <cctype>
 #include <ctime>
+#include <expected>
 #include <fstream>
 
 #include "dos/key_script.h"
@@ -34,6 +36,45 @@ private:
     std::optional<torvex::dos::ScriptKeySource> script_;
     torvex::dos::KeySource* source_ = nullptr;
 };
+
+}  // namespace
+
+namespace {
+
+bool is_capture(const std::string& name) {
+    std::string end = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".vcd";
+}
+
+// What a load of a data file takes (samples, channel records, trigger and clock), from the imported window,
+// and the view at its first sample: a data file has no place for a view position, so this is the one way
+// the viewer opens a capture where its data is.
+std::expected<void, std::string> load_capture(Session& session, const std::string& name, const VcdWindow& window,
+                                              std::ostream& err) {
+    std::string problem;
+    const auto read = files::read_file(session.file(name), [&](std::istream& in) {
+        auto imported = read_vcd(in, window);
+        if (!imported) {
+            problem = imported.error();
+            return false;
+        }
+        if (imported->warning) err << "quor: warning: " << *imported->warning << "\n";
+        AnalyserSettings& now = session.state.settings;
+        const AnalyserSettings& got = imported->state.settings;
+        for (int k = 0; k < 4; ++k) session.state.samples.buffer(k) = imported->state.samples.buffer(k);
+        session.state.channels = imported->state.channels;
+        now.trigger_source = got.trigger_source;
+        now.trigger_polarity = got.trigger_polarity;
+        now.trigger_delay = got.trigger_delay;
+        now.clock_select = got.clock_select;
+        now.clock_polarity = got.clock_polarity;
+        now.view_position = got.view_position;
+        return true;
+    });
+    if (!read) return std::unexpected(name + ": " + (problem.empty() ? read.error() : problem));
+    return {};
+}
 
 }  // namespace
 
@@ -75,8 +116,10 @@ int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
     start_session(session);
     if (!options.data_file.empty()) {
-        const auto loaded = files::read_file(session.file(data_file_name(options.data_file)),
-                                             [&](std::istream& in) { return read_data_file(in, session.state); });
+        const auto loaded = is_capture(options.data_file)
+                                ? load_capture(session, options.data_file, options.window, err)
+                                : files::read_file(session.file(data_file_name(options.data_file)),
+                                                   [&](std::istream& in) { return read_data_file(in, session.state); });
         if (!loaded) {
             err << "quor: " << loaded.error() << "\n";
             return 1;

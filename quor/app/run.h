@@ -17,10 +17,12 @@ struct RunOptions {
     std::string screenshot;                                // PNG of the screen as the script left it
     std::string port_backend;                              // "none" (default) or "ppdev"
     std::string data_file;                                 // loaded at start (".LA" added when missing)
-    std::string directory = ".";                           // where QUOR.CFG and the files go
+    VcdWindow window;             // a data file named *.vcd is a capture, imported through this window at start
+    std::string directory = ".";  // where QUOR.CFG and the files go
 };
 
-// Exit codes: 0 after quit, 1 when graphics (or the start-up file) fail.
+// Exit codes: 0 after quit, 1 when graphics (or the start-up file) fail. A start-up file named *.vcd is
+// imported as --import-vcd would, and the views start at the window's first sample, where its data is.
 int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // `period_fs`: the sample period to write (--period), else the data file's clock select.

@@ -164,6 +164,23 @@ TEST_F(ProgramTest, AnImportedPeriodIsKeptOnExportAndSigrokReadsIt) {
     EXPECT_EQ(theirs->state.samples.buffer(0), ours->state.samples.buffer(0));
 }
 
+// A capture named at start is imported, and the timing view opens at the window's first sample, 25
+// samples before the first change; a data file has no view position, so it opens at the trigger.
+TEST_F(ProgramTest, ACaptureGivenAtStartOpensWhereItsDataIs) {
+    std::ofstream(dir_ / "late.vcd") << "$timescale 1 us $end $var wire 1 ! a $end $enddefinitions $end\n"
+                                        "#0 0!\n#90000 1!\n#90010 0!\n#90020 1!\n#100000\n";
+    ASSERT_EQ(quor("--headless --keys 'F1 S V ENTER' late.vcd"), 0) << err_;
+    const std::string page = slurp(dir_ / "V.CAP");
+    EXPECT_NE(page.find("\nStart location : -16384\r\n"), std::string::npos) << page.substr(0, 300);
+    ASSERT_EQ(quor("--import-vcd late.vcd LATE"), 0) << err_;
+    ASSERT_EQ(quor("--headless --keys 'F1 S L ENTER' LATE"), 0) << err_;
+    EXPECT_NE(slurp(dir_ / "L.CAP").find("\nStart location : -25\r\n"), std::string::npos);
+
+    std::ofstream(dir_ / "broken.vcd") << "$enddefinitions $end\n";
+    EXPECT_EQ(quor("--headless --keys 'F1' broken.vcd"), 1);
+    EXPECT_NE(err_.find("broken.vcd"), std::string::npos) << err_;
+}
+
 TEST_F(ProgramTest, ImportOfASigrokCapture) {
     if (std::system("sigrok-cli --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "sigrok-cli not installed";
     const std::string cmd = "cd '" + dir_.string() +
