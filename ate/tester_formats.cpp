@@ -20,10 +20,9 @@ namespace {
 class ZanPatternFormat : public TesterFormat {
 public:
     int rewrite_vector(std::string_view v, TextOut& out) override {
-        char line[6];
-        std::memcpy(line, v.data(), kVectorColumns);
-        line[kVectorColumns] = '\n';
-        out.append(line, sizeof line);
+        char* at = out.extend(kVectorColumns + 1);
+        for (std::size_t c = 0; c < kVectorColumns; ++c) at[c] = v[c];
+        at[kVectorColumns] = '\n';
         return 1;
     }
     int rewrite_line(std::string_view line, TextOut& out) override {
@@ -84,8 +83,10 @@ public:
     void write_closer(bool, TextOut& out) override { out += "end pcf\nend unit\n"; }
     // One tester vector from five translated characters.
     void write_one(const char (&v)[5], TextOut& out) {
-        const char line[8] = {'"', v[0], v[1], v[2], v[3], v[4], '"', '\n'};
-        out.append(line, sizeof line);
+        char* at = out.extend(8);
+        at[0] = '"';
+        for (std::size_t c = 0; c < kVectorColumns; ++c) at[1 + c] = v[c];
+        at[6] = '"', at[7] = '\n';
         count_vector(out);
     }
 
@@ -120,8 +121,9 @@ public:
 
     int write_vector(std::string_view v, TextOut& out) {
         const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        const char line[6] = {upper(v[0]), upper(v[1]), upper(v[2]), upper(v[3]), upper(v[4]), '\n'};
-        out.append(line, sizeof line);
+        char* at = out.extend(kVectorColumns + 1);
+        for (std::size_t c = 0; c < kVectorColumns; ++c) at[c] = upper(v[c]);
+        at[kVectorColumns] = '\n';
         count_vector(out);
         return 1;
     }
@@ -140,8 +142,10 @@ public:
         out += end_of_run ? "end set;\nend vector;\n" : "End set;\nEnd Vector;\n";
     }
     void write_one(const char (&v)[5], TextOut& out) {
-        const char line[9] = {'L', 'L', v[0], v[1], v[2], v[3], v[4], ';', '\n'};  // the delay one-shots held low
-        out.append(line, sizeof line);
+        char* at = out.extend(9);
+        at[0] = 'L', at[1] = 'L';  // the delay one-shot pins held low
+        for (std::size_t c = 0; c < kVectorColumns; ++c) at[2 + c] = v[c];
+        at[7] = ';', at[8] = '\n';
         count_vector(out);
     }
 

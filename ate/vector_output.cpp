@@ -4,17 +4,12 @@
 
 namespace torvex::ate {
 
-namespace {
-constexpr std::uint64_t kWritebackBytes = 1u << 20;
-}
-
 VectorOutput::VectorOutput(const VectorOptions& /*options*/, const OutputNaming& naming, TesterFormat& format)
     : naming_(naming), format_(format) {}
 
 EngineResult VectorOutput::open_next() {
     ++number_;
     per_file_ = 0;
-    unsynced_ = 0;
     pending_.clear();
     auto begun = files::FileReplacement::begin(naming_(number_));
     if (!begun) {
@@ -27,6 +22,7 @@ EngineResult VectorOutput::open_next() {
 
 EngineResult VectorOutput::close_current(bool end_of_run) {
     format_.write_closer(end_of_run, pending_);
+    writer_.wait();
     file_->out().write(pending_.view().data(), static_cast<std::streamsize>(pending_.size()));
     pending_.clear();
     auto committed = file_->commit();
@@ -51,14 +47,7 @@ void VectorOutput::write_raw(std::string_view text) {
 }
 
 void VectorOutput::flush() {
-    file_->out().write(pending_.view().data(), static_cast<std::streamsize>(pending_.size()));
-    // The disk writes while the walk goes on, instead of all at the end.
-    unsynced_ += pending_.size();
-    if (unsynced_ >= kWritebackBytes) {
-        file_->start_writeback();
-        unsynced_ = 0;
-    }
-    pending_.clear();
+    writer_.write(*file_, pending_);
 }
 
 }  // namespace torvex::ate

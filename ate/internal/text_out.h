@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace torvex::ate {
@@ -21,6 +22,14 @@ public:
         size_ += n;
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
+    // Room for `n` characters at the end, counted as written: the caller fills them one by one (a line
+    // put together byte by byte and then copied as one piece would stall the copy on its own stores).
+    char* extend(std::size_t n) {
+        if (n > storage_.size() - size_) grow(n);
+        char* at = storage_.data() + size_;
+        size_ += n;
+        return at;
+    }
     TextOut& operator+=(std::string_view text) {
         append(text.data(), text.size());
         return *this;
@@ -34,6 +43,10 @@ public:
     std::size_t size() const { return size_; }
     std::string_view view() const { return {storage_.data(), size_}; }
     void clear() { size_ = 0; }
+    void swap(TextOut& other) noexcept {
+        storage_.swap(other.storage_);
+        std::swap(size_, other.size_);
+    }
 
 private:
     void grow(std::size_t n) { storage_.resize(std::max(2 * storage_.size(), size_ + n)); }

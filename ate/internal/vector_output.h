@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ate/generator.h"
+#include "ate/internal/chunk_writer.h"
 #include "ate/internal/tester_format.h"
 #include "ate/vector_line.h"
 #include "files/replace_file.h"
@@ -47,7 +48,7 @@ public:
     const std::string& problem() const { return problem_; }
 
 private:
-    static constexpr std::size_t kFlushBytes = 1u << 16;
+    static constexpr std::size_t kFlushBytes = 1u << 18;
     void flush_if_large() {
         if (pending_.size() >= kFlushBytes) flush();
     }
@@ -58,11 +59,11 @@ private:
     std::optional<files::FileReplacement> file_;
     TextOut pending_{2 * kFlushBytes};
     std::string problem_;
-    std::uint64_t unsynced_ = 0;  // bytes written since the disk was last asked to write
     std::int32_t per_file_ = 0;
     std::int64_t total_ = 0;
     int number_ = -1;
     int files_done_ = 0;
+    ChunkWriter writer_;  // last: it is done with the file before the members above go
 };
 
 }  // namespace torvex::ate
