@@ -8,7 +8,9 @@
 #include "catalog/device_table.h"
 #include "catalog/nearest_names.h"
 #include "cli/board_commands.h"
+#include "cli/output_file.h"
 #include "port/quoted_text.h"
+#include "sim/board_file.h"
 #include "sim/simulated_board.h"
 
 namespace torvex::cli {
@@ -81,12 +83,16 @@ int board_new(CliContext& context, std::span<const std::string> args) {
     }
     const std::size_t count = board.devices.size();
     const sim::SimulatedBoard made(std::move(board));
-    if (auto saved = sim::save_board_file(made, output); !saved) {
+    const auto saved = write_output(context, output, [&](std::ostream& o) {
+        sim::write_board_description(o, made.description());
+        return true;
+    });
+    if (!saved) {
         context.err << "torvex-cli: " << saved.error() << "\n";
         return kExitFailed;
     }
-    context.out << "board " << output << ": " << count << (count == 1 ? " device, " : " devices, ")
-                << (jtag ? "JTAG" : "ISP") << ", all erased\n";
+    report_stream(context, output) << "board " << output << ": " << count << (count == 1 ? " device, " : " devices, ")
+                                   << (jtag ? "JTAG" : "ISP") << ", all erased\n";
     return kExitOk;
 }
 

@@ -11,8 +11,8 @@
 #include "catalog/nearest_names.h"
 #include "cli/console_ui.h"
 #include "cli/jedec_commands.h"
+#include "cli/output_file.h"
 #include "engine/result_text.h"
-#include "files/replace_file.h"
 #include "jedec/creation_date.h"
 #include "jedec/fuse_layout.h"
 #include "jedec/jedec_files.h"
@@ -187,17 +187,16 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: " << result_line(sums.result) << "\n";
         return kExitFailed;
     }
-    // "-o -" writes the file to standard output, and what was written is said on standard error.
-    if (*output == "-") {
-        context.out << text.str();
-    } else if (const auto written = files::replace_file(*output, text.str()); !written) {
+    if (const auto written = write_output(context, *output, [&](std::ostream& o) { return !!(o << text.str()); });
+        !written) {
         context.err << "torvex-cli: " << written.error() << "\n";
         return kExitFailed;
     }
-    (*output == "-" ? context.err : context.out)
-        << "wrote " << *output << ": " << device.model_name << ", QF " << jedec_fuse_count(device) << ", fuse checksum "
-        << hex4(sums.fuse_checksum) << ", transmission checksum " << hex4(sums.transmission)
-        << (security ? ", security fuse requested" : "") << (ues ? ", UES " + *ues : std::string()) << "\n";
+    report_stream(context, *output) << "wrote " << *output << ": " << device.model_name << ", QF "
+                                    << jedec_fuse_count(device) << ", fuse checksum " << hex4(sums.fuse_checksum)
+                                    << ", transmission checksum " << hex4(sums.transmission)
+                                    << (security ? ", security fuse requested" : "")
+                                    << (ues ? ", UES " + *ues : std::string()) << "\n";
     return kExitOk;
 }
 

@@ -3,8 +3,10 @@
 #include <ostream>
 
 #include "cli/console_ui.h"
+#include "cli/output_file.h"
 #include "shell/commands/chain_commands.h"
 #include "shell/commands/file_commands.h"
+#include "shell/model/dld_file.h"
 
 namespace torvex::cli {
 
@@ -16,23 +18,31 @@ int run_scan_board(CliContext& context, std::span<const std::string> args) {
         context.err << "usage: torvex-cli scan-board [-o SETUP.dld]\n";
         return kExitUsage;
     }
+    // With "-o -" standard output holds the setup alone: everything the command says goes to standard error.
+    const bool to_standard_output = output && is_standard_output(*output);
+    CliContext said = speaking_context(context, output);
     int status = kExitOk;
-    auto shell = ConsoleShell::open(context, status);
+    auto shell = ConsoleShell::open(said, status);
     if (!shell) return status;
     shell::ShellSession& session = shell->session();
     bool ok = shell::scan_board(session);
     if (ok && session.setup().exists) {
-        print_row_table(context.out, session.setup());
-        if (output && shell::file_exists(*output) &&
-            session.ui().message_box(*output + " already exists.\r\nDo you want to replace it?", "Save As  .DLD  File",
-                                     shell::BoxIcon::warning, shell::BoxButtons::yes_no) != shell::BoxAnswer::yes) {
-            context.out << "setup not saved: " << *output << " is left as it was\n";
+        print_row_table(said.out, session.setup());
+        if (to_standard_output) {
+            ok = write_output(context, *output, [&](std::ostream& o) {
+                     return !!(o << shell::dld_text(session.setup()));
+                 }).has_value();
+        } else if (output && shell::file_exists(*output) &&
+                   session.ui().message_box(*output + " already exists.\r\nDo you want to replace it?",
+                                            "Save As  .DLD  File", shell::BoxIcon::warning,
+                                            shell::BoxButtons::yes_no) != shell::BoxAnswer::yes) {
+            said.out << "setup not saved: " << *output << " is left as it was\n";
             ok = false;
         } else if (output) {
             session.setup().file_name = *output;
             session.setup().has_file_name = true;
             ok = shell::save_setup_to(session, *output) == shell::SaveOutcome::saved;
-            if (ok) context.out << "setup saved to " << *output << "\n";
+            if (ok) said.out << "setup saved to " << *output << "\n";
         }
     }
     return shell->finish(ok ? kExitOk : kExitFailed);

@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "cli/console_ui.h"
-#include "files/replace_file.h"
+#include "cli/output_file.h"
+#include "files/read_file.h"
 #include "shell/commands/startup.h"
 #include "shell/model/device_list_file.h"
 
@@ -38,12 +39,15 @@ int encode(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: a device list needs at least two names (give one twice to offer only it)\n";
         return kExitUsage;
     }
-    if (const auto written = files::replace_file(*output, shell::encode_device_list(names)); !written) {
+    const std::string encoded = shell::encode_device_list(names);
+    if (const auto written = write_output(context, *output, [&](std::ostream& o) { return !!(o << encoded); });
+        !written) {
         context.err << "torvex-cli: " << written.error() << "\n";
         return kExitFailed;
     }
     const shell::DeviceList list(names);
-    context.out << "wrote " << *output << ": " << list.size() << (list.size() == 1 ? " device" : " devices") << "\n";
+    report_stream(context, *output) << "wrote " << *output << ": " << list.size()
+                                    << (list.size() == 1 ? " device" : " devices") << "\n";
     return kExitOk;
 }
 

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "cli/console_ui.h"
+#include "cli/output_file.h"
 #include "shell/commands/chain_commands.h"
 #include "shell/commands/stream_commands.h"
 #include "stream/stream_file.h"
@@ -52,24 +53,33 @@ int build(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: " << *output << " is the setup itself; it is not written over\n";
         return kExitUsage;
     }
+    // With "-o -" standard output holds the stream file alone: everything the command says goes to
+    // standard error.
+    CliContext said = speaking_context(context, output);
     int status = kExitOk;
-    auto shell = ConsoleShell::open(context, status);
+    auto shell = ConsoleShell::open(said, status);
     if (!shell) return status;
     shell::StreamCommands stream(shell->stream_holder());
     shell::ShellSession& session = shell->session();
     bool ok = build_from_setup(*shell, stream, args[0]);
-    if (ok && output) {
+    if (ok && output && is_standard_output(*output) && stream.holder->stream() != nullptr) {
+        const stream::EncodedStream encoded = stream::encode_stream(*stream.holder->stream());
+        ok = write_output(context, *output, [&](std::ostream& o) {
+                 return !!o.write(reinterpret_cast<const char*>(encoded.bytes.data()),
+                                  static_cast<std::streamsize>(encoded.bytes.size()));
+             }).has_value();
+    } else if (ok && output) {
         if (shell::file_exists(*output) &&
             session.ui().message_box(*output + " already exists.\r\nDo you want to replace it?", "Save As  .ISP  File",
                                      shell::BoxIcon::warning, shell::BoxButtons::yes_no) != shell::BoxAnswer::yes) {
-            context.out << "stream not saved: " << *output << " is left as it was\n";
+            said.out << "stream not saved: " << *output << " is left as it was\n";
             ok = false;
         } else {
             shell->ui().queue_save_name(*output);
             ok = shell::save_isp_file(session, stream);
         }
     }
-    if (session.setup().exists) print_row_table(context.out, session.setup());
+    if (session.setup().exists) print_row_table(said.out, session.setup());
     return shell->finish(ok ? kExitOk : kExitFailed);
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/console_ui.h"
+#include "cli/output_file.h"
 #include "cli/svf_commands.h"
 #include "engine/result_text.h"
-#include "files/replace_file.h"
 #include "jedec/jedec_files.h"
 #include "shell/commands/file_commands.h"
 #include "shell/model/configuration_setup.h"
@@ -116,11 +116,12 @@ int run_svf_export(CliContext& context, std::span<const std::string> args) {
         out.program_security = effective_security_flag(*out.image, 0) != 0;
     }
 
-    auto replacement = files::FileReplacement::begin(output);
-    if (!replacement) return refuse(context, replacement.error());
-    svf::write_svf_export(rows, "SVF of " + setup_path + " written by torvex-cli svf export", replacement->out());
-    if (auto written = replacement->commit(); !written) return refuse(context, written.error());
-    context.out << "svf export: " << output << ": " << rows.size() << " rows of a JTAG chain\n";
+    const auto written = write_output(context, output, [&](std::ostream& o) {
+        svf::write_svf_export(rows, "SVF of " + setup_path + " written by torvex-cli svf export", o);
+        return true;
+    });
+    if (!written) return refuse(context, written.error());
+    report_stream(context, output) << "svf export: " << output << ": " << rows.size() << " rows of a JTAG chain\n";
     return kExitOk;
 }
 

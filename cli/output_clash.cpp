@@ -24,11 +24,12 @@ std::optional<std::string> board_file(const CommandLine& line, const CliContext&
     return choice->argument;
 }
 
-// What the command writes besides the trace file: the word after -o, and the file of op readback.
+// What the command writes besides the trace file: the word after -o (unless it is "-", standard output),
+// and the file of op readback.
 std::vector<NamedFile> command_outputs(const CommandLine& line) {
     std::vector<NamedFile> outputs;
     for (std::size_t i = 0; i + 1 < line.args.size(); ++i)
-        if (line.args[i] == "-o") outputs.push_back({"the output", line.args[i + 1], i + 1});
+        if (line.args[i] == "-o" && line.args[i + 1] != "-") outputs.push_back({"the output", line.args[i + 1], i + 1});
     if (line.command == "op" && !line.args.empty() && line.args[0] == "readback")
         outputs.push_back({"the readback file", line.args.back(), line.args.size() - 1});
     return outputs;

@@ -131,5 +131,47 @@ TEST_F(OutputRule, DashIsStandardOutputForOutputsAndStandardErrorForTheTrace) {
     EXPECT_FALSE(fs::exists(dir_.path() / "-"));
 }
 
+// "-o -" of every command that writes a file: standard output holds exactly what the file would hold,
+// what the command says goes to standard error, and no file named "-" appears.
+TEST_F(OutputRule, DashOutputHoldsTheFileAloneOnStandardOutput) {
+    const std::string fuses = jed("a.jed", "4210");
+    const std::string program = dir_.write("pv.dld", "4210  PV    " + fuses +
+                                                         " \r\n5110  NOP     \r\n26M08  NOP     \r\n"
+                                                         "WXS07  NOP     \r\n");
+    const std::string jtag = dir_.write("j.dld", "4210  JPV    " + fuses + " \r\n");
+    struct Writer {
+        const char* name;
+        std::vector<std::string> args;  // "OUT" stands for the output
+        const char* says;               // on standard error
+    };
+    const Writer writers[] = {
+        {"scan-board", {"--port", port(), "scan-board", "-o", "OUT"}, "Scan Board: successful."},
+        {"stream build", {"--port", port(), "stream", "build", program, "-o", "OUT"}, "Build"},
+        {"board new", {"board", "new", "--chain", "4210,5110", "-o", "OUT"}, "2 devices, ISP, all erased"},
+        {"sdn encode", {"sdn", "encode", "4210", "5110", "-o", "OUT"}, "2 devices"},
+        {"svf export", {"svf", "export", jtag, "-o", "OUT"}, "1 rows of a JTAG chain"},
+    };
+    const fs::path here = fs::current_path();
+    fs::current_path(dir_.path());
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        const auto with_output = [&](const std::string& output) {
+            std::vector<std::string> args = w.args;
+            for (std::string& a : args)
+                if (a == "OUT") a = output;
+            return args;
+        };
+        fs::remove(dir_.file("written.out"));
+        const Run to_file = run(with_output(dir_.file("written.out")));
+        ASSERT_EQ(to_file.status, kExitOk) << to_file.out << to_file.err;
+        const Run to_dash = run(with_output("-"));
+        EXPECT_EQ(to_dash.status, kExitOk) << to_dash.err;
+        EXPECT_EQ(to_dash.out, read_whole(dir_.file("written.out")));
+        EXPECT_NE(to_dash.err.find(w.says), std::string::npos) << to_dash.err;
+        EXPECT_FALSE(fs::exists(dir_.path() / "-"));
+    }
+    fs::current_path(here);
+}
+
 }  // namespace
 }  // namespace torvex::cli
