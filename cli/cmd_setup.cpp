@@ -2,6 +2,7 @@
 // or one row changed and the setup written back with the .dld writer (a whole new file put in place).
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <span>
 #include <spanstream>
@@ -63,6 +64,17 @@ struct RowEdit {
     std::optional<std::string> device, file, op;
 };
 
+// A relative name is taken from the setup's folder, not from where the command was typed: a fuse file
+// that is not there is said at once, not at the next check. (A Read & Save row names a file to come.)
+void warn_if_not_found(CliContext& context, const shell::ConfigurationSetup& setup, const shell::ConfigRow& row) {
+    if (row.file.empty() || row.operation == shell::OperationCode::read_and_save) return;
+    const std::string path = setup.file_path(row);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return;
+    context.err << "torvex-cli: warning: row " << row.index << "'s file " << row.file << " is not found (tried " << path
+                << "; a relative name is taken from the setup's folder)\n";
+}
+
 int set_row(CliContext& context, const std::string& path, const RowEdit& edit, shell::ConfigurationSetup& setup,
             const shell::DldReadReport& report) {
     // What the reader put in place of what it could not read must not be written back as if it were so.
@@ -101,6 +113,7 @@ int set_row(CliContext& context, const std::string& path, const RowEdit& edit, s
         return kExitFailed;
     }
     show_rows(context.out, setup);
+    warn_if_not_found(context, setup, *row);
     return kExitOk;
 }
 
@@ -136,6 +149,8 @@ int run_setup(CliContext& context, std::span<const std::string> args) {
     shell::ConfigurationSetup setup(*devices);
     const auto report = read_setup(context, path, setup);
     if (!report) return kExitFailed;
+    setup.file_name = path;
+    setup.has_file_name = true;
     if (args[0] == "show") {
         show_rows(context.out, setup);
         return kExitOk;

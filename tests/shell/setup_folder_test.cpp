@@ -72,5 +72,30 @@ TEST_F(SetupFolder, ReadAndSaveWritesBesideTheSetup) {
     EXPECT_NE(check.out.find("\tWarning: file already exists.\n"), std::string::npos) << check.out;
 }
 
+TEST_F(SetupFolder, SetWarnsOfAFuseFileThatIsNotBesideTheSetup) {
+    fs::create_directory(dir.path() / "sub");
+    const std::string setup =
+        dir.write("sub/mine.dld", "4210  PV     \r\n5110  NOP     \r\n26M08  NOP     \r\nWXS07  NOP     \r\n");
+    const struct {
+        std::string file;
+        bool warned;
+    } cases[] = {
+        {"../examples/jedec/demo-4210.jed", false},
+        {dir.file("examples/jedec/demo-4210.jed"), false},
+        {"examples/jedec/demo-4210.jed", true},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = cli({"setup", "set", setup, "--row", "1", "--file", c.file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string warning =
+            "warning: row 1's file " + c.file + " is not found (tried " + dir.file("sub/" + c.file);
+        if (c.warned)
+            EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+        else
+            EXPECT_EQ(r.err.find("warning"), std::string::npos) << c.file << ": " << r.err;
+        EXPECT_NE(torvex::test::read_whole(setup).find(c.file), std::string::npos) << "written as given";
+    }
+}
+
 }  // namespace
 }  // namespace torvex::shell::test
