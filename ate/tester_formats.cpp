@@ -25,6 +25,14 @@ public:
         at[kVectorColumns] = '\n';
         return 1;
     }
+    int rewrite_vectors(const Vector* vectors, std::size_t n, TextOut& out) override {
+        char* at = out.extend(n * (kVectorColumns + 1));
+        for (std::size_t k = 0; k < n; ++k, at += kVectorColumns + 1) {
+            for (std::size_t c = 0; c < kVectorColumns; ++c) at[c] = vectors[k][c];
+            at[kVectorColumns] = '\n';
+        }
+        return static_cast<int>(n);
+    }
     int rewrite_line(std::string_view line, TextOut& out) override {
         if (line.size() == kVectorColumns && line_class(line) == LineClass::vector) return rewrite_vector(line, out);
         out.append(line);

@@ -21,6 +21,7 @@ EngineResult VectorOutput::open_next() {
 }
 
 EngineResult VectorOutput::close_current(bool end_of_run) {
+    drain();
     format_.write_closer(end_of_run, pending_);
     writer_.wait();
     file_->out().write(pending_.view().data(), static_cast<std::streamsize>(pending_.size()));
@@ -36,12 +37,14 @@ EngineResult VectorOutput::close_current(bool end_of_run) {
 }
 
 void VectorOutput::emit_other_line(std::string_view line) {
+    drain();
     if (line_class(line) == LineClass::vector) ++total_;
     per_file_ += format_.rewrite_line(line, pending_);
     flush_if_large();
 }
 
 void VectorOutput::write_raw(std::string_view text) {
+    drain();
     pending_ += text;
     flush_if_large();
 }

@@ -66,6 +66,11 @@ public:
         return with_clock_return(v,
                                  [&](std::string_view x) { return static_cast<Format*>(this)->write_vector(x, out); });
     }
+    int rewrite_vectors(const Vector* vectors, std::size_t n, TextOut& out) final {
+        int written = 0;
+        for (std::size_t k = 0; k < n; ++k) written += rewrite_vector(std::string_view(vectors[k].data(), 5), out);
+        return written;
+    }
 };
 
 }  // namespace torvex::ate

@@ -2,6 +2,8 @@
 // and closes each file, and the block written once at the start of the first file.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +13,9 @@
 
 namespace torvex::ate {
 
+// One vector's five columns: ISPEN, MODE, SCLK, SDI, SDO.
+using Vector = std::array<char, 5>;
+
 class TesterFormat {
 public:
     virtual ~TesterFormat() = default;
@@ -19,6 +24,12 @@ public:
     virtual int rewrite_line(std::string_view line, TextOut& out) = 0;
     // The same for a line known to be a vector of five characters (the walk's own vectors).
     virtual int rewrite_vector(std::string_view vector, TextOut& out) { return rewrite_line(vector, out); }
+    // The same for `n` vectors in order.
+    virtual int rewrite_vectors(const Vector* vectors, std::size_t n, TextOut& out) {
+        int written = 0;
+        for (std::size_t k = 0; k < n; ++k) written += rewrite_vector(std::string_view(vectors[k].data(), 5), out);
+        return written;
+    }
     // After the header copy of every file; `file_number` counts from 0.
     virtual void write_opener(int /*file_number*/, TextOut& /*out*/) {}
     // Before a file is closed, at a split or at the end of the run.

@@ -2,6 +2,7 @@
 // when it is closed whole; every generated line goes through emit_line and the tester's rewriter.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,18 +31,26 @@ public:
         else
             emit_other_line(line);
     }
-    // A vector of five characters (the line class is known).
-    void emit_vector(std::string_view vector) {
-        ++total_;
-        per_file_ += format_.rewrite_vector(vector, pending_);
-        if (pending_.size() >= kFlushBytes) flush();
+    // A vector, column by column. Vectors gather in a batch that the tester rewrites in one go; anything
+    // else written, and the counts, take the batch first.
+    void emit_vector(char ispen, char mode, char sclk, char sdi, char sdo) {
+        if (batched_ == kBatch) drain();
+        Vector& v = batch_[batched_++];
+        v[0] = ispen, v[1] = mode, v[2] = sclk, v[3] = sdi, v[4] = sdo;
     }
+    void emit_vector(std::string_view v) { emit_vector(v[0], v[1], v[2], v[3], v[4]); }
     // Text written to the file as it is (header copies, tester blocks).
     void write_raw(std::string_view text);
-    TextOut& buffer() { return pending_; }
+    TextOut& buffer() {
+        drain();
+        return pending_;
+    }
 
-    std::int32_t per_file_count() const { return per_file_; }
-    std::int64_t total_vectors() const { return total_; }
+    std::int32_t per_file_count() {
+        drain();
+        return per_file_;
+    }
+    std::int64_t total_vectors() const { return total_ + static_cast<std::int64_t>(batched_); }
     int files_done() const { return files_done_; }
     int file_number() const { return number_; }
     TesterFormat& format() { return format_; }
@@ -53,7 +62,17 @@ private:
         if (pending_.size() >= kFlushBytes) flush();
     }
     void flush();
+    void drain() {
+        if (batched_ == 0) return;
+        total_ += static_cast<std::int64_t>(batched_);
+        per_file_ += format_.rewrite_vectors(batch_.data(), batched_, pending_);
+        batched_ = 0;
+        flush_if_large();
+    }
     void emit_other_line(std::string_view line);
+    static constexpr std::size_t kBatch = 256;
+    std::array<Vector, kBatch> batch_{};
+    std::size_t batched_ = 0;
     const OutputNaming& naming_;
     TesterFormat& format_;
     std::optional<files::FileReplacement> file_;

@@ -44,10 +44,7 @@ private:
     void emit_all(std::initializer_list<std::string_view> lines) {
         for (std::string_view line : lines) emit(line);
     }
-    void vector(char ispen, char mode, char sclk, char sdi, char sdo) {
-        const char line[5] = {ispen, mode, sclk, sdi, sdo};
-        out_.emit_vector(std::string_view(line, 5));
-    }
+    void vector(char ispen, char mode, char sclk, char sdi, char sdo) { out_.emit_vector(ispen, mode, sclk, sdi, sdo); }
     void walk_step(int i);
     void shift_bits(int i, std::uint16_t length);
     void read_bits(std::uint16_t length);
