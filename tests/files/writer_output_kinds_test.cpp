@@ -1,6 +1,7 @@
 // Every program's output over every kind of file that may stand under its name, driven as a user drives
-// it: torvex-cli processes (the board saved back, --trace, Read & Save, the UES rewrite, jedec new, the
-// .dld saves, downld.log, the .isp save) and quor's own writers (.LA, .CAP, PCX, QUOR.CFG). Afterwards no
+// it: torvex-cli processes (the board saved back, --trace, Read & Save, op readback, the UES rewrite, the
+// -o of jedec new, board new, sdn encode and svf export, the .dld saves, downld.log, the .isp save), quor
+// processes (the VCD export and import) and quor's own writers (.LA, .CAP, PCX, QUOR.CFG). Afterwards no
 // link or special file has been replaced, no temporary file is left, and the output holds either the
 // whole new contents or, when it was refused, its old ones, with the failure said in the writer's words.
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "dos/key_script.h"
 #include "quor/app/analyser_port.h"
 #include "quor/app/screens.h"
+#include "quor/model/file_formats.h"
 #include "tests/files/output_kinds.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,9 +43,9 @@ struct Outcome {
     bool crashed = false;  // ended by a signal: no refusal in the writer's words
 };
 
-// torvex-cli run in `dir` to its end; standard output and error together. A command that hangs is ended
-// by the alarm it inherits.
-Outcome run_cli(const fs::path& dir, const std::vector<std::string>& args) {
+// A program run in `dir` to its end; standard output and error together. A command that hangs is ended by
+// the alarm it inherits.
+Outcome run_program(const char* program, const fs::path& dir, const std::vector<std::string>& args) {
     int ends[2];
     if (::pipe(ends) != 0) return {false, "no pipe"};
     const pid_t child = ::fork();
@@ -55,10 +57,10 @@ Outcome run_cli(const fs::path& dir, const std::vector<std::string>& args) {
         ::dup2(ends[1], 1);
         ::dup2(ends[1], 2);
         ::alarm(60);
-        std::vector<char*> argv{const_cast<char*>(TORVEX_CLI)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(TORVEX_CLI, argv.data());
+        ::execv(program, argv.data());
         ::_exit(98);
     }
     ::close(ends[1]);
@@ -74,8 +76,12 @@ Outcome run_cli(const fs::path& dir, const std::vector<std::string>& args) {
     return outcome;
 }
 
+Outcome run_cli(const fs::path& dir, const std::vector<std::string>& args) {
+    return run_program(TORVEX_CLI, dir, args);
+}
+
 // The inputs every command works on, made once: the demo board, a fuse file for its first device, a
-// setup that programs it and one that reads it back.
+// setup that programs it, one of a JTAG chain, and a capture of quor's with its VCD form.
 struct Inputs {
     TempDir dir{"torvex-inputs"};
     Inputs() {
@@ -83,9 +89,16 @@ struct Inputs {
         const Outcome made = run_cli(dir.path(), {"jedec", "new", "--device", "4210", "--seed", "3", "-o", "a.jed"});
         EXPECT_EQ(made.succeeded, true) << made.said;
         dir.write("pv.dld", "4210  PV    a.jed \r\n5110  NOP     \r\n26M08  NOP     \r\nWXS07  NOP     \r\n");
+        dir.write("j.dld", "4210  JPV    a.jed \r\n");
+        std::ofstream capture(dir.file("c.LA"), std::ios::binary);
+        EXPECT_TRUE(quor::write_data_file(capture, quor::AnalyserState{}));
+        capture.close();
+        const Outcome vcd = run_program(QUOR, dir.path(), {"--export-vcd", "c.LA", "c.vcd"});
+        EXPECT_EQ(vcd.succeeded, true) << vcd.said;
     }
     void copy_to(const fs::path& work) const {
-        for (const char* name : {"p.board", "a.jed", "pv.dld"}) fs::copy_file(dir.path() / name, work / name);
+        for (const char* name : {"p.board", "a.jed", "pv.dld", "j.dld", "c.LA", "c.vcd"})
+            fs::copy_file(dir.path() / name, work / name);
     }
 };
 
@@ -195,6 +208,49 @@ const std::vector<Writer>& writers() {
              },
          .refusal = "File(s) given not found or cannot be opened.",
          .comparable = without_date},
+        {.name = "op readback",
+         .output_name = "back.jed",
+         .write =
+             [](const Place& p) {
+                 return cli_writer(p, {"--yes", "--port", "sim:p.board", "op", "readback", "--pos", "1", "OUT"});
+             },
+         .refusal = "Error opening output file.",
+         .comparable = without_date},
+        {.name = "board new",
+         .output_name = "new.board",
+         .write =
+             [](const Place& p) {
+                 return cli_writer(p, {"board", "new", "--chain", "4210,5110", "-o", "OUT"});
+             },
+         .refusal = "it is read-only"},
+        {.name = "sdn encode",
+         .output_name = "list.sdn",
+         .write =
+             [](const Place& p) {
+                 return cli_writer(p, {"sdn", "encode", "4210", "5110", "-o", "OUT"});
+             },
+         .refusal = "it is read-only"},
+        {.name = "svf export",
+         .output_name = "chain.svf",
+         .write =
+             [](const Place& p) {
+                 return cli_writer(p, {"svf", "export", "j.dld", "-o", "OUT"});
+             },
+         .refusal = "it is read-only"},
+        {.name = "quor VCD export",
+         .output_name = "c.vcd",
+         .write =
+             [](const Place& p) {
+                 return run_program(QUOR, p.work, {"--export-vcd", "c.LA", p.output});
+             },
+         .refusal = "it is read-only"},
+        {.name = "quor VCD import",
+         .output_name = "IMPORT.LA",
+         .write =
+             [](const Place& p) {
+                 return run_program(QUOR, p.work, {"--import-vcd", "c.vcd", p.output});
+             },
+         .refusal = "it is read-only"},
         {.name = "jedec new",
          .output_name = "n.jed",
          .write =
