@@ -14,6 +14,11 @@ namespace torvex::ate {
 
 namespace {
 
+// The header and the configuration text are copied into every vector file: a page of a tester's text,
+// nowhere near these.
+constexpr files::ReadLimit kHeaderFileLimit{.bytes = std::size_t{1} << 20, .kind = "a header file"};
+constexpr files::ReadLimit kConfigFileLimit{.bytes = std::size_t{1} << 20, .kind = "a tester configuration file"};
+
 std::string local_timestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -28,7 +33,7 @@ std::string local_timestamp() {
 // file then starts at 0000X. A last line without its newline gets one so the opener starts a line.
 EngineResult copy_header(VectorOutput& out, const std::string& header, bool continuation, std::string& problem) {
     if (!header.empty()) {
-        auto bytes = files::read_file_bytes(header);
+        auto bytes = files::read_file_bytes(header, kHeaderFileLimit);
         if (!bytes) {
             problem = bytes.error();
             return result::kHeaderFileMissing;
@@ -44,7 +49,7 @@ EngineResult copy_header(VectorOutput& out, const std::string& header, bool cont
 
 EngineResult write_genrad_config(VectorOutput& out, const std::string& config, std::string& problem) {
     if (config.empty()) return result::kOk;
-    auto bytes = files::read_file_bytes(config);
+    auto bytes = files::read_file_bytes(config, kConfigFileLimit);
     if (!bytes) {
         problem = bytes.error();
         return result::kConfigFileMissing;

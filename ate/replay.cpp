@@ -85,7 +85,9 @@ bool replay_one_file(ReplayRun& run, Signals& lines, MessageSink& messages, cons
                      const std::string& base, int i, ReplayOutcome& outcome) {
     const std::string name = replay_file_name(base, i);
     if (request.progress) request.progress(i, request.files, name, 0, 0);
-    const auto bytes = files::read_file_bytes(name, {.bytes = kMaxVectorFileBytes, .kind = "a vector file"});
+    // Vector files are the tester's text: a NUL byte, which no generated file holds, stops the reading.
+    const auto bytes =
+        files::read_file_bytes(name, {.bytes = kMaxVectorFileBytes, .kind = "a vector file", .text = true});
     if (!bytes) {
         say(messages, "\r\nFile name: %s is not found or invalid.\r\n", name);
         messages.show_message("\t" + bytes.error() + "\r\n");

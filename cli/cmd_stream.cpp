@@ -10,6 +10,7 @@
 #include "cli/console_ui.h"
 #include "cli/output_file.h"
 #include "shell/commands/chain_commands.h"
+#include "shell/commands/file_commands.h"
 #include "shell/commands/stream_commands.h"
 #include "stream/stream_file.h"
 
@@ -38,8 +39,14 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 // The stream of a setup file: opened as File Open does, then Build.
-bool build_from_setup(ConsoleShell& shell, shell::StreamCommands& stream, const std::string& setup) {
-    if (!shell.open_setup(setup)) return false;
+bool build_from_setup(CliContext& context, ConsoleShell& shell, shell::StreamCommands& stream,
+                      const std::string& setup) {
+    if (!shell.open_setup(setup)) {
+        // File Open has said it in its own words; the reason (a file too long names the limit) is said here.
+        if (const auto read = torvex::shell::read_setup_file(setup); !read)
+            context.err << "torvex-cli: " << read.error() << "\n";
+        return false;
+    }
     return shell::build_stream_command(shell.session(), stream);
 }
 
@@ -61,7 +68,7 @@ int build(CliContext& context, std::span<const std::string> args) {
     if (!shell) return status;
     shell::StreamCommands stream(shell->stream_holder());
     shell::ShellSession& session = shell->session();
-    bool ok = build_from_setup(*shell, stream, args[0]);
+    bool ok = build_from_setup(context, *shell, stream, args[0]);
     if (ok && output && is_standard_output(*output) && stream.holder->stream() != nullptr) {
         const stream::EncodedStream encoded = stream::encode_stream(*stream.holder->stream());
         ok = write_output(context, *output, [&](std::ostream& o) {
@@ -96,7 +103,7 @@ int play(CliContext& context, std::span<const std::string> args, bool verify) {
         shell->ui().queue_file_name(args[0]);
         ready = shell::load_isp_file(session, stream);
     } else {
-        ready = build_from_setup(*shell, stream, args[0]);
+        ready = build_from_setup(context, *shell, stream, args[0]);
     }
     bool ok = false;
     if (ready) ok = verify ? shell::verify_stream_command(session, stream) : shell::run_stream_command(session, stream);

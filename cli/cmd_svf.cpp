@@ -27,13 +27,10 @@ int usage(CliContext& context, std::string_view problem) {
 
 // The file read and checked whole; on failure the reason (with its line) has been written.
 std::optional<svf::File> load(CliContext& context, const std::string& path) {
-    auto bytes = files::read_file_bytes(path);
+    // SVF is text: a NUL byte is refused by the reader anyway (in a statement) and stops the reading here.
+    auto bytes = files::read_file_bytes(path, {.bytes = svf::kMaxSvfFileBytes, .kind = "an SVF file", .text = true});
     if (!bytes) {
         context.err << "torvex-cli: svf: " << bytes.error() << "\n";
-        return std::nullopt;
-    }
-    if (bytes->size() > svf::kMaxSvfFileBytes) {
-        context.err << "torvex-cli: svf: " << path << " is larger than " << svf::kMaxSvfFileBytes << " bytes\n";
         return std::nullopt;
     }
     const std::span<const char> text(reinterpret_cast<const char*>(bytes->data()), bytes->size());

@@ -1,9 +1,10 @@
 // Parsing key scripts and reading them from files.
 #include "dos/key_script.h"
 
-#include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include "files/read_file.h"
 
 namespace torvex::dos {
 namespace {
@@ -49,9 +50,10 @@ std::expected<std::vector<DosKey>, std::string> load_key_script(std::string_view
     // "@" alone or "@ ..." is the @ key typed, not a file.
     if (argument.size() < 2 || argument.front() != '@' || is_blank(argument[1])) return parse_key_script(argument);
     std::string path(argument.substr(1));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected("cannot open key script \"" + path + "\"");
-    auto keys = parse_key_script(in);
+    // A script of keys typed by hand or by a test: a megabyte is far past any.
+    const auto bytes = files::read_file_bytes(path, {.bytes = std::size_t{1} << 20, .kind = "a key script"});
+    if (!bytes) return std::unexpected("cannot open key script \"" + path + "\": " + bytes.error());
+    auto keys = parse_key_script(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!keys) return std::unexpected(keys.error() + " (" + path + ")");
     return keys;
 }

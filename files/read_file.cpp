@@ -22,8 +22,9 @@ std::string failure(const char* what, const std::filesystem::path& path, int err
 }
 
 // Every byte up to the end of the file or to `most`, read into the room the vector has; when none is left
-// it grows by `block` at first and then doubles, never past `most`. 0 or the errno of the failure.
-int read_all(int fd, std::size_t block, std::size_t most, std::vector<std::uint8_t>& bytes) {
+// it grows by `block` at first and then doubles, never past `most`. With `stop_at_nul`, the reading also
+// stops after the read that brought a NUL byte. 0 or the errno of the failure.
+int read_all(int fd, std::size_t block, std::size_t most, bool stop_at_nul, std::vector<std::uint8_t>& bytes) {
     for (;;) {
         if (bytes.size() >= most) return 0;
         if (bytes.size() == bytes.capacity())
@@ -34,6 +35,7 @@ int read_all(int fd, std::size_t block, std::size_t most, std::vector<std::uint8
         const ssize_t n = internal::system().read(fd, bytes.data() + had, room);
         bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
         if (n == 0) return 0;
+        if (stop_at_nul && n > 0 && std::memchr(bytes.data() + had, 0, static_cast<std::size_t>(n))) return 0;
         if (n < 0 && errno != EINTR) return errno;
     }
 }
@@ -65,9 +67,14 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std:
     const std::size_t most = limit.bytes + 1;  // one byte past the limit tells a file that is too long
     const std::size_t block = std::min(most, std::max<std::size_t>(65536, size_hint));
     std::vector<std::uint8_t> bytes;
-    const int error = read_all(fd, block, most, bytes);
+    const int error = read_all(fd, block, most, limit.text, bytes);
     system.close(fd);
     if (error != 0) return std::unexpected(failure("cannot read", path, error));
+    if (limit.text)
+        if (const void* nul = std::memchr(bytes.data(), 0, bytes.size()))
+            return std::unexpected("cannot read " + path.string() + ": " + std::string(limit.kind) +
+                                   " is text, but byte " +
+                                   std::to_string(static_cast<const std::uint8_t*>(nul) - bytes.data()) + " is a NUL");
     if (bytes.size() > limit.bytes)
         return std::unexpected("cannot read " + path.string() + ": " + std::string(limit.kind) + " may hold at most " +
                                std::to_string(limit.bytes) + " bytes");

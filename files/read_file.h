@@ -16,12 +16,16 @@ namespace torvex::files {
 struct ReadLimit {
     std::size_t bytes;
     std::string_view kind;  // e.g. "a fuse file"
+    // A text format whose reader refuses a NUL byte anyway: reading stops at the first one, so that a
+    // device that never ends (/dev/zero, /dev/urandom) is refused at once instead of at a large limit.
+    bool text = false;
 };
 
 // The file's bytes; the error text names the file and the reason (a directory is refused).
 std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::filesystem::path& path);
 // The same, but reading stops one byte past `limit` (a device or a FIFO that never ends included): a longer
-// file is refused with "cannot read PATH: a fuse file may hold at most N bytes".
+// file is refused with "cannot read PATH: a fuse file may hold at most N bytes"; a text one holding a NUL
+// byte with "cannot read PATH: an SVF file is text, but byte N is a NUL".
 std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::filesystem::path& path,
                                                                       const ReadLimit& limit);
 

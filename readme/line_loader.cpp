@@ -22,6 +22,7 @@ public:
     }
 
     bool failed() const { return failed_; }
+    bool past_limit() const { return past_limit_; }
 
     // The next line without its end, cut to 255 characters; call only when !at_end(). The view is valid
     // until the next call.
@@ -76,7 +77,7 @@ private:
     void fill() {
         next_ = 0;
         filled_ = 0;
-        if (failed_ || ended_) return;
+        if (failed_ || ended_ || past_limit_) return;
         std::streambuf* source = in_.rdbuf();
         if (source == nullptr) return;
         try {
@@ -85,8 +86,14 @@ private:
                 if (std::char_traits<char>::eq_int_type(source->sgetc(), std::char_traits<char>::eof())) return;
                 available = std::max<std::streamsize>(source->in_avail(), 1);
             }
-            available = std::min<std::streamsize>(available, static_cast<std::streamsize>(kBufferBytes));
+            if (taken_ == kMaxTextBytes) {
+                past_limit_ = true;  // a byte more stands there
+                return;
+            }
+            available = std::min<std::streamsize>(
+                available, static_cast<std::streamsize>(std::min(kBufferBytes, kMaxTextBytes - taken_)));
             filled_ = static_cast<std::size_t>(source->sgetn(buffer_.get(), available));
+            taken_ += filled_;
         } catch (...) {
             failed_ = true;
             in_.setstate(std::ios::badbit);
@@ -103,7 +110,9 @@ private:
     std::size_t filled_ = 0;
     bool ended_ = false;  // a Ctrl-Z was met
     bool failed_ = false;
-    std::string spill_;  // a line that runs across two buffer fills
+    std::size_t taken_ = 0;    // bytes taken from the stream
+    bool past_limit_ = false;  // more than kMaxTextBytes stood in it
+    std::string spill_;        // a line that runs across two buffer fills
 };
 
 }  // namespace
@@ -126,6 +135,7 @@ LoadedText load_lines(std::istream& in, const LoadHooks& hooks, std::optional<st
         if (text.lines.size() == kMaxLines) break;
     }
     if (reader.failed()) text.read_error = "read error";
+    text.stopped_at_byte_limit = reader.past_limit();
     return text;
 }
 

@@ -18,6 +18,9 @@ inline constexpr std::size_t kMaxLineLength = 255;
 inline constexpr std::size_t kProgressInterval = 51;
 // Loading stops when the largest free block falls below this.
 inline constexpr std::size_t kLowMemoryBytes = 1000;
+// Reading stops after this many bytes: 15000 lines of any sensible length come far sooner, and a device
+// that never ends (/dev/zero) or never ends a line is not read for ever.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
 
 struct LoadHooks {
     // Before line k = 51, 102, 153, ...; also when the file has ended just before line k.
@@ -29,6 +32,7 @@ struct LoadHooks {
 struct LoadedText {
     LineTable lines;
     bool stopped_for_memory = false;
+    bool stopped_at_byte_limit = false;  // the text went on past kMaxTextBytes
     // Set when reading failed; lines holds what was read before.
     std::optional<std::string> read_error;
 };

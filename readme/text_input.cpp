@@ -76,10 +76,16 @@ std::string shown_bytes(std::string text) {
 std::unique_ptr<std::istream> open_text_input(const std::string& file_name, std::istream& standard_input) {
     std::unique_ptr<std::istream> raw;
     if (file_name == "-") {
-        // Read to its end, but no further than the limit (a pipe from /dev/zero never ends).
-        std::string text(kWholeTextLimit, '\0');
-        standard_input.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(standard_input.gcount()));
+        // Read to its end, but no further than the limit (a pipe from /dev/zero never ends); the room grows
+        // with what comes, so a short text takes little.
+        std::string text;
+        std::array<char, 65536> block;
+        while (text.size() < kWholeTextLimit) {
+            standard_input.read(block.data(),
+                                static_cast<std::streamsize>(std::min(block.size(), kWholeTextLimit - text.size())));
+            text.append(block.data(), static_cast<std::size_t>(standard_input.gcount()));
+            if (!standard_input) break;
+        }
         return std::make_unique<std::istringstream>(shown_bytes(std::move(text)));
     } else {
         std::error_code error;

@@ -84,6 +84,9 @@ void Viewer::load(std::istream& file, const std::string& file_name) {
     if (text.read_error) {
         notice_ = "Read error in \"" + file_name + "\": showing the " + std::to_string(lines_.size()) +
                   " lines read before it";
+    } else if (text.stopped_at_byte_limit) {
+        notice_ = "\"" + file_name + "\" is longer than " + std::to_string(kMaxTextBytes) + " bytes: showing the " +
+                  std::to_string(lines_.size()) + " lines read before";
     }
 }
 

@@ -164,9 +164,8 @@ BuildRows scan_build_rows(std::string_view text) {
 }
 
 BuildRows scan_build_rows_file(const std::string& path) {
-    auto bytes = files::read_file_bytes(path);
+    auto bytes = files::read_file_bytes(path, {.bytes = kWorkingFileLimit, .kind = "a setup file"});
     if (!bytes) return refused(result::kFileNotFound, bytes.error());
-    if (bytes->size() > kWorkingFileLimit) return refused(result::kFileNotFound, path + " is too large");
     return scan_build_rows(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 

@@ -196,13 +196,8 @@ EngineResult save_stream(const TurboStream& stream, const std::string& path, std
 }
 
 LoadedStream load_stream(const std::string& path) {
-    std::error_code ec;
-    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kStreamFileLimit)
-        return refused(result::kFileNotFound, path + " is larger than any stream file");
-    auto bytes = files::read_file_bytes(path);
+    auto bytes = files::read_file_bytes(path, {.bytes = kStreamFileLimit, .kind = "a stream file"});
     if (!bytes) return refused(result::kFileNotFound, bytes.error());
-    if (bytes->size() > kStreamFileLimit)
-        return refused(result::kFileNotFound, path + " is larger than any stream file");
     return decode_stream(*bytes);
 }
 

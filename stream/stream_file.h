@@ -16,7 +16,8 @@ namespace torvex::stream {
 
 inline constexpr std::uint8_t kIspKind = 0x0F;
 inline constexpr std::uint8_t kJtagKind = 0xF0;
-inline constexpr std::size_t kStreamFileLimit = 64u << 20;  // far above a 60-device chain's stream
+// A 60-device chain of the largest device makes a stream of 1.3 MB.
+inline constexpr std::size_t kStreamFileLimit = 16u << 20;
 
 struct EncodedStream {
     std::vector<std::uint8_t> bytes;

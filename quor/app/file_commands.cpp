@@ -36,13 +36,17 @@ std::string data_file_name(const std::string& name) {
     return with_extension(name, ".LA");
 }
 
+std::expected<void, std::string> read_data_file_at(const std::filesystem::path& path, AnalyserState& state) {
+    return files::read_file(path, {.bytes = kDataFileSize, .kind = "a data file"},
+                            [&](std::istream& in) { return read_data_file(in, state); });
+}
+
 void load_data_file(Session& s) {
     data_file_title(s, "LOAD FILE");
     const std::string name = prompt_file_name(s);
     if (name.empty()) return;
     s.io_error = false;
-    const auto loaded =
-        files::read_file(s.file(data_file_name(name)), [&](std::istream& in) { return read_data_file(in, s.state); });
+    const auto loaded = read_data_file_at(s.file(data_file_name(name)), s.state);
     s.io_error = !loaded;
     report_io_error(s);
 }
@@ -59,10 +63,12 @@ void save_data_file(Session& s) {
 }
 
 void read_settings_file(Session& s) {
-    (void)files::read_file(s.file("QUOR.CFG"), [&](std::istream& in) {
-        read_config(in, s.state.settings);
-        return true;
-    });
+    // A missing or unreadable settings file leaves the settings as they are, without a word.
+    (void)files::read_file(s.file("QUOR.CFG"), {.bytes = kConfigFileSize, .kind = "a settings file"},
+                           [&](std::istream& in) {
+                               read_config(in, s.state.settings);
+                               return true;
+                           });
 }
 
 void write_settings_file(Session& s) {

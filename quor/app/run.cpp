@@ -16,7 +16,12 @@
 #include "quor/model/vcd.h"
 
 namespace torvex::quor {
+
 namespace {
+
+// A dump is text (a NUL byte stops the reading); 32 channels changing at every one of 32768 samples take
+// 3.4 MB, and a dump of a longer capture, whose window is taken, may hold far more.
+constexpr files::ReadLimit kVcdFileLimit{.bytes = std::size_t{256} << 20, .kind = "a VCD file", .text = true};
 
 // Keys of a person at the window, or of a script (also the empty script of --headless alone).
 class KeySupply {
@@ -118,8 +123,7 @@ int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (!options.data_file.empty()) {
         const auto loaded = is_capture(options.data_file)
                                 ? load_capture(session, options.data_file, options.window, err)
-                                : files::read_file(session.file(data_file_name(options.data_file)),
-                                                   [&](std::istream& in) { return read_data_file(in, session.state); });
+                                : read_data_file_at(session.file(data_file_name(options.data_file)), session.state);
         if (!loaded) {
             err << "quor: " << loaded.error() << "\n";
             return 1;
@@ -134,8 +138,7 @@ int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err) {
 int export_vcd(const std::string& data_file, const std::string& vcd_file, std::optional<std::int64_t> period_fs,
                std::ostream& out, std::ostream& err) {
     AnalyserState state;
-    const auto loaded =
-        files::read_file(data_file_name(data_file), [&](std::istream& in) { return read_data_file(in, state); });
+    const auto loaded = read_data_file_at(data_file_name(data_file), state);
     if (!loaded) {
         err << "quor: " << loaded.error() << "\n";
         return 1;
@@ -172,7 +175,7 @@ int import_vcd(const std::string& vcd_file, const std::string& data_file, const 
                std::ostream& err) {
     std::optional<VcdImport> imported;
     std::string problem;
-    const auto read = files::read_file(vcd_file, [&](std::istream& in) {
+    const auto read = files::read_file(vcd_file, kVcdFileLimit, [&](std::istream& in) {
         auto r = read_vcd(in, window);
         if (!r) {
             problem = r.error();

@@ -1,6 +1,8 @@
 // The screens and dialogs of quor, each drawing on the session's graphics and reading its keys.
 #pragma once
 
+#include <expected>
+#include <filesystem>
 #include <string>
 
 #include "quor/app/session.h"
@@ -16,6 +18,9 @@ void drive_analyser_idle(Session& s);
 
 // Files and the printer. A data file name without ".LA" gets it.
 std::string data_file_name(const std::string& name);
+// Reads the .LA file at `path` into `state`, no further than the format's size (a longer file or a device
+// that never ends is refused); the error names the file and the limit.
+std::expected<void, std::string> read_data_file_at(const std::filesystem::path& path, AnalyserState& state);
 void load_data_file(Session& s);
 void save_data_file(Session& s);
 void write_text_page_to_file(Session& s, const std::string& name);

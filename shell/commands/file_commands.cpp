@@ -16,9 +16,6 @@ constexpr std::string_view kDldOpenFilter = "DLD (*.dld)|*.dld|ALL (*.*)|*.*||";
 constexpr std::string_view kDldSaveFilter = "DLD (*.dld)|*.dld|ALL (*.*)|*.*";
 constexpr std::string_view kFileTitlePrefix = "File:  ";
 
-// Sixty rows of a setup file take a few kilobytes; a megabyte is far past any setup.
-constexpr files::ReadLimit kSetupFileLimit{.bytes = std::size_t{1} << 20, .kind = "a setup file"};
-
 void report_file_error(ShellSession& session, const std::string& path, std::string_view what) {
     const std::string text = "\r\nError opening file\r\n" + path + ".\r\nNo " + std::string(what) + " is done.\r\n";
     session.ui().message_box(text, kFileErrorTitle, BoxIcon::warning, BoxButtons::ok);

@@ -6,9 +6,13 @@
 #include <expected>
 #include <vector>
 
+#include "files/read_file.h"
 #include "shell/commands/shell_session.h"
 
 namespace torvex::shell {
+
+// Sixty rows of a setup file take a few kilobytes; a megabyte is far past any setup.
+inline constexpr files::ReadLimit kSetupFileLimit{.bytes = std::size_t{1} << 20, .kind = "a setup file"};
 
 enum class SaveOutcome {
     nothing_open,  // no setup: nothing done

@@ -1,7 +1,12 @@
 // Reading a named file whole: every byte as it is, past the first block, and the failures named.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "files/read_file.h"
 #include "tests/support/temp_dir.h"
@@ -32,6 +37,51 @@ TEST(ReadFileBytes, AMissingFileAndADirectoryAreRefusedByName) {
         ASSERT_FALSE(bytes.has_value()) << path;
         EXPECT_NE(bytes.error().find(path), std::string::npos) << bytes.error();
     }
+}
+
+// A limit of 1000 bytes: a file of the limit is read, one byte more is refused naming file and limit; a text
+// format stops at a NUL byte and says where; a FIFO whose writer never stops is read no further.
+TEST(ReadFileBytes, ALimitIsHeldWhileReading) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        bool text;
+        const char* refused;  // what the error says, or nullptr when the file is read whole
+    };
+    const Case cases[] = {
+        {"at the limit", std::string(1000, 'a'), false, nullptr},
+        {"a byte past it", std::string(1001, 'a'), false, "a test file may hold at most 1000 bytes"},
+        {"a NUL in a binary format", std::string("ab\0cd", 5), false, nullptr},
+        {"a NUL in a text format", std::string("ab\0cd", 5), true, "a test file is text, but byte 2 is a NUL"},
+        {"text past the limit", std::string(5000, 'a'), true, "a test file may hold at most 1000 bytes"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write("f", c.contents);
+        const auto bytes = read_file_bytes(path, {.bytes = 1000, .kind = "a test file", .text = c.text});
+        if (c.refused == nullptr) {
+            ASSERT_TRUE(bytes.has_value()) << bytes.error();
+            EXPECT_TRUE(std::string(bytes->begin(), bytes->end()) == c.contents);
+        } else {
+            ASSERT_FALSE(bytes.has_value());
+            EXPECT_EQ(bytes.error(), "cannot read " + path + ": " + c.refused);
+        }
+    }
+    const std::string fifo = dir.file("endless");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto old_handler = std::signal(SIGPIPE, SIG_IGN);  // the writer finds the pipe broken instead
+    std::thread writer([&] {
+        std::FILE* out = std::fopen(fifo.c_str(), "w");
+        const std::string block(4096, 'z');
+        while (out != nullptr && std::fwrite(block.data(), 1, block.size(), out) == block.size()) {}
+        if (out != nullptr) std::fclose(out);  // the reader has gone: the pipe is broken
+    });
+    const auto bytes = read_file_bytes(fifo, {.bytes = 100000, .kind = "a test file"});
+    writer.join();
+    std::signal(SIGPIPE, old_handler);
+    ASSERT_FALSE(bytes.has_value());
+    EXPECT_NE(bytes.error().find("may hold at most 100000 bytes"), std::string::npos) << bytes.error();
 }
 
 // The stream reader sees every byte; a file it cannot open, or contents it refuses, are failures by name.
