@@ -58,7 +58,7 @@ bool is_capture(const std::string& name) {
 std::expected<void, std::string> load_capture(Session& session, const std::string& name, const VcdWindow& window,
                                               std::ostream& err) {
     std::string problem;
-    const auto read = files::read_file(session.file(name), [&](std::istream& in) {
+    const auto read = files::read_file(session.file(name), kVcdFileLimit, [&](std::istream& in) {
         auto imported = read_vcd(in, window);
         if (!imported) {
             problem = imported.error();

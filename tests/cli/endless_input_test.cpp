@@ -148,6 +148,12 @@ const Reader kReaders[] = {
          return plain({"--import-vcd", f, "OUT"});
      },
      1, "a VCD file is text, but byte "},
+    {"quor viewing a VCD capture", Program::quor,
+     [](const std::string& f, const Workspace& dir, std::string& named) {
+         named = dir.link("Z.vcd", f);
+         return plain({"--headless", named});
+     },
+     1, "a VCD file is text, but byte "},
     {"quor's key script", Program::quor,
      [](const std::string& f, const Workspace&, std::string&) {
          return plain({"--headless", "--keys", "@" + f});
