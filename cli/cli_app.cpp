@@ -59,8 +59,11 @@ int run_cli(std::span<const std::string> args, CliContext& context) {
     }
     const CliCommand* command = find_command(line->command);
     if (!command) return unknown_command(context, line->command);
-    if (line->options.json && !has_json_output(command->name)) {
-        context.err << "torvex-cli: " << command->name << " has no --json output\n";
+    if (line->options.json && !has_json_output(command->name, line->args)) {
+        // "jedec new has no --json output" where other forms of the command have one.
+        const bool some_form = has_json_output(command->name, {});
+        context.err << "torvex-cli: " << command->name
+                    << (some_form && !line->args.empty() ? " " + line->args.front() : "") << " has no --json output\n";
         return kExitUsage;
     }
     if (const auto clash = output_clash(*line, context)) {

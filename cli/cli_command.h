@@ -16,12 +16,18 @@ inline constexpr int kExitOk = 0;      // the command's outcome is successful
 inline constexpr int kExitFailed = 1;  // the work ran and failed (engine result, verify, file error)
 inline constexpr int kExitUsage = 2;   // bad options or arguments; nothing was done
 
-// What the global options (given before the command) say.
+// How much a command says on the console: --quiet, the default, --verbose.
+enum class Verbosity { quiet, normal, verbose };
+
+// What the global options (before or after the command) say; cli/output_mode.h turns the output options
+// into the streams every command writes to.
 struct GlobalOptions {
     std::optional<std::string> port;        // --port SPEC, else TORVEX_PORT, else the demo board
     std::optional<std::string> trace_file;  // --trace FILE
     std::optional<bool> answer;             // --yes (true) / --no (false): answers to questions
     bool json = false;                      // --json: one JSON document on standard output
+    Verbosity verbosity = Verbosity::normal;  // -q / --quiet, -v / --verbose
+    bool progress = false;                    // --progress: the progress line also where there is no terminal
     bool wait_for_board = true;             // --no-wait: a board file another program holds is refused
 };
 
@@ -45,7 +51,8 @@ struct CliCommand {
 // Every command, in the order --help lists them.
 std::span<const CliCommand> command_table();
 
-// True for the commands that write one JSON document with --json (docs/json-output.md).
-bool has_json_output(std::string_view command);
+// True for the commands (and subcommands, the first of `args`) that write one JSON document with --json
+// (docs/json-output.md).
+bool has_json_output(std::string_view command, std::span<const std::string> args);
 
 }  // namespace torvex::cli

@@ -11,6 +11,7 @@
 #include "ate/generator.h"
 #include "cli/ate_commands.h"
 #include "cli/console_ui.h"
+#include "cli/json_output.h"
 #include "shell/commands/ate_generation.h"
 
 namespace torvex::cli {
@@ -50,6 +51,7 @@ int type_of(ate::Tester tester) {
 
 int run_ate_generate(CliContext& context, std::span<const std::string> args) {
     shell::AteOptions fields;
+    std::string tester_name;
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& a = args[k];
         if (a == "--no-blank-check") {
@@ -61,6 +63,7 @@ int run_ate_generate(CliContext& context, std::span<const std::string> args) {
         if (a == "--tester") {
             const auto tester = ate::tester_from_key(value);
             if (!tester) return usage(context, "unknown tester '" + value + "'");
+            tester_name = value;
             fields.tester_type = type_of(*tester);
         } else if (a == "--source") {
             fields.source_file = value;
@@ -87,13 +90,26 @@ int run_ate_generate(CliContext& context, std::span<const std::string> args) {
     if (fields.tester_type < 0) return usage(context, "which tester? (--tester)");
     if (fields.source_file.empty() || fields.output_base.empty())
         return usage(context, "--source and --out are needed");
-    ConsoleUi ui(context.out, context.err, nullptr, context.options.answer, context.out_is_terminal);
+    const OutputMode mode(context);
+    ConsoleUi ui(mode, nullptr, context.options.answer, progress_options(mode, nullptr));
     shell::AteOptions kept;
     const shell::AteGenerationResult r = shell::run_ate_generation(ui, kept, fields);
     if (!r.close_dialog) return kExitUsage;  // a needed value is missing; the text says so
-    context.out << "\nate generate: " << r.files << " file(s) written, " << r.vectors
-                << " vector(s): " << (r.result == result::kOk ? "successful" : "failed") << "\n";
-    return r.result == result::kOk ? kExitOk : kExitFailed;
+    const bool ok = r.result == result::kOk;
+    if (mode.json()) {
+        write_json(mode, {{"ok", ok},
+                          {"tester", tester_name},
+                          {"source", fields.source_file},
+                          {"out", fields.output_base},
+                          {"files", r.files},
+                          {"vectors", r.vectors},
+                          {"code", r.result},
+                          {"result", result_text(r.result)}});
+    } else {
+        mode.results() << "\nate generate: " << r.files << " file(s) written, " << r.vectors
+                       << " vector(s): " << (ok ? "successful" : "failed") << "\n";
+    }
+    return ok ? kExitOk : kExitFailed;
 }
 
 }  // namespace torvex::cli

@@ -5,6 +5,7 @@
 
 #include "cli/ate_commands.h"
 #include "cli/console_ui.h"
+#include "cli/json_output.h"
 #include "shell/commands/ate_simulation.h"
 
 namespace torvex::cli {
@@ -32,22 +33,40 @@ int run_ate_replay(CliContext& context, std::span<const std::string> args) {
     fields.base_name = args[0];
     // The count is refused before any port is opened, with the dialog's own text.
     if (!shell::simulation_file_count(fields.file_count)) return usage(context, shell::kSimulationCountRangeText);
+    const OutputMode mode(context);
+    shell::SimulationResult result;
+    const auto end = [&](ConsoleShell* shell, int status) {
+        if (!mode.json())
+            mode.results() << "\nate replay: " << result.files_played << " file(s) played, " << result.files_failed
+                           << " failed, " << result.vectors
+                           << " vector(s) applied: " << (result.successful ? "successful" : "failed") << "\n";
+        const bool simulated = shell && shell->simulated();
+        if (shell) status = shell->finish(status);
+        if (mode.json())
+            write_json(mode, {{"ok", status == kExitOk},
+                              {"base", fields.base_name},
+                              {"started", result.started},
+                              {"files_played", result.files_played},
+                              {"files_failed", result.files_failed},
+                              {"vectors", result.vectors},
+                              {"simulated_board", simulated}});
+        return status;
+    };
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
-    if (!shell) return status;
+    if (!shell) return end(nullptr, status);
     shell->changes_devices();  // the vectors drive the devices' pins as a tester would: they may program
     shell::SimulationOptions options;
-    shell::SimulationResult result = shell::run_simulation_ok(shell->session(), options, fields);
+    result = shell::run_simulation_ok(shell->session(), options, fields);
     // OK with no port assigned only assigns one; the person presses OK again.
     if (!result.started && shell->session().port_selected())
         result = shell::run_simulation_ok(shell->session(), options, fields);
     if (!result.started) {
         context.err << "torvex-cli: ate replay: the replay did not start (no port with the cable)\n";
+        if (mode.json()) return end(shell.get(), kExitFailed);
         return shell->finish(kExitFailed);
     }
-    context.out << "\nate replay: " << result.files_played << " file(s) played, " << result.files_failed << " failed, "
-                << result.vectors << " vector(s) applied: " << (result.successful ? "successful" : "failed") << "\n";
-    return shell->finish(result.successful ? kExitOk : kExitFailed);
+    return end(shell.get(), result.successful ? kExitOk : kExitFailed);
 }
 
 }  // namespace torvex::cli

@@ -9,6 +9,7 @@
 #include "catalog/nearest_names.h"
 #include "cli/board_commands.h"
 #include "cli/output_file.h"
+#include "cli/json_output.h"
 #include "port/quoted_text.h"
 #include "sim/board_file.h"
 #include "sim/simulated_board.h"
@@ -96,37 +97,78 @@ int board_new(CliContext& context, std::span<const std::string> args) {
     return kExitOk;
 }
 
-int board_show(CliContext& context, std::span<const std::string> args) {
-    if (args.size() != 1) return usage(context, "show takes one board file");
-    auto loaded = sim::load_board_file(args[0]);
-    if (!loaded) {
-        context.err << "torvex-cli: " << loaded.error().text() << "\n";
-        return kExitFailed;
-    }
-    const sim::BoardDescription board = (*loaded)->description();
+std::string mode_text(const sim::DeviceDescription& device, bool jtag) {
+    std::string mode = jtag ? "JTAG" : "ISP";
+    if (device.non_isp) mode += " non-ISP";
+    if (device.no_answer) mode += " silent";
+    if (!device.weak_fuses.empty()) mode += " weak";
+    return mode;
+}
+
+// The board file's description is the record; these are its two forms.
+void show_board_text(std::ostream& out, const std::string& file, const sim::BoardDescription& board) {
     const bool jtag = board.operation == sim::ChainOperation::jtag;
-    context.out << "board " << args[0] << ": LPT" << board.lpt << ", " << board.devices.size() << " devices, "
-                << (jtag ? "JTAG" : "ISP") << ", " << cable_text(board.cable) << ", power "
-                << (board.power ? "on" : "off");
-    if (board.power_lost_after_clock) context.out << " (lost after clock " << *board.power_lost_after_clock << ")";
-    context.out << ", SDO floats " << float_text(board.sdo_float);
-    if (board.sdo_stuck) context.out << ", SDO stuck at " << *board.sdo_stuck;
-    context.out << "\n";
-    context.out << "pos  model         mode              security  checksum  UES\n";
+    out << "board " << file << ": LPT" << board.lpt << ", " << board.devices.size() << " devices, "
+        << (jtag ? "JTAG" : "ISP") << ", " << cable_text(board.cable) << ", power " << (board.power ? "on" : "off");
+    if (board.power_lost_after_clock) out << " (lost after clock " << *board.power_lost_after_clock << ")";
+    out << ", SDO floats " << float_text(board.sdo_float);
+    if (board.sdo_stuck) out << ", SDO stuck at " << *board.sdo_stuck;
+    out << "\n";
+    out << "pos  model         mode              security  checksum  UES\n";
     int position = 0;
     for (const sim::DeviceDescription& device : board.devices) {
         ++position;
-        std::string mode = jtag ? "JTAG" : "ISP";
-        if (device.non_isp) mode += " non-ISP";
-        if (device.no_answer) mode += " silent";
-        if (!device.weak_fuses.empty()) mode += " weak";
         char line[96];
         std::snprintf(line, sizeof line, "%3d  %-12.12s  %-16.16s  %-8s  %04X      ", position,
-                      std::string(device_row(device.table_row).model_name).c_str(), mode.c_str(),
+                      std::string(device_row(device.table_row).model_name).c_str(), mode_text(device, jtag).c_str(),
                       device.security ? "set" : "off", static_cast<unsigned>(sim::fuse_checksum(device)));
-        context.out << line << sim::ues_hex(device) << "\n";
-        for (const std::string& event : device.events) context.out << "     event: " << event << "\n";
+        out << line << sim::ues_hex(device) << "\n";
+        for (const std::string& event : device.events) out << "     event: " << event << "\n";
     }
+}
+
+nlohmann::json board_document(const std::string& file, const sim::BoardDescription& board) {
+    const bool jtag = board.operation == sim::ChainOperation::jtag;
+    const auto or_null = [](const auto& value) { return value ? nlohmann::json(*value) : nlohmann::json(); };
+    nlohmann::json devices = nlohmann::json::array();
+    int position = 0;
+    for (const sim::DeviceDescription& device : board.devices) {
+        devices.push_back({{"position", ++position},
+                           {"model", std::string(device_row(device.table_row).model_name)},
+                           {"mode", mode_text(device, jtag)},
+                           {"non_isp", device.non_isp},
+                           {"silent", device.no_answer},
+                           {"weak", !device.weak_fuses.empty()},
+                           {"security", device.security},
+                           {"checksum", hex4(sim::fuse_checksum(device))},
+                           {"ues", sim::ues_hex(device)},
+                           {"events", device.events}});
+    }
+    return {{"ok", true},
+            {"file", file},
+            {"port", "LPT" + std::to_string(board.lpt)},
+            {"chain", jtag ? "JTAG" : "ISP"},
+            {"cable", cable_text(board.cable)},
+            {"power", board.power},
+            {"power_lost_after_clock", or_null(board.power_lost_after_clock)},
+            {"sdo_floats", float_text(board.sdo_float)},
+            {"sdo_stuck", or_null(board.sdo_stuck)},
+            {"devices", devices}};
+}
+
+int board_show(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 1) return usage(context, "show takes one board file");
+    const OutputMode mode(context);
+    auto loaded = sim::load_board_file(args[0]);
+    if (!loaded) {
+        context.err << "torvex-cli: " << loaded.error().text() << "\n";
+        if (mode.json()) write_json(mode, {{"ok", false}, {"file", args[0]}, {"error", loaded.error().text()}});
+        return kExitFailed;
+    }
+    if (mode.json())
+        write_json(mode, board_document(args[0], (*loaded)->description()));
+    else
+        show_board_text(mode.results(), args[0], (*loaded)->description());
     return kExitOk;
 }
 

@@ -12,6 +12,7 @@
 #include "cli/console_ui.h"
 #include "cli/jedec_commands.h"
 #include "cli/output_file.h"
+#include "cli/json_output.h"
 #include "engine/result_text.h"
 #include "jedec/creation_date.h"
 #include "jedec/fuse_layout.h"
@@ -29,21 +30,10 @@ constexpr std::string_view kUsage =
     "usage: torvex-cli jedec info FILE\n"
     "       torvex-cli jedec new --device MODEL [--seed N] [--security] [--ues HEX] -o FILE\n";
 
-std::string hex4(std::uint32_t v) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(v & 0xFFFFu));
-    return text;
-}
-
-// The result's text without its leading and trailing line breaks and tabs.
+// "-9 File ... is not a valid file ...": the code, then its text.
 std::string result_line(EngineResult code) {
-    std::string text = engine_result_text(code, 0, nullptr, 1).value_or("");
-    const auto first = text.find_first_not_of("\r\n\t ");
-    const auto last = text.find_last_not_of("\r\n\t ");
-    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    char head[16];
-    std::snprintf(head, sizeof head, "%d", code);
-    return text.empty() ? std::string(head) : std::string(head) + " " + text;
+    const std::string text = result_text(code);
+    return text.empty() ? std::to_string(code) : std::to_string(code) + " " + text;
 }
 
 std::string row_text(const JedecRead& read) {
@@ -51,26 +41,20 @@ std::string row_text(const JedecRead& read) {
     return std::to_string(read.image.device_row) + " " + std::string(device_row(read.image.device_row).model_name);
 }
 
-int jedec_info(CliContext& context, std::span<const std::string> args) {
-    if (args.size() != 1) {
-        context.err << kUsage;
-        return kExitUsage;
-    }
-    std::vector<std::uint8_t> bytes;
-    if (std::string reason; load_file_bytes(args[0], bytes, &reason) != result::kOk) {
-        context.err << "torvex-cli: " << reason << "\n";
-        context.out << "result: " << result_line(result::kFileNotFound) << "\n";
-        return kExitFailed;
-    }
-    const JedecRead isp = get_jedec_file(bytes, ChainKind::isp);
-    const JedecRead jtag = get_jedec_file(bytes, ChainKind::jtag);
-    const JedecImage& im = isp.image;
-    std::ostream& out = context.out;
+// What the reader finds in one fuse file, read for both chain kinds: shown as lines or as the document.
+struct JedecInfo {
+    std::string file;
+    JedecRead isp;
+    JedecRead jtag;
+};
+
+void show_info_text(std::ostream& out, const JedecInfo& info) {
+    const JedecImage& im = info.isp.image;
     auto optional_number = [](bool present, long value) {
         return present ? std::to_string(value) : std::string("absent");
     };
 
-    out << "file: " << args[0] << "\n";
+    out << "file: " << info.file << "\n";
     out << "QF: " << optional_number(im.fuse_count != 0, im.fuse_count) << "\n";
     out << "QP: " << optional_number(im.pin_count != 0, im.pin_count) << "\n";
     out << "G: " << optional_number(im.security != kNoSecurityField, im.security) << "\n";
@@ -104,10 +88,74 @@ int jedec_info(CliContext& context, std::span<const std::string> args) {
         out << "transmission checksum: absent, computed " << hex4(im.computed_transmission_checksum) << "\n";
     }
     out << "UES: " << (im.ues_present ? "present" : "absent") << "\n";
-    out << "device row in an ISP chain: " << row_text(isp) << "\n";
-    out << "device row in a JTAG chain: " << row_text(jtag) << "\n";
-    out << "result: " << result_line(isp.result) << "\n";
-    return isp.result == result::kOk ? kExitOk : kExitFailed;
+    out << "device row in an ISP chain: " << row_text(info.isp) << "\n";
+    out << "device row in a JTAG chain: " << row_text(info.jtag) << "\n";
+    out << "result: " << result_line(info.isp.result) << "\n";
+}
+
+nlohmann::json device_json(const JedecRead& read) {
+    if (read.result != result::kOk || read.image.device_row < 0) return nullptr;
+    return {{"row", read.image.device_row}, {"model", std::string(device_row(read.image.device_row).model_name)}};
+}
+
+nlohmann::json info_document(const JedecInfo& info) {
+    const JedecImage& im = info.isp.image;
+    auto number_or_null = [](bool present, long value) { return present ? nlohmann::json(value) : nlohmann::json(); };
+    const auto hex_or_null = [](const auto& value) { return value ? nlohmann::json(hex4(*value)) : nlohmann::json(); };
+    const std::uint16_t stated_fuse = im.stated_fuse_checksum.value_or(0) & 0xFFFFu;
+    nlohmann::json transmission = nullptr;
+    if (im.etx_seen) {
+        const auto& stated = im.stated_transmission_checksum;
+        transmission = {{"stated", hex_or_null(stated)},
+                        {"computed", hex4(im.computed_transmission_checksum)},
+                        {"computed_crlf", hex4(im.computed_transmission_checksum_crlf)},
+                        {"matches", stated ? nlohmann::json(*stated == im.computed_transmission_checksum ||
+                                                            *stated == im.computed_transmission_checksum_crlf)
+                                           : nlohmann::json()}};
+    }
+    return {{"ok", info.isp.result == result::kOk},
+            {"file", info.file},
+            {"QF", number_or_null(im.fuse_count != 0, im.fuse_count)},
+            {"QP", number_or_null(im.pin_count != 0, im.pin_count)},
+            {"G", number_or_null(im.security != kNoSecurityField, im.security)},
+            {"F", number_or_null(im.default_state.has_value(), im.default_state.value_or(0))},
+            {"fuse_checksum",
+             {{"stated", hex_or_null(im.stated_fuse_checksum)},
+              {"computed", hex4(im.computed_fuse_checksum)},
+              {"span", im.checksum_span},
+              {"matches", stated_fuse == im.computed_fuse_checksum && im.stated_fuse_checksum.value_or(0) <= 0xFFFFu}}},
+            {"transmission_checksum", transmission},
+            {"ues", im.ues_present},
+            {"isp_device", device_json(info.isp)},
+            {"jtag_device", device_json(info.jtag)},
+            {"code", info.isp.result},
+            {"result", result_text(info.isp.result)}};
+}
+
+int jedec_info(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 1) {
+        context.err << kUsage;
+        return kExitUsage;
+    }
+    const OutputMode mode(context);
+    std::vector<std::uint8_t> bytes;
+    if (std::string reason; load_file_bytes(args[0], bytes, &reason) != result::kOk) {
+        context.err << "torvex-cli: " << reason << "\n";
+        if (mode.json())
+            write_json(mode, {{"ok", false},
+                              {"file", args[0]},
+                              {"code", result::kFileNotFound},
+                              {"result", result_text(result::kFileNotFound)}});
+        else
+            mode.results() << "result: " << result_line(result::kFileNotFound) << "\n";
+        return kExitFailed;
+    }
+    const JedecInfo info{args[0], get_jedec_file(bytes, ChainKind::isp), get_jedec_file(bytes, ChainKind::jtag)};
+    if (mode.json())
+        write_json(mode, info_document(info));
+    else
+        show_info_text(mode.results(), info);
+    return info.isp.result == result::kOk ? kExitOk : kExitFailed;
 }
 
 std::tm creation_time() {

@@ -10,6 +10,9 @@
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
 #include "cli/failure_notes.h"
+#include "cli/json_output.h"
+#include "cli/output_mode.h"
+#include "engine/chain_driver.h"
 #include "engine/device/device_operations.h"
 #include "engine/result_text.h"
 #include "jedec/jedec_files.h"
@@ -44,6 +47,69 @@ const OpName* find_op(std::string_view name) {
     return nullptr;
 }
 
+// What one operation came to: shown as text (the checksum line; under --quiet the failure's text on
+// standard error, the engine's own lines being dropped) or as the document.
+struct OpRecord {
+    std::string_view operation;
+    int position = 0;
+    std::optional<std::string> device;  // the model at the position, once the scan found it
+    std::optional<std::string_view> file;
+    std::optional<EngineResult> code;  // none when nothing was run (a kept file, no connection)
+    std::optional<std::uint32_t> checksum;  // the full sum of a checksum read
+    bool simulated_board = false;
+};
+
+void show_op_text(const OutputMode& mode, const OpRecord& record) {
+    if (record.checksum) {
+        char line[64];
+        std::snprintf(line, sizeof line, "checksum %04x (full sum 0x%08x)\n",
+                      static_cast<unsigned>(*record.checksum & 0xFFFFu), static_cast<unsigned>(*record.checksum));
+        mode.results() << line;
+    }
+    if (mode.quiet() && record.code && *record.code != result::kOk)
+        mode.errors() << "torvex-cli: op " << record.operation << " --pos " << record.position << ": " << *record.code
+                      << " " << result_text(*record.code) << "\n";
+}
+
+nlohmann::json op_document(const OpRecord& record, bool ok) {
+    auto or_null = [](const auto& value) { return value ? nlohmann::json(*value) : nlohmann::json(); };
+    return {{"ok", ok},
+            {"operation", record.operation},
+            {"position", record.position},
+            {"device", or_null(record.device)},
+            {"file", or_null(record.file)},
+            {"code", or_null(record.code)},
+            {"result", record.code ? nlohmann::json(result_text(*record.code)) : nlohmann::json()},
+            {"checksum", record.checksum ? nlohmann::json(hex4(*record.checksum)) : nlohmann::json()},
+            {"full_checksum", or_null(record.checksum)},
+            {"simulated_board", record.simulated_board}};
+}
+
+// The operation on the scanned chain; the record's code and what was read.
+void run_scanned(Engine& engine, const OpName& op, OpRecord& record) {
+    EngineContext& c = engine.context();
+    const int position = record.position;
+    const bool reads_the_array = op.op == EngineOp::read_and_save || op.op == EngineOp::checksum;
+    if (reads_the_array && position <= c.chain_length) {
+        // The security test Run Operation's check makes: a secured part's array reads as zeros, so neither
+        // a checksum nor a file of it would be the device's. (It also gives Read & Save, which starts with
+        // the same test from no known state, the security row selected.)
+        engine.status_security_fuse();
+        if (c.read_protect != 0) {
+            record.code = op.op == EngineOp::checksum ? result::kChecksumProtected : result::kReadSaveProtected;
+            show_engine_result(engine, *record.code, 0, nullptr);
+            return;
+        }
+    }
+    const EngineResult r = engine.run_operation(static_cast<std::int16_t>(position), op.op, record.file);
+    record.code = r;
+    show_engine_result(engine, r, 0, nullptr);
+    if (const std::string note = failure_note(engine, r, {.position = position, .during_operation = true});
+        !note.empty())
+        engine.messages().show_message(note);
+    if (r == result::kOk && op.op == EngineOp::checksum) record.checksum = c.checksum;
+}
+
 }  // namespace
 
 int run_op(CliContext& context, std::span<const std::string> args) {
@@ -53,57 +119,43 @@ int run_op(CliContext& context, std::span<const std::string> args) {
     if (!parsed.error.empty() || !op || !parsed.position || parsed.ascii || parsed.words.size() != 1 + files) {
         return refuse_usage(context, parsed, kUsage);
     }
+    const OutputMode mode(context);
+    OpRecord record{.operation = op->name, .position = *parsed.position};
+    if (files != 0) record.file = parsed.words[1];
+    const auto end = [&](EngineSession* session, int status) {
+        if (!mode.json()) show_op_text(mode, record);
+        if (session) status = session->finish(status);
+        if (mode.json()) write_json(mode, op_document(record, status == kExitOk));
+        return status;
+    };
     // A readback over an existing file asks first, as the save dialogs do; nothing runs when it is kept.
-    if (op->op == EngineOp::read_and_save && !may_replace(context, parsed.words[1], "Save As  .JED  File"))
-        return kExitFailed;
+    if (op->op == EngineOp::read_and_save && !may_replace(context, parsed.words[1], "Save As  .JED  File")) {
+        return end(nullptr, kExitFailed);
+    }
     auto session = EngineSession::open(context);
-    if (!session) return session.error();
+    if (!session) return end(nullptr, session.error());
     Engine& engine = (*session)->engine();
+    record.simulated_board = (*session)->simulated();
     if (op->op == EngineOp::program_and_verify || op->op == EngineOp::erase) (*session)->changes_devices();
     install_device_operations(engine);
-    const int position = *parsed.position;
-    if (scan_for_position(engine, position) != result::kOk) return (*session)->finish(kExitFailed);
+    record.code = scan_for_position(engine, record.position);
+    if (*record.code != result::kOk) return end(session->get(), kExitFailed);
+    const EngineContext& c = engine.context();
+    if (record.position <= c.chain_length) record.device = std::string(current_device(c).model_name);
 
-    EngineContext& c = engine.context();
-    const bool reads_the_array = op->op == EngineOp::read_and_save || op->op == EngineOp::checksum;
-    if (reads_the_array && position <= c.chain_length) {
-        // The security test Run Operation's check makes: a secured part's array reads as zeros, so neither
-        // a checksum nor a file of it would be the device's. (It also gives Read & Save, which starts with
-        // the same test from no known state, the security row selected.)
-        engine.status_security_fuse();
-        if (c.read_protect != 0) {
-            show_engine_result(engine,
-                               op->op == EngineOp::checksum ? result::kChecksumProtected : result::kReadSaveProtected,
-                               0, nullptr);
-            engine.run_operation(0, EngineOp::release);
-            return (*session)->finish(kExitFailed);
-        }
-    }
-    std::optional<std::string_view> file;
-    if (files != 0) file = parsed.words[1];
-    ConsoleUi progress_line(context.out, context.err, nullptr, context.options.answer, context.out_is_terminal);
+    ConsoleUi progress_line(mode, nullptr, context.options.answer, progress_options(mode, &(*session)->clock()));
     shell::InterfaceProgress progress(progress_line);
     engine.set_progress_sink(&progress);
-    const EngineResult r = engine.run_operation(static_cast<std::int16_t>(position), op->op, file);
+    run_scanned(engine, *op, record);
     engine.set_progress_sink(nullptr);
-    show_engine_result(engine, r, 0, nullptr);
-    if (const std::string note = failure_note(engine, r, {.position = position, .during_operation = true});
-        !note.empty())
-        engine.messages().show_message(note);
-    if (std::string reason; r == result::kFileNotFound && file && op->op != EngineOp::read_and_save) {
+    if (std::string reason; record.code == result::kFileNotFound && record.file && op->op != EngineOp::read_and_save) {
         // Why the fuse file could not be read (a file too long for one names the limit).
         std::vector<std::uint8_t> bytes;
-        if (load_file_bytes(std::string(*file), bytes, &reason) != result::kOk)
+        if (load_file_bytes(std::string(*record.file), bytes, &reason) != result::kOk)
             context.err << "torvex-cli: " << reason << "\n";
     }
-    if (r == result::kOk && op->op == EngineOp::checksum) {
-        char line[64];
-        std::snprintf(line, sizeof line, "checksum %04x (full sum 0x%08x)\n",
-                      static_cast<unsigned>(c.checksum & 0xFFFFu), static_cast<unsigned>(c.checksum));
-        context.out << line;
-    }
     engine.run_operation(0, EngineOp::release);
-    return (*session)->finish(r == result::kOk ? kExitOk : kExitFailed);
+    return end(session->get(), record.code == result::kOk ? kExitOk : kExitFailed);
 }
 
 }  // namespace torvex::cli

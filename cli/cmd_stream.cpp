@@ -9,6 +9,7 @@
 
 #include "cli/console_ui.h"
 #include "cli/output_file.h"
+#include "cli/json_output.h"
 #include "shell/commands/chain_commands.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/stream_commands.h"
@@ -61,11 +62,16 @@ int build(CliContext& context, std::span<const std::string> args) {
         return kExitUsage;
     }
     // With "-o -" standard output holds the stream file alone: everything the command says goes to
-    // standard error.
+    // standard error (and there is no room for a document).
+    if (output && is_standard_output(*output) && context.options.json) {
+        context.err << "torvex-cli: --json and -o - both want standard output\n";
+        return kExitUsage;
+    }
     CliContext said = speaking_context(context, output);
+    const SetupCommandEnd end{"stream build", args[0]};
     int status = kExitOk;
     auto shell = ConsoleShell::open(said, status);
-    if (!shell) return status;
+    if (!shell) return end_setup_command(said, nullptr, status, end);
     shell::StreamCommands stream(shell->stream_holder());
     shell::ShellSession& session = shell->session();
     bool ok = build_from_setup(context, *shell, stream, args[0]);
@@ -79,22 +85,22 @@ int build(CliContext& context, std::span<const std::string> args) {
         if (shell::file_exists(*output) &&
             session.ui().message_box(*output + " already exists.\r\nDo you want to replace it?", "Save As  .ISP  File",
                                      shell::BoxIcon::warning, shell::BoxButtons::yes_no) != shell::BoxAnswer::yes) {
-            said.out << "stream not saved: " << *output << " is left as it was\n";
+            OutputMode(said).results() << "stream not saved: " << *output << " is left as it was\n";
             ok = false;
         } else {
             shell->ui().queue_save_name(*output);
             ok = shell::save_isp_file(session, stream);
         }
     }
-    if (session.setup().exists) print_row_table(said.out, session.setup());
-    return shell->finish(ok ? kExitOk : kExitFailed);
+    return end_setup_command(said, shell.get(), ok ? kExitOk : kExitFailed, end);
 }
 
 int play(CliContext& context, std::span<const std::string> args, bool verify) {
     if (args.size() != 1) return usage(context);
+    const SetupCommandEnd end{verify ? "stream verify" : "stream run", args[0]};
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
-    if (!shell) return status;
+    if (!shell) return end_setup_command(context, nullptr, status, end);
     if (!verify) shell->changes_devices();
     shell::StreamCommands stream(shell->stream_holder());
     shell::ShellSession& session = shell->session();
@@ -107,8 +113,7 @@ int play(CliContext& context, std::span<const std::string> args, bool verify) {
     }
     bool ok = false;
     if (ready) ok = verify ? shell::verify_stream_command(session, stream) : shell::run_stream_command(session, stream);
-    if (session.setup().exists) print_row_table(context.out, session.setup());
-    return shell->finish(ok ? kExitOk : kExitFailed);
+    return end_setup_command(context, shell.get(), ok ? kExitOk : kExitFailed, end);
 }
 
 std::string step_kind(const stream::TurboStream& s, int i) {
@@ -121,21 +126,18 @@ std::string step_kind(const stream::TurboStream& s, int i) {
     return "row-group type " + std::to_string(stream::body_type(i));
 }
 
-int info(CliContext& context, std::span<const std::string> args) {
-    const bool steps = args.size() == 2 && args[1] == "--steps";
-    if (args.size() != 1 && !steps) return usage(context);
-    const stream::LoadedStream loaded = stream::load_stream(args[0]);
-    if (loaded.result != result::kOk) {
-        context.err << "torvex-cli: " << args[0] << ": " << loaded.problem << " (result " << loaded.result << ")\n";
-        return kExitFailed;
-    }
-    const stream::TurboStream& s = *loaded.stream;
+// What a stream file holds: shown as lines or as the document.
+struct StreamInfo {
+    std::string file;
+    const stream::TurboStream& stream;
+    std::string checksum;  // the byte sum of the encoded file, four hexadecimal digits
+    bool steps;            // --steps: every step with its kind and length
+};
+
+void show_info_text(std::ostream& out, const StreamInfo& info) {
+    const stream::TurboStream& s = info.stream;
     const stream::StreamSummary& h = s.summary;
-    const stream::EncodedStream encoded = stream::encode_stream(s);
-    char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "%04x", static_cast<unsigned>(encoded.byte_sum & 0xFFFF));
-    std::ostream& out = context.out;
-    out << "file                 " << args[0] << "\n"
+    out << "file                 " << info.file << "\n"
         << "chain                " << (h.jtag ? "JTAG" : "ISP") << ", " << (h.last_chip_index + 1) << " chip(s)\n"
         << "erase pulse          " << h.erase_pulse_ms << " ms\n"
         << "program pulse        " << h.program_pulse_ms << " ms\n"
@@ -143,16 +145,58 @@ int info(CliContext& context, std::span<const std::string> args) {
         << "greatest step length " << h.greatest_step_length << " bits\n"
         << "blank-check end      " << h.blank_check_end << " (" << (h.blank_check_end - 9) / 12 << " groups)\n"
         << "stored bits          " << s.stored_bits() << "\n"
-        << "checksum             " << checksum << "\n";
-    if (steps) {
-        out << "\n step  kind                 length\n";
-        for (int i = 0; i <= s.last_step(); ++i) {
-            char line[64];
-            std::snprintf(line, sizeof line, "%5d  %-19s  %6u\n", i, step_kind(s, i).c_str(),
-                          static_cast<unsigned>(s.steps[static_cast<std::size_t>(i)]));
-            out << line;
-        }
+        << "checksum             " << info.checksum << "\n";
+    if (!info.steps) return;
+    out << "\n step  kind                 length\n";
+    for (int i = 0; i <= s.last_step(); ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%5d  %-19s  %6u\n", i, step_kind(s, i).c_str(),
+                      static_cast<unsigned>(s.steps[static_cast<std::size_t>(i)]));
+        out << line;
     }
+}
+
+nlohmann::json info_document(const StreamInfo& info) {
+    const stream::TurboStream& s = info.stream;
+    const stream::StreamSummary& h = s.summary;
+    nlohmann::json document = {{"ok", true},
+                               {"file", info.file},
+                               {"chain", h.jtag ? "JTAG" : "ISP"},
+                               {"chips", h.last_chip_index + 1},
+                               {"erase_pulse_ms", h.erase_pulse_ms},
+                               {"program_pulse_ms", h.program_pulse_ms},
+                               {"last_step", h.last_step},
+                               {"greatest_step_length", h.greatest_step_length},
+                               {"blank_check_end", h.blank_check_end},
+                               {"stored_bits", s.stored_bits()},
+                               {"checksum", info.checksum}};
+    if (!info.steps) return document;
+    nlohmann::json steps = nlohmann::json::array();
+    for (int i = 0; i <= s.last_step(); ++i)
+        steps.push_back({{"step", i}, {"kind", step_kind(s, i)}, {"length", s.steps[static_cast<std::size_t>(i)]}});
+    document["steps"] = steps;
+    return document;
+}
+
+int info(CliContext& context, std::span<const std::string> args) {
+    const bool steps = args.size() == 2 && args[1] == "--steps";
+    if (args.size() != 1 && !steps) return usage(context);
+    const OutputMode mode(context);
+    const stream::LoadedStream loaded = stream::load_stream(args[0]);
+    if (loaded.result != result::kOk) {
+        context.err << "torvex-cli: " << args[0] << ": " << loaded.problem << " (result " << loaded.result << ")\n";
+        if (mode.json())
+            write_json(mode, {{"ok", false}, {"file", args[0]}, {"code", loaded.result}, {"result", loaded.problem}});
+        return kExitFailed;
+    }
+    const stream::EncodedStream encoded = stream::encode_stream(*loaded.stream);
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%04x", static_cast<unsigned>(encoded.byte_sum & 0xFFFF));
+    const StreamInfo info{args[0], *loaded.stream, checksum, steps};
+    if (mode.json())
+        write_json(mode, info_document(info));
+    else
+        show_info_text(mode.results(), info);
     return kExitOk;
 }
 

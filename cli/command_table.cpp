@@ -74,9 +74,20 @@ std::span<const CliCommand> command_table() {
     return kCommands;
 }
 
-bool has_json_output(std::string_view command) {
-    constexpr std::array<std::string_view, 3> kJsonCommands{"devices", "ports", "scan"};
-    return std::find(kJsonCommands.begin(), kJsonCommands.end(), command) != kJsonCommands.end();
+bool has_json_output(std::string_view command, std::span<const std::string> args) {
+    // A subcommand of "" stands for the command's every form; no `args` asks whether any form has one.
+    struct JsonForm {
+        std::string_view command, subcommand;
+    };
+    constexpr std::array kJsonForms{
+        JsonForm{"devices", ""}, JsonForm{"ports", ""},    JsonForm{"scan", ""},       JsonForm{"check", ""},
+        JsonForm{"run", ""},     JsonForm{"op", ""},       JsonForm{"jedec", "info"},  JsonForm{"board", "show"},
+        JsonForm{"stream", ""},  JsonForm{"ate", "replay"}, JsonForm{"ate", "generate"},
+    };
+    const std::string_view subcommand = args.empty() ? std::string_view() : std::string_view(args.front());
+    return std::any_of(kJsonForms.begin(), kJsonForms.end(), [&](const JsonForm& form) {
+        return form.command == command && (form.subcommand.empty() || args.empty() || form.subcommand == subcommand);
+    });
 }
 
 }  // namespace torvex::cli

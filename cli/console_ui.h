@@ -1,8 +1,8 @@
-// The shell's commands on a console: messages on standard output (line ends as a terminal shows them),
-// message boxes as text, questions asked on a terminal or answered by --yes / --no (without either, off
-// a terminal, the safe choice is taken and said), one rewritten progress line while output is a terminal
-// ("row 2 of 4: zanKMR4210 program, array row 37 of 96"), save dialogs that confirm overwriting asking
-// before they give the name of a file that exists; and the shell session a command runs in (device list beside the program, engine, setup).
+// The shell's commands on a console: messages (line ends as a terminal shows them), message boxes as
+// text, questions asked on a terminal or answered by --yes / --no (without either, off a terminal, the
+// safe choice is taken and said), save dialogs that confirm overwriting asking before they give the name
+// of a file that exists, the progress line (cli/progress_line.h); and the shell session a command runs in
+// (device list beside the program, engine, setup).
 #pragma once
 
 #include <iosfwd>
@@ -13,6 +13,9 @@
 
 #include "cli/cli_command.h"
 #include "cli/engine_session.h"
+#include "cli/output_mode.h"
+#include "cli/progress_line.h"
+#include "cli/setup_report.h"
 #include "shell/commands/shell_session.h"
 #include "shell/commands/user_interface.h"
 #include "shell/model/device_list.h"
@@ -20,11 +23,18 @@
 
 namespace torvex::cli {
 
+// The question before an existing file is replaced.
+std::string replace_question(const std::string& path);
+
 class ConsoleUi final : public shell::UserInterface {
 public:
     // `terminal_in`: where a person answers questions (nullptr: nobody can). `answer`: --yes / --no.
+    // `show_progress`: the rewritten progress line on `out`.
     ConsoleUi(std::ostream& out, std::ostream& err, std::istream* terminal_in, std::optional<bool> answer,
               bool show_progress);
+    // The streams of `mode`: messages, questions and the progress line where it says.
+    ConsoleUi(const OutputMode& mode, std::istream* terminal_in, std::optional<bool> answer,
+              ProgressOptions progress);
 
     void show_message(std::string_view text) override;
     shell::BoxAnswer message_box(std::string_view text, std::string_view title, shell::BoxIcon icon,
@@ -45,34 +55,21 @@ public:
     void queue_file_name(std::string name) { queued_name_ = std::move(name); }
     // The name the next save dialog gives (an output the command line named).
     void queue_save_name(std::string name) { queued_save_name_ = std::move(name); }
+    // The step progress() stands at, 1-based (the row of a setup being worked on).
+    std::optional<int> current_step() const { return progress_.current_step(); }
 
 private:
-    // One part of the progress line: `what` and the 0-based step being worked on.
-    struct ProgressPart {
-        bool active = false;
-        std::string what;
-        int done = 0;
-        int total = 0;
-    };
-    static void set_part(ProgressPart& part, int done, int total);
-    void draw_progress();
-    void clear_progress();
     std::optional<std::string> ask_line(std::string_view prompt);
 
-    std::ostream& out_;
+    std::ostream& out_;        // messages
+    std::ostream& questions_;  // message boxes and questions
     std::ostream& err_;
     std::istream* in_;
     std::optional<bool> answer_;
-    bool show_progress_;
-    bool progress_shown_ = false;
-    ProgressPart step_;   // progress(): the rows of a setup
-    ProgressPart array_;  // array_progress(): the rows of one device's array
+    ProgressLine progress_;
     std::optional<std::string> queued_name_;
     std::optional<std::string> queued_save_name_;
 };
-
-// Prints the setup's rows with their final statuses.
-void print_row_table(std::ostream& out, const shell::ConfigurationSetup& setup);
 
 // What a chain command runs in: the engine session on the chosen port with the device operations, the
 // device list read from beside the program, the console interface and the shell session over them.
@@ -90,11 +87,17 @@ public:
     bool open_setup(const std::string& path);
     // See EngineSession::changes_devices.
     void changes_devices() { engine_session_->changes_devices(); }
+    bool simulated() const { return engine_session_->simulated(); }
     // Ends the engine session (the simulated board saved back); the exit status of the command.
     int finish(int status);
+    // The setup's rows as they stand, with the results the engine showed for them.
+    SetupReport report(std::string command, std::string file) const;
 
 private:
     ConsoleShell() = default;
+    void keep_result(EngineResult code, int row);
+
+    ShownResults shown_;
 
     std::unique_ptr<EngineSession> engine_session_;
     std::shared_ptr<const void> operations_;
@@ -118,6 +121,17 @@ std::optional<int> refuse_invalid_operations(CliContext& context, const std::str
 // are printed; exit status 0 exactly when the command's outcome is successful.
 int run_on_setup_file(CliContext& context, std::span<const std::string> args, std::string_view name,
                       bool (*command)(shell::ShellSession&));
+
+struct SetupCommandEnd {
+    std::string command;  // as the document names it: "check", "stream run", ...
+    std::string file;     // the setup or stream file given
+    std::string note = {};  // a line said after the row table
+};
+
+// The end of a command over a setup's rows: the row table and `end.note` before the session ends (the
+// simulated board saved), or the document after it, with the final status. `shell` is nullptr when the
+// session could not be opened (`status` says why). Returns the exit status.
+int end_setup_command(CliContext& context, ConsoleShell* shell, int status, const SetupCommandEnd& end);
 
 int run_scan_board(CliContext& context, std::span<const std::string> args);
 int run_check(CliContext& context, std::span<const std::string> args);

@@ -3,12 +3,14 @@
 
 #include <ostream>
 
+#include "cli/output_mode.h"
+
 namespace torvex::cli {
 
 EngineSession::EngineSession(CliContext& context, std::unique_ptr<connect::Connection> connection)
     : context_(context),
       connection_(std::move(connection)),
-      messages_(context.options.json ? context.err : context.out) {
+      messages_(OutputMode(context).messages()) {
     connection_->engine().set_message_sink(&messages_);
 }
 
@@ -47,7 +49,7 @@ int EngineSession::finish(int status) {
         out = kExitFailed;
     }
     if (changes_devices_ && !context_.options.port && !context_.port_environment)
-        context_.out << (out == kExitOk ? "done" : "failed") << " (simulated board)\n";
+        OutputMode(context_).results() << (out == kExitOk ? "done" : "failed") << " (simulated board)\n";
     return out;
 }
 

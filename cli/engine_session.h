@@ -21,13 +21,17 @@ public:
     ~EngineSession();
 
     Engine& engine() { return connection_->engine(); }
+    Clock& clock() { return connection_->clock(); }
+    // The board is a simulated one (a board file or the demo board), not hardware.
+    bool simulated() const { return connection_->simulated(); }
 
     // The command programs or erases devices: on the demo board (no --port, no TORVEX_PORT) finish() ends
     // the output with the outcome and "(simulated board)", so a log cannot pass for hardware.
     void changes_devices() { changes_devices_ = true; }
 
     // Saves the simulated board and completes the trace file. `status` is the command's exit status;
-    // the result is it, or kExitFailed when the board or the trace could not be written.
+    // the result is it, or kExitFailed when the board or the trace could not be written. The closing
+    // "(simulated board)" line goes with the text results (standard error beside a JSON document).
     int finish(int status);
 
 private:

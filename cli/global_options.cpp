@@ -1,5 +1,6 @@
-// Global option parsing: --help, --version, --port SPEC, --trace FILE, --yes, --no, --no-wait (also --opt=VALUE),
-// before the command or among its arguments ("--" ends them: what follows goes to the command as given).
+// Global option parsing: --help, --version, --port SPEC, --trace FILE, --yes, --no, --no-wait, --json, -q / --quiet,
+// -v / --verbose, --progress (also --opt=VALUE), before the command or among its arguments ("--" ends them:
+// what follows goes to the command as given).
 #include "cli/global_options.h"
 
 #include <string_view>
@@ -41,6 +42,13 @@ std::expected<Parsed, std::string> parse_global_option(std::span<const std::stri
         line.options.answer = yes;
     } else if (arg == "--json") {
         line.options.json = true;
+    } else if (arg == "--progress") {
+        line.options.progress = true;
+    } else if (arg == "-q" || arg == "--quiet" || arg == "-v" || arg == "--verbose") {
+        const Verbosity asked = arg == "-q" || arg == "--quiet" ? Verbosity::quiet : Verbosity::verbose;
+        if (line.options.verbosity != Verbosity::normal && line.options.verbosity != asked)
+            return std::unexpected(std::string("--quiet and --verbose exclude each other"));
+        line.options.verbosity = asked;
     } else if (is_option(arg, "--port")) {
         auto value = value_of("--port");
         if (!value) return std::unexpected(value.error());
@@ -82,6 +90,12 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
         }
     } else if (!line.help && !line.version) {
         return std::unexpected(std::string("no command given"));
+    }
+    // --verbose is the engine's trace on standard error, as "--trace -" gives it.
+    if (line.options.verbosity == Verbosity::verbose) {
+        if (line.options.trace_file && *line.options.trace_file != "-")
+            return std::unexpected(std::string("--verbose traces to standard error; --trace FILE excludes it"));
+        line.options.trace_file = "-";
     }
     return line;
 }

@@ -47,6 +47,10 @@ std::expected<std::unique_ptr<Connection>, ConnectError> Connection::open(const 
     return std::unique_ptr<Connection>(new Connection(std::move(parts), std::move(*choice)));
 }
 
+Clock& Connection::clock() {
+    return parts_->backend->clock();
+}
+
 bool Connection::simulated() const {
     return parts_->backend->simulated();
 }

@@ -48,6 +48,8 @@ public:
 
     // Messages and progress go nowhere until the caller gives the engine its sinks.
     Engine& engine() { return *engine_; }
+    // The board's millisecond clock the engine times its waits with (a simulated board's own time).
+    Clock& clock();
     const PortChoice& choice() const { return choice_; }
     bool simulated() const;
     // e.g. "simulated board examples/boards/demo.board", "ppdev /dev/parport0..2 as LPT1..3"

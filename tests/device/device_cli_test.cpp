@@ -2,6 +2,7 @@
 // the next, results come with their texts and exit statuses, and malformed commands do nothing.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "cli/device_commands.h"
@@ -94,16 +95,20 @@ TEST_F(DeviceCliTest, ProgressLineOnlyOnATerminal) {
 
     const Outcome shown = run(cli::run_op, {"program", "--pos", "2", file}, true);
     ASSERT_EQ(shown.status, cli::kExitOk) << shown.out;
+    // Each walk counts its own share: row r of 96 is reached when (r - 1) / 96 of it is done. The time
+    // left follows the board's clock and is taken out before the lines are compared.
     std::string line;
     for (const char* work : {"program", "verify", "verify (high level)"}) {
         for (int row = 1; row <= 96; ++row)
-            line += "\r\033[KzanKMR4210 " + std::string(work) + ", array row " + std::to_string(row) + " of 96";
+            line += "\r\033[KzanKMR4210 " + std::string(work) + ", array row " + std::to_string(row) + " of 96 (" +
+                    std::to_string((row - 1) * 100 / 96) + "%)";
         line += "\r\033[K";
     }
-    const std::size_t at = shown.out.find("\r\033[K");
-    ASSERT_NE(at, std::string::npos) << shown.out;
-    EXPECT_EQ(shown.out.substr(at, line.size()), line);
-    EXPECT_EQ(shown.out.substr(0, at) + shown.out.substr(at + line.size()), plain.out);
+    const std::string out = std::regex_replace(shown.out, std::regex(", about [0-9]+( min [0-9]+)? s left"), "");
+    const std::size_t at = out.find("\r\033[K");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.substr(at, line.size()), line);
+    EXPECT_EQ(out.substr(0, at) + out.substr(at + line.size()), plain.out);
 }
 
 // Without a port that has cable and power the commands say why once, as the scan does: the port search's

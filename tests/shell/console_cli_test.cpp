@@ -197,7 +197,7 @@ TEST(ConsoleUi, ProgressLineOnlyOnATerminal) {
         ui.progress("row", 1, 2);
         ui.progress("row", 2, 2);
         const std::string expected =
-            terminal ? "\r\033[Krow 1 of 2\r\033[K\nIndex: 1\n\r\033[Krow 2 of 2\r\033[K" : "\nIndex: 1\n";
+            terminal ? "\r\033[Krow 1 of 2 (0%)\r\033[K\nIndex: 1\n\r\033[Krow 2 of 2 (50%)\r\033[K" : "\nIndex: 1\n";
         EXPECT_EQ(out.str(), expected) << terminal;
     }
 }
@@ -218,15 +218,16 @@ TEST(ConsoleUi, ArrayRowsShareTheOneProgressLine) {
         ui.progress("row", 4, 4);
         ui.array_progress("zanWXS07", "verify", 0, 16);
         ui.array_progress("zanWXS07", "verify", 16, 16);
-        const std::string expected = terminal ? "\r\033[Krow 2 of 4"
-                                                "\r\033[Krow 2 of 4: zanKMR4210 program, array row 1 of 96"
-                                                "\r\033[Krow 2 of 4: zanKMR4210 program, array row 37 of 96"
-                                                "\r\033[Krow 2 of 4"
+        // The share done counts the rows of the setup and, within row 2 of 4, the rows of the array.
+        const std::string expected = terminal ? "\r\033[Krow 2 of 4 (25%)"
+                                                "\r\033[Krow 2 of 4: zanKMR4210 program, array row 1 of 96 (25%)"
+                                                "\r\033[Krow 2 of 4: zanKMR4210 program, array row 37 of 96 (34%)"
+                                                "\r\033[Krow 2 of 4 (25%)"
                                                 "\r\033[K\n\tOperation is done. No error.\n"
-                                                "\r\033[Krow 2 of 4: zanKMR4210 verify, array row 96 of 96"
-                                                "\r\033[Krow 3 of 4"
+                                                "\r\033[Krow 2 of 4: zanKMR4210 verify, array row 96 of 96 (49%)"
+                                                "\r\033[Krow 3 of 4 (50%)"
                                                 "\r\033[K"
-                                                "\r\033[KzanWXS07 verify, array row 1 of 16"
+                                                "\r\033[KzanWXS07 verify, array row 1 of 16 (0%)"
                                                 "\r\033[K"
                                               : "\n\tOperation is done. No error.\n";
         EXPECT_EQ(out.str(), expected) << terminal;
@@ -240,10 +241,10 @@ TEST_F(CliFixture, RunShowsTheArrayRowsOnlyOnATerminal) {
     EXPECT_EQ(plain.out.find('\033'), std::string::npos) << plain.out;
     const CliRun shown = cli({"run", example_setup("demo-verify.dld")}, std::nullopt, true);
     ASSERT_EQ(shown.status, 0) << shown.out;
-    for (const char* line : {"\r\033[Krow 1 of 4: zanKMR4210 verify, array row 1 of 96\r",
-                             "\r\033[Krow 1 of 4: zanKMR4210 verify (high level), array row 96 of 96\r",
-                             "\r\033[Krow 3 of 4: zanTRV26M08 verify, array row 45 of 45\r",
-                             "\r\033[Krow 4 of 4: zanWXS07 verify, array row 16 of 16\r"})
+    for (const char* line : {"\r\033[Krow 1 of 4: zanKMR4210 verify, array row 1 of 96 (0%",
+                             "\r\033[Krow 1 of 4: zanKMR4210 verify (high level), array row 96 of 96 (24%",
+                             "\r\033[Krow 3 of 4: zanTRV26M08 verify, array row 45 of 45 (74%",
+                             "\r\033[Krow 4 of 4: zanWXS07 verify, array row 16 of 16 (98%"})
         EXPECT_NE(shown.out.find(line), std::string::npos) << line;
     EXPECT_NE(shown.out.find("  4  WXS07   Verify            PASS"), std::string::npos);
 }
