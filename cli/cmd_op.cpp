@@ -54,7 +54,7 @@ struct OpRecord {
     int position = 0;
     std::optional<std::string> device;  // the model at the position, once the scan found it
     std::optional<std::string_view> file;
-    std::optional<EngineResult> code;  // none when nothing was run (a kept file, no connection)
+    std::optional<EngineResult> code;       // none when nothing was run (a kept file, no connection)
     std::optional<std::uint32_t> checksum;  // the full sum of a checksum read
     bool simulated_board = false;
 };

@@ -80,8 +80,8 @@ bool has_json_output(std::string_view command, std::span<const std::string> args
         std::string_view command, subcommand;
     };
     constexpr std::array kJsonForms{
-        JsonForm{"devices", ""}, JsonForm{"ports", ""},    JsonForm{"scan", ""},       JsonForm{"check", ""},
-        JsonForm{"run", ""},     JsonForm{"op", ""},       JsonForm{"jedec", "info"},  JsonForm{"board", "show"},
+        JsonForm{"devices", ""}, JsonForm{"ports", ""},     JsonForm{"scan", ""},        JsonForm{"check", ""},
+        JsonForm{"run", ""},     JsonForm{"op", ""},        JsonForm{"jedec", "info"},   JsonForm{"board", "show"},
         JsonForm{"stream", ""},  JsonForm{"ate", "replay"}, JsonForm{"ate", "generate"},
     };
     const std::string_view subcommand = args.empty() ? std::string_view() : std::string_view(args.front());

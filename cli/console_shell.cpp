@@ -141,7 +141,8 @@ int run_on_setup_file(CliContext& context, std::span<const std::string> args, st
     auto shell = ConsoleShell::open(context, status);
     if (!shell) return end_setup_command(context, nullptr, status, {std::string(name), args[0]});
     if (name == "run") shell->changes_devices();
-    if (!shell->open_setup(args[0])) return end_setup_command(context, shell.get(), kExitFailed, {std::string(name), args[0]});
+    if (!shell->open_setup(args[0]))
+        return end_setup_command(context, shell.get(), kExitFailed, {std::string(name), args[0]});
     bool ok = command(shell->session());
     if (ok && shell->session().log_failed()) {
         // The work was done, but the record of it is not there: not a success.
@@ -149,16 +150,20 @@ int run_on_setup_file(CliContext& context, std::span<const std::string> args, st
         ok = false;
     }
     std::string note;
-    if (shell->session().setup().modified) note = "note: a row's file name was changed; " + args[0] + " is left as it was\n";
+    if (shell->session().setup().modified)
+        note = "note: a row's file name was changed; " + args[0] + " is left as it was\n";
     return end_setup_command(context, shell.get(), ok ? kExitOk : kExitFailed, {std::string(name), args[0], note});
 }
 
 int end_setup_command(CliContext& context, ConsoleShell* shell, int status, const SetupCommandEnd& end) {
     const OutputMode mode(context);
-    SetupReport report = shell ? shell->report(end.command, end.file) : setup_report(end.command, end.file, nullptr, {}, false);
+    SetupReport report =
+        shell ? shell->report(end.command, end.file) : setup_report(end.command, end.file, nullptr, {}, false);
     if (!mode.json()) {
         if (!report.rows.empty()) print_row_table(mode.results(), report);
         mode.results() << end.note;
+        // --quiet dropped the engine's texts: the failures are said again as errors.
+        if (mode.quiet()) print_failures(mode.errors(), report);
     }
     if (shell) status = shell->finish(status);
     if (mode.json()) write_json(mode, setup_document(report, status == kExitOk));

@@ -33,8 +33,7 @@ public:
     ConsoleUi(std::ostream& out, std::ostream& err, std::istream* terminal_in, std::optional<bool> answer,
               bool show_progress);
     // The streams of `mode`: messages, questions and the progress line where it says.
-    ConsoleUi(const OutputMode& mode, std::istream* terminal_in, std::optional<bool> answer,
-              ProgressOptions progress);
+    ConsoleUi(const OutputMode& mode, std::istream* terminal_in, std::optional<bool> answer, ProgressOptions progress);
 
     void show_message(std::string_view text) override;
     shell::BoxAnswer message_box(std::string_view text, std::string_view title, shell::BoxIcon icon,
@@ -123,8 +122,8 @@ int run_on_setup_file(CliContext& context, std::span<const std::string> args, st
                       bool (*command)(shell::ShellSession&));
 
 struct SetupCommandEnd {
-    std::string command;  // as the document names it: "check", "stream run", ...
-    std::string file;     // the setup or stream file given
+    std::string command;    // as the document names it: "check", "stream run", ...
+    std::string file;       // the setup or stream file given
     std::string note = {};  // a line said after the row table
 };
 

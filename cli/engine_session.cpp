@@ -8,9 +8,7 @@
 namespace torvex::cli {
 
 EngineSession::EngineSession(CliContext& context, std::unique_ptr<connect::Connection> connection)
-    : context_(context),
-      connection_(std::move(connection)),
-      messages_(OutputMode(context).messages()) {
+    : context_(context), connection_(std::move(connection)), messages_(OutputMode(context).messages()) {
     connection_->engine().set_message_sink(&messages_);
 }
 

@@ -59,9 +59,9 @@ private:
     ProgressOptions options_;
     Part step_;
     Part array_;
-    bool shown_ = false;                          // a rewritten line stands on the terminal
-    std::optional<std::uint32_t> board_start_;    // the board's time when this work began
-    std::optional<std::uint64_t> last_logged_;    // wall time of the last logged line
+    bool shown_ = false;                        // a rewritten line stands on the terminal
+    std::optional<std::uint32_t> board_start_;  // the board's time when this work began
+    std::optional<std::uint64_t> last_logged_;  // wall time of the last logged line
 };
 
 }  // namespace torvex::cli

@@ -68,6 +68,15 @@ void print_row_table(std::ostream& out, const shell::ConfigurationSetup& setup) 
     print_row_table(out, setup_report("", "", &setup, {}, false));
 }
 
+void print_failures(std::ostream& err, const SetupReport& report) {
+    for (const RowRecord& row : report.rows)
+        if (row.code && *row.code != result::kOk)
+            err << "torvex-cli: row " << row.position << " (" << row.device << "): " << *row.code << " "
+                << result_text(*row.code) << "\n";
+    if (report.result && *report.result != result::kOk)
+        err << "torvex-cli: " << report.command << ": " << *report.result << " " << result_text(*report.result) << "\n";
+}
+
 nlohmann::json setup_document(const SetupReport& report, bool ok) {
     nlohmann::json rows = nlohmann::json::array();
     for (const RowRecord& row : report.rows) {

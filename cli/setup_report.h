@@ -46,6 +46,9 @@ SetupReport setup_report(std::string command, std::string file, const shell::Con
 void print_row_table(std::ostream& out, const SetupReport& report);
 void print_row_table(std::ostream& out, const shell::ConfigurationSetup& setup);
 
+// One "torvex-cli: row N (DEVICE): CODE TEXT" line per row, and for the chain, whose result is a failure.
+void print_failures(std::ostream& err, const SetupReport& report);
+
 // The document; `ok` is the command's outcome (exit status 0).
 nlohmann::json setup_document(const SetupReport& report, bool ok);
 
