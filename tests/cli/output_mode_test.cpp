@@ -26,14 +26,13 @@ struct Output {
 
 class OutputMode : public ::testing::Test {
 protected:
-    // A folder of its own with the demo board, the example fuse files and setups beside it.
+    // A folder of its own with the demo board, the example fuse files and setups (which name the fuse files
+    // from their own folder).
     void SetUp() override {
         const fs::path examples = fs::path(TORVEX_SOURCE_DIR) / "examples";
         fs::copy_file(examples / "boards/demo.board", dir_.path() / "demo.board");
-        fs::create_directories(dir_.path() / "examples");
-        fs::copy(examples / "jedec", dir_.path() / "examples/jedec");
-        for (const char* setup : {"demo.dld", "demo-verify.dld", "demo-checksum.dld"})
-            fs::copy_file(examples / "setups" / setup, dir_.path() / setup);
+        fs::copy(examples / "jedec", dir_.path() / "jedec");
+        fs::copy(examples / "setups", dir_.path() / "setups");
     }
 
     Output run(std::vector<std::string> args) {
@@ -61,45 +60,45 @@ struct JsonCase {
 TEST_F(OutputMode, JsonDocumentOfEveryCommandAlsoWhenItFails) {
     const std::vector<JsonCase> cases = {
         // An erased board: nothing verifies yet.
-        {{"op", "verify", "--pos", "1", "examples/jedec/demo-4210.jed"},
+        {{"op", "verify", "--pos", "1", "jedec/demo-4210.jed"},
          1,
          {{"/ok", false},
           {"/operation", "verify"},
           {"/position", 1},
           {"/device", "zanKMR4210"},
           {"/simulated_board", true}}},
-        {{"run", "demo-verify.dld"},
+        {{"run", "setups/demo-verify.dld"},
          1,
          {{"/command", "run"},
           {"/rows/0/position", 1},
           {"/rows/0/status", "FAIL"},
           {"/rows/0/pass", false},
           {"/rows/3/device", "WXS07"}}},
-        {{"check", "demo.dld"},
+        {{"check", "setups/demo.dld"},
          0,
          {{"/command", "check"},
           {"/rows/0/operation", "Program & Verify"},
           {"/rows/2/pass", true},
-          {"/rows/1/file", "examples/jedec/demo-5110.jed"}}},
-        {{"run", "demo.dld"},
+          {"/rows/1/file", "../jedec/demo-5110.jed"}}},
+        {{"run", "setups/demo.dld"},
          0,
          {{"/rows/0/status", "PASS"},
           {"/rows/0/code", 0},
           {"/rows/0/result", "Operation is done. No error."},
           {"/rows/3/status", "PASS"},
           {"/code", nullptr}}},
-        {{"op", "verify", "--pos", "2", "examples/jedec/demo-5110.jed"},
+        {{"op", "verify", "--pos", "2", "jedec/demo-5110.jed"},
          0,
-         {{"/code", 0}, {"/file", "examples/jedec/demo-5110.jed"}, {"/checksum", nullptr}}},
+         {{"/code", 0}, {"/file", "jedec/demo-5110.jed"}, {"/checksum", nullptr}}},
         {{"op", "checksum", "--pos", "1"}, 0, {{"/operation", "checksum"}, {"/code", 0}}, {"/checksum"}},
-        {{"run", "demo-checksum.dld"},
+        {{"run", "setups/demo-checksum.dld"},
          0,
          {{"/rows/0/operation", "Checksum"}, {"/rows/0/pass", true}},
          {"/rows/0/checksum"}},
-        {{"op", "verify", "--pos", "9", "examples/jedec/demo-4210.jed"}, 1, {{"/device", nullptr}, {"/position", 9}}},
-        {{"jedec", "info", "examples/jedec/demo-4210.jed"},
+        {{"op", "verify", "--pos", "9", "jedec/demo-4210.jed"}, 1, {{"/device", nullptr}, {"/position", 9}}},
+        {{"jedec", "info", "jedec/demo-4210.jed"},
          0,
-         {{"/file", "examples/jedec/demo-4210.jed"},
+         {{"/file", "jedec/demo-4210.jed"},
           {"/isp_device/model", "zanKMR4210"},
           {"/fuse_checksum/matches", true},
           {"/code", 0},
@@ -111,7 +110,7 @@ TEST_F(OutputMode, JsonDocumentOfEveryCommandAlsoWhenItFails) {
          {{"/chain", "ISP"}, {"/power", true}, {"/devices/0/model", "zanKMR4210"}, {"/devices/3/position", 4}},
          {"/devices/0/checksum"}},
         {{"board", "show", "missing.board"}, 1, {{"/file", "missing.board"}}},
-        {{"stream", "build", "demo.dld", "-o", "demo.isp"},
+        {{"stream", "build", "setups/demo.dld", "-o", "demo.isp"},
          0,
          {{"/command", "stream build"}, {"/rows/0/device", "4210"}}},
         {{"stream", "info", "demo.isp", "--steps"}, 0, {{"/chain", "ISP"}, {"/chips", 4}, {"/steps/0/step", 0}}},
@@ -157,19 +156,19 @@ TEST_F(OutputMode, JsonFormsAreRefusedWhereACommandHasNone) {
 // --quiet keeps the row table and nothing before it; a failure is still said, on standard error.
 TEST_F(OutputMode, QuietLeavesTheTableAndTheErrors) {
     // On the erased board nothing verifies.
-    const Output rows = run({"--quiet", "run", "demo-verify.dld"});
+    const Output rows = run({"--quiet", "run", "setups/demo-verify.dld"});
     EXPECT_EQ(rows.status, 1);
     EXPECT_EQ(rows.out.find("Index:"), std::string::npos) << rows.out;
     EXPECT_NE(rows.out.find("FAIL"), std::string::npos) << rows.out;
     EXPECT_NE(rows.err.find("torvex-cli: row 1 (4210): "), std::string::npos) << rows.err;
 
-    const Output normal = run({"run", "demo.dld"});
+    const Output normal = run({"run", "setups/demo.dld"});
     ASSERT_EQ(normal.status, 0) << normal.err;
     const auto table = normal.out.find("\nrow  device");
     ASSERT_NE(table, std::string::npos) << normal.out;
     ASSERT_NE(normal.out.find("Index: 1"), std::string::npos);
     for (const char* quiet : {"-q", "--quiet"}) {
-        const Output r = run({"run", "demo.dld", quiet});
+        const Output r = run({"run", "setups/demo.dld", quiet});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, normal.out.substr(table)) << quiet;
     }
@@ -205,16 +204,16 @@ TEST_F(OutputMode, VerboseTracesTheEngineOnStandardError) {
 // with --json on standard error, the document alone on standard output.
 TEST_F(OutputMode, ProgressWithoutATerminalOnlyWhenAsked) {
     const std::regex progress_line(R"((^|\n)progress: row [0-9]+ of 4[^\n\r]*\([0-9]+%[^\n\r]*\)\n)");
-    const Output plain = run({"run", "demo.dld"});
+    const Output plain = run({"run", "setups/demo.dld"});
     EXPECT_EQ(plain.out.find('%'), std::string::npos) << plain.out;
     EXPECT_EQ(plain.out.find('\r'), std::string::npos);
-    const Output forced = run({"run", "demo.dld", "--progress"});
+    const Output forced = run({"run", "setups/demo.dld", "--progress"});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_TRUE(std::regex_search(forced.out, progress_line)) << forced.out;
     EXPECT_EQ(forced.out.find('\r'), std::string::npos);
     EXPECT_EQ(forced.out.find('\033'), std::string::npos);
 
-    const Output json = run({"--progress", "--json", "run", "demo.dld"});
+    const Output json = run({"--progress", "--json", "run", "setups/demo.dld"});
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_NO_THROW(static_cast<void>(nlohmann::json::parse(json.out))) << json.out;
     EXPECT_TRUE(std::regex_search(json.err, progress_line)) << json.err;
