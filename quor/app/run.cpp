@@ -188,14 +188,23 @@ int import_vcd(const std::string& vcd_file, const std::string& data_file, const 
         err << "quor: " << vcd_file << ": " << (problem.empty() ? read.error() : problem) << "\n";
         return 1;
     }
-    const std::string target = data_file_name(data_file);
-    const auto written =
-        files::replace_file(target, [&](std::ostream& o) { return write_data_file(o, imported->state); });
+    // A .vcd target takes the window straight back out, at the imported period (a data file cannot keep
+    // one that is none of the clock rates).
+    const bool to_vcd = is_capture(data_file);
+    if (to_vcd && imported->period_fs > kMaxExportPeriodFs) {
+        err << "quor: " << vcd_file << ": the sample period " << vcd_time_text(imported->period_fs)
+            << " is longer than a VCD of 32768 samples can hold (100 ms at most); nothing written\n";
+        return 1;
+    }
+    const std::string target = to_vcd ? data_file : data_file_name(data_file);
+    const auto written = files::replace_file(target, [&](std::ostream& o) {
+        return to_vcd ? write_vcd(o, imported->state, imported->period_fs) : write_data_file(o, imported->state);
+    });
     if (!written) {
         err << "quor: " << written.error() << "\n";
         return 1;
     }
-    if (imported->warning) {
+    if (imported->warning && !to_vcd) {
         // The data file can only say "External": the export is told the period again.
         std::string period = vcd_time_text(imported->period_fs);
         std::erase(period, ' ');
@@ -203,6 +212,7 @@ int import_vcd(const std::string& vcd_file, const std::string& data_file, const 
             << " writes it back at that period\n";
     }
     out << "wrote " << target << ": " << imported->signals << " channels, " << window_text(*imported);
+    if (to_vcd) out << ", sample period " << vcd_time_text(imported->period_fs);
     if (!imported->dropped.empty()) {
         out << "; dropped";
         for (std::size_t k = 0; k < imported->dropped.size(); ++k) out << (k ? ", " : " ") << imported->dropped[k];

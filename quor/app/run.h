@@ -28,6 +28,7 @@ int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err);
 // `period_fs`: the sample period to write (--period), else the data file's clock select.
 int export_vcd(const std::string& data_file, const std::string& vcd_file, std::optional<std::int64_t> period_fs,
                std::ostream& out, std::ostream& err);
+// `data_file` named *.vcd: the window is written as a VCD at the imported sample period.
 int import_vcd(const std::string& vcd_file, const std::string& data_file, const VcdWindow& window, std::ostream& out,
                std::ostream& err);
 

@@ -166,6 +166,24 @@ TEST_F(ProgramTest, AnImportedPeriodIsKeptOnExportAndSigrokReadsIt) {
 
 // A capture named at start is imported, and the timing view opens at the window's first sample, 25
 // samples before the first change; a data file has no view position, so it opens at the trigger.
+// Imported into a .vcd, the window comes straight back out at the capture's own period, whatever it is.
+TEST_F(ProgramTest, AnImportIntoAVcdKeepsThePeriodInOneStep) {
+    std::ofstream(dir_ / "slow.vcd") << "$timescale 1 us $end $var wire 1 ! a $end $enddefinitions $end\n"
+                                        "#0 0!\n#4000 1!\n#4005 0!\n#4015 1!\n#4100\n";
+    ASSERT_EQ(quor("--import-vcd slow.vcd cut.vcd"), 0) << err_;
+    EXPECT_EQ(out_,
+              "wrote cut.vcd: 1 channels, window from 3875 us (the first change of any signal is at 4 ms), sample "
+              "period 5 us; 775 samples outside the window dropped\n");
+    EXPECT_EQ(err_, "");
+    std::ifstream source(dir_ / "slow.vcd"), cut(dir_ / "cut.vcd");
+    const auto before = torvex::quor::read_vcd(source);
+    const auto after = torvex::quor::read_vcd(cut);
+    ASSERT_TRUE(before && after) << (after ? before.error() : after.error());
+    EXPECT_EQ(after->period_fs, std::int64_t{5'000'000'000});
+    EXPECT_EQ(after->state.samples.buffer(0), before->state.samples.buffer(0));
+    EXPECT_FALSE(fs::exists(dir_ / "cut.vcd.LA"));
+}
+
 TEST_F(ProgramTest, ACaptureGivenAtStartOpensWhereItsDataIs) {
     std::ofstream(dir_ / "late.vcd") << "$timescale 1 us $end $var wire 1 ! a $end $enddefinitions $end\n"
                                         "#0 0!\n#90000 1!\n#90010 0!\n#90020 1!\n#100000\n";
