@@ -182,6 +182,13 @@ TEST_F(ProgramTest, AnImportIntoAVcdKeepsThePeriodInOneStep) {
     EXPECT_EQ(after->period_fs, std::int64_t{5'000'000'000});
     EXPECT_EQ(after->state.samples.buffer(0), before->state.samples.buffer(0));
     EXPECT_FALSE(fs::exists(dir_ / "cut.vcd.LA"));
+
+    // A second a sample would take times past what the dump can hold: refused, nothing written.
+    std::ofstream(dir_ / "seconds.vcd") << "$timescale 1 s $end $var wire 1 ! a $end $enddefinitions $end\n"
+                                           "#0 0!\n#1 1!\n#2\n";
+    EXPECT_EQ(quor("--import-vcd seconds.vcd long.vcd"), 1);
+    EXPECT_NE(err_.find("the sample period 1 s is longer than"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(dir_ / "long.vcd"));
 }
 
 TEST_F(ProgramTest, ACaptureGivenAtStartOpensWhereItsDataIs) {
