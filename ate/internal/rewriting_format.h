@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,14 +34,18 @@ protected:
             }
             pending_ = false;
         }
-        for (std::size_t c = 0; c < kVectorColumns; ++c) previous_[c] = line[c];
+        std::memcpy(previous_.data(), line.data(), kVectorColumns);
         return written + write(line.substr(0, kVectorColumns));
     }
     virtual void write_wait(std::string_view line, TextOut& out) = 0;
     virtual void write_comment(std::string_view line, TextOut& out);
     // Counts a written tester vector; HP and Teradyne 1800 note every tenth.
     void count_vector(TextOut& out) {
-        if (++vector_number_ % 10 == 0) write_numbering(out);
+        ++vector_number_;
+        if (--until_numbering_ == 0) {
+            until_numbering_ = 10;
+            write_numbering(out);
+        }
     }
     virtual std::string_view numbering_prefix() const { return {}; }
     // A wait's length in milliseconds (the number after the eighth character, "u" marking microseconds).
@@ -48,7 +53,8 @@ protected:
 
     char comment_;
     long vector_number_ = 0;
-    bool pending_ = false;  // an SDO expectation carried to the next clock vector
+    int until_numbering_ = 10;  // vectors left to the next multiple of 10
+    bool pending_ = false;      // an SDO expectation carried to the next clock vector
     char pending_sdo_ = 'X';
 
 private:
