@@ -1,15 +1,15 @@
 // Every program's output over every kind of file that may stand under its name, driven as a user drives
 // it: torvex-cli processes (the board saved back, --trace, Read & Save, op readback, the UES rewrite, the
-// -o of jedec new, board new, sdn encode and svf export, the .dld saves, downld.log, the .isp save), quor
-// processes (the VCD export and import) and quor's own writers (.LA, .CAP, PCX, QUOR.CFG). Afterwards no
-// link or special file has been replaced, no temporary file is left, and the output holds either the
-// whole new contents or, when it was refused, its old ones, with the failure said in the writer's words.
+// -o of jedec new, board new, sdn encode and svf export, the .dld saves, downld.log, the .isp save, tester
+// vectors), quor processes (the VCD export and import) and quor's own writers (.LA, .CAP, PCX, QUOR.CFG).
+// Afterwards no link or special file has been replaced, no temporary file is left, and the output holds
+// either the whole new contents or, when it was refused, its old ones, with the failure said in the
+// writer's words.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -29,52 +29,13 @@
 #include "quor/app/screens.h"
 #include "quor/model/file_formats.h"
 #include "tests/files/output_kinds.h"
+#include "tests/files/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace torvex::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a writer did: whether it said it succeeded (nullopt where it says nothing) and its messages.
-struct Outcome {
-    std::optional<bool> succeeded;
-    std::string said;
-    bool crashed = false;  // ended by a signal: no refusal in the writer's words
-};
-
-// A program run in `dir` to its end; standard output and error together. A command that hangs is ended by
-// the alarm it inherits.
-Outcome run_program(const char* program, const fs::path& dir, const std::vector<std::string>& args) {
-    int ends[2];
-    if (::pipe(ends) != 0) return {false, "no pipe"};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        const int in = ::open("/dev/null", O_RDONLY);
-        if (::chdir(dir.c_str()) != 0 || in < 0) ::_exit(97);
-        ::dup2(in, 0);
-        ::dup2(ends[1], 1);
-        ::dup2(ends[1], 2);
-        ::alarm(60);
-        std::vector<char*> argv{const_cast<char*>(program)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program, argv.data());
-        ::_exit(98);
-    }
-    ::close(ends[1]);
-    Outcome outcome;
-    char block[4096];
-    for (ssize_t n; (n = ::read(ends[0], block, sizeof block)) > 0;) outcome.said.append(block, std::size_t(n));
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    outcome.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    outcome.crashed = !WIFEXITED(status);
-    if (outcome.crashed) outcome.said += "\n(ended by signal " + std::to_string(WTERMSIG(status)) + ")";
-    return outcome;
-}
 
 Outcome run_cli(const fs::path& dir, const std::vector<std::string>& args) {
     return run_program(TORVEX_CLI, dir, args);
@@ -95,9 +56,11 @@ struct Inputs {
         capture.close();
         const Outcome vcd = run_program(QUOR, dir.path(), {"--export-vcd", "c.LA", "c.vcd"});
         EXPECT_EQ(vcd.succeeded, true) << vcd.said;
+        const Outcome isp = run_cli(dir.path(), {"--port", "sim:p.board", "stream", "build", "pv.dld", "-o", "s.isp"});
+        EXPECT_EQ(isp.succeeded, true) << isp.said;
     }
     void copy_to(const fs::path& work) const {
-        for (const char* name : {"p.board", "a.jed", "pv.dld", "j.dld", "c.LA", "c.vcd"})
+        for (const char* name : {"p.board", "a.jed", "pv.dld", "j.dld", "c.LA", "c.vcd", "s.isp"})
             fs::copy_file(dir.path() / name, work / name);
     }
 };
@@ -138,6 +101,15 @@ std::string without_date(std::string text) {
         text.erase(date, text.find('\r', date) - date);
     const std::size_t end = text.rfind('\x03');
     if (end != std::string::npos) text.erase(end + 1, 4);
+    return text;
+}
+
+// Tester vectors without the times their file was begun and ended.
+std::string without_file_times(std::string text) {
+    for (const char* mark : {"Begin file", "end file"}) {
+        const std::size_t at = text.find(mark);
+        if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+    }
     return text;
 }
 
@@ -251,6 +223,16 @@ const std::vector<Writer>& writers() {
                  return run_program(QUOR, p.work, {"--import-vcd", "c.vcd", p.output});
              },
          .refusal = "it is read-only"},
+        {.name = "ate generate",
+         .output_name = "V0.tst",
+         .write =
+             [](const Place& p) {
+                 const std::string base = p.output.substr(0, p.output.size() - std::string("0.tst").size());
+                 return cli_writer(p,
+                                   {"ate", "generate", "--tester", "zanpattern", "--source", "s.isp", "--out", base});
+             },
+         .refusal = "it is read-only",
+         .comparable = without_file_times},
         {.name = "jedec new",
          .output_name = "n.jed",
          .write =
@@ -364,6 +346,15 @@ std::string reference_contents(const Writer& writer) {
     return writer.comparable(text);
 }
 
+// Where two texts part ("" when they are equal): the outputs are too long for a whole-text diff.
+std::string difference(const std::string& now, const std::string& wanted) {
+    if (now == wanted) return "";
+    const auto parted = std::mismatch(now.begin(), now.end(), wanted.begin(), wanted.end());
+    const std::size_t at = static_cast<std::size_t>(parted.first - now.begin());
+    return std::to_string(now.size()) + " bytes instead of " + std::to_string(wanted.size()) + ", from byte " +
+           std::to_string(at) + ": \"" + now.substr(at, 60) + "\" instead of \"" + wanted.substr(at, 60) + "\"";
+}
+
 void PrintTo(const Writer& writer, std::ostream* os) {
     *os << writer.name;
 }
@@ -417,9 +408,9 @@ TEST_P(WriterOverOutputKinds, NeverReplacesALinkOrDeviceAndWritesWholeOrNotAtAll
         EXPECT_TRUE(made->still_as_it_was()) << "the file or link under the name was replaced";
         if (const auto now = made->contents_now(seen)) {
             if (accepted) {
-                EXPECT_EQ(writer.comparable(*now), expected) << "not the whole new contents";
+                EXPECT_EQ(difference(writer.comparable(*now), expected), "") << "not the whole new contents";
             } else {
-                EXPECT_EQ(*now, made->old_contents) << "a refused write changed the file";
+                EXPECT_EQ(difference(*now, made->old_contents), "") << "a refused write changed the file";
             }
         }
     }
