@@ -90,11 +90,14 @@ inline CharClasses classify_32(const std::uint8_t* p) {
 // Takes the bits at the positions set in `blanks` out of `values`, the bits above each moving down, and
 // returns how many went. The blanks between groups are few, so this goes one blank at a time.
 inline unsigned drop_blanks(std::uint32_t& values, std::uint32_t blanks) {
+    // 64 bits wide: a blank in the last place shifts by 32.
+    std::uint64_t wide = values;
     unsigned dropped = 0;
     for (; blanks != 0; blanks &= blanks - 1, ++dropped) {
         const unsigned at = static_cast<unsigned>(std::countr_zero(blanks)) - dropped;
-        values = (values & ((1u << at) - 1)) | ((values >> (at + 1)) << at);
+        wide = (wide & ((std::uint64_t{1} << at) - 1)) | ((wide >> (at + 1)) << at);
     }
+    values = static_cast<std::uint32_t>(wide);
     return dropped;
 }
 

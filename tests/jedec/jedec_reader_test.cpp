@@ -223,6 +223,8 @@ TEST(JedecReader, GroupsOfAnyLengthAtAnyFuse) {
         {"groups of 6, 24 a line", groups(24, 6, " ", false)},
         {"groups of 5 and tabs, 35 a line", groups(35, 5, "\t", false)},
         {"64 a line", groups(64, 64, "", false)},
+        // The blanks fall at every place of the 32 characters the reader sorts at once.
+        {"groups of 32, 1056 a line", groups(1056, 32, " ", false)},
         {"groups and lines of random lengths", groups(0, 0, "", true)},
     };
     for (const auto& layout : layouts) {
