@@ -125,8 +125,8 @@ inline constexpr std::array<ResultCode, 30> kResultCodes{{
      "\r\n\tUES read fail. File name given is a directory.\r\n"},
     {result::kAteSimulationFailed, "the ATE download simulation failed",
      "Simulate ATE: Fail.\r\n"},
-    {result::kInterrupted, "a stop was requested (SIGINT, SIGTERM) while the operation walked an array; it ended "
-                           "between two rows, the rows done so far stay done",
+    {result::kInterrupted, "a stop was requested (SIGINT, SIGTERM, Stop) while the operation walked an array or "
+                           "played a stream; it ended between two rows or row groups, what was done so far stays done",
      "\r\n\tOperation interrupted.\r\n"},
 }};
 // clang-format on

@@ -128,8 +128,10 @@ EngineResult Engine::scan_then(EngineOp op, OperationCall& call) {
 EngineResult Engine::play_stream(EngineOp op, OperationCall& call) {
     context_.failing_chip_text.clear();
     const EngineResult r = run_handler(op, call);
-    if (r == result::kVerifyFailed && call.chip_result)
-        context_.failing_chip_text = failing_chip_text(call.last_chip_index, call.chip_result);
+    if (r != result::kVerifyFailed || !call.chip_result) return r;
+    std::optional<std::string> chips = failing_chip_text(call.last_chip_index, call.chip_result);
+    if (!chips) return result::kInterrupted;
+    context_.failing_chip_text = std::move(*chips);
     return r;
 }
 

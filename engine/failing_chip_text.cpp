@@ -3,11 +3,13 @@
 
 namespace torvex {
 
-std::string failing_chip_text(int last_chip_index, const std::function<EngineResult(int)>& chip_result) {
+std::optional<std::string> failing_chip_text(int last_chip_index, const std::function<EngineResult(int)>& chip_result) {
     std::string text;
     int listed = 0;
     for (int index = 0; index <= last_chip_index; ++index) {
-        if (chip_result(index) != result::kVerifyFailed) continue;
+        const EngineResult r = chip_result(index);
+        if (r == result::kInterrupted) return std::nullopt;
+        if (r != result::kVerifyFailed) continue;
         if (listed == kFailingChipsListed) {
             text += " and more";
             break;

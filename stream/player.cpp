@@ -37,7 +37,7 @@ public:
     Player(ChainDriver& d, const TurboStream& s, std::uint16_t erase_ms, std::uint16_t program_ms)
         : d_(d), s_(s), m_(d, s), erase_ms_(erase_ms), program_ms_(program_ms) {}
 
-    PlayOutcome run(const StepProgress& progress) {
+    PlayOutcome run(const StepProgress& progress, const StopCheck& stop) {
         move_to_idle(d_);
         move_to_next_state(d_);
         move_to_idle(d_);
@@ -51,6 +51,7 @@ public:
         const int last = s_.last_step();
         for (int i = 0; i <= last; ++i) {
             if (progress) progress(i, last + 1);
+            if (stop && group_starts(i) && stop()) return {result::kInterrupted, i};
             trace_step(d_, s_, i);
             StepRecord rec;
             if (i < kHeaderSteps)
@@ -68,6 +69,8 @@ public:
 
 private:
     int length(int i) const { return s_.steps[static_cast<std::size_t>(i)]; }
+    // Blank-check groups and row groups alike; the final step follows the last group.
+    static bool group_starts(int i) { return i >= kHeaderSteps && (i - kHeaderSteps) % kGroupSteps == 0; }
 
     void header_step(int i, StepRecord& rec) {
         const int n = length(i);
@@ -183,10 +186,10 @@ private:
 }  // namespace
 
 PlayOutcome play_stream(ChainDriver& driver, const TurboStream& stream, std::uint16_t erase_pulse_ms,
-                        std::uint16_t program_pulse_ms, const StepProgress& progress) {
+                        std::uint16_t program_pulse_ms, const StepProgress& progress, const StopCheck& stop) {
     try {
         Player player(driver, stream, erase_pulse_ms, program_pulse_ms);
-        return player.run(progress);
+        return player.run(progress, stop);
     } catch (const std::bad_alloc&) {
         return {kNoBufferMemory, 0};
     }

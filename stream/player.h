@@ -20,15 +20,18 @@ struct PlayOutcome {
 
 // Called before each step with the step and the number of steps.
 using StepProgress = std::function<void(int step, int steps)>;
+// Asked as each row group starts (after its step's progress report): true ends the play there.
+using StopCheck = std::function<bool()>;
 
 // Plays `stream` on the chain of `driver` (whose JTAG flag must be the stream's kind). `erase_pulse_ms`
 // 0 makes it a verification: no erase, no blank check, no programming. Results: 0; -3 no memory for the
 // buffers (nothing driven); -16 an identification check failed (a device code differs, the chain is
 // longer or shorter than the stream); -13 a chip answers the non-ISP signature; -11 a comparison of the
-// blank check or the row groups failed. The chain is left idle with the data register at 0x18 after a
-// success, where the failing step left it otherwise.
+// blank check or the row groups failed; -34 `stop` asked the play to end before a group (its first step
+// is the failing step). The chain is left idle with the data register at 0x18 after a success, where the
+// failing or the last step left it otherwise.
 PlayOutcome play_stream(ChainDriver& driver, const TurboStream& stream, std::uint16_t erase_pulse_ms,
-                        std::uint16_t program_pulse_ms, const StepProgress& progress = {});
+                        std::uint16_t program_pulse_ms, const StepProgress& progress = {}, const StopCheck& stop = {});
 
 // Replays the end of the stream up to `failing_step` with only chip `chip_index` (0 = row 1) verifying:
 // -11 when that chip fails, 0 when it passes, -16 when the failing step is a header step, -3 without

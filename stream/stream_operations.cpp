@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/cable_tests.h"
+#include "engine/stop_request.h"
 #include "stream/stream_file.h"
 
 namespace torvex::stream {
@@ -57,6 +58,7 @@ EngineResult save(StreamHolder& holder, const OperationCall& call) {
 EngineResult play(const std::shared_ptr<StreamHolder>& holder, OperationCall& call, bool verify_only) {
     const TurboStream* stream = holder->stream();
     holder->failing_step = -1;
+    holder->stopped_at_step = -1;
     if (stream == nullptr) {
         holder->problem = "no stream is held";
         return result::kStreamFileMissing;
@@ -64,16 +66,22 @@ EngineResult play(const std::shared_ptr<StreamHolder>& holder, OperationCall& ca
     ChainDriver& d = call.chain;
     d.context.jtag_flag = stream->summary.jtag ? 1 : 0;
     const StreamSummary& h = stream->summary;
+    const StopCheck stop = [holder] { return stop_requested() || (holder->stop_check && holder->stop_check()); };
     const PlayOutcome outcome = play_stream(d, *stream, verify_only ? 0 : h.erase_pulse_ms,
-                                            verify_only ? 0 : h.program_pulse_ms, holder->progress);
+                                            verify_only ? 0 : h.program_pulse_ms, holder->progress, stop);
     if (outcome.result == result::kOk) return result::kOk;
     holder->failing_step = outcome.failing_step;
+    if (outcome.result == result::kInterrupted) {
+        holder->stopped_at_step = outcome.failing_step;
+        return result::kInterrupted;
+    }
     // A board that lost its power mid-play fails every comparison: that is no chip's fault.
     Signals s = d.signals();
     if (!check_power(s)) return result::kNoPower;
     if (outcome.result != result::kVerifyFailed) return outcome.result;
     call.last_chip_index = h.last_chip_index;
-    call.chip_result = [holder, &d, step = outcome.failing_step](int chip) {
+    call.chip_result = [holder, &d, stop, step = outcome.failing_step](int chip) {
+        if (stop()) return result::kInterrupted;
         const TurboStream* held = holder->stream();
         return held == nullptr ? result::kOk : find_failing_chip(d, *held, step, chip);
     };

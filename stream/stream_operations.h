@@ -23,10 +23,14 @@ public:
 
     BuildOptions build_options;  // used by operation 13
     StepProgress progress;       // told the step before each step of a play
+    // Asked, beside the stop request of a signal (engine/stop_request.h), before each group of a play and
+    // before each chip of the failing-chip search; true ends the work there with -34.
+    StopCheck stop_check;
 
     // What the last operation left beside its result.
     std::string problem;               // a refused file or row, in words (empty when the result says it all)
     int failing_step = -1;             // operations 14 and 18: where the play stopped after a failure
+    int stopped_at_step = -1;          // operations 14 and 18: the group a stop ended the play before
     std::optional<ChainValues> chain;  // operation 13: the chain-wide values of the build
     std::uint32_t byte_sum = 0;        // operation 16: the byte sum of the file written
 

@@ -52,17 +52,37 @@ void show_play_result(ShellSession& session, StreamCommands& stream, const PlayK
                          " at step " + std::to_string(step) + "; no single chip could be named.\r\n");
 }
 
+// After a stop: the person's Stop is told as Run tells it; a signal's stop says where the play ended.
+void show_stop(ShellSession& session, StreamCommands& stream, const PlayKind& kind) {
+    if (!torvex::stop_requested()) {
+        session.show_message(kStoppedByUserText);
+        return;
+    }
+    const stream::StreamHolder& holder = *stream.holder;
+    const stream::TurboStream* held = holder.stream();
+    const int steps = held != nullptr ? held->last_step() + 1 : 0;
+    const std::string where =
+        holder.stopped_at_step >= 0
+            ? "before step " + std::to_string(holder.stopped_at_step) + " of " + std::to_string(steps)
+            : "while the chips that failed at step " + std::to_string(holder.failing_step) + " were searched for";
+    session.show_message("\r\n" + std::string(kind.name) + ": interrupted " + where + "; the board is released.\r\n");
+}
+
 EngineResult play(ShellSession& session, StreamCommands& stream, const PlayKind& kind) {
     UserInterface& ui = session.ui();
     stream.holder->progress = [&ui](int step, int steps) { ui.progress("step", step, steps); };
+    stream.holder->stop_check = [&session] { return session.stop_requested(); };
     const EngineResult r = session.engine_call(0, kind.op);
     stream.holder->progress = nullptr;
+    stream.holder->stop_check = nullptr;
     session.engine_call(0, EngineOp::release);
     show_play_result(session, stream, kind, r);
+    if (r == result::kInterrupted) show_stop(session, stream, kind);
     return r;
 }
 
 bool play_command(ShellSession& session, StreamCommands& stream, const PlayKind& kind) {
+    session.clear_stop();
     session.show_message("\r\nStart: Vozov Azizivid->" + std::string(kind.name) + ".\r\n");
     if (session.grid_mode() != GridMode::loaded_stream) session.clear_all_statuses();
     Engine& engine = session.engine();

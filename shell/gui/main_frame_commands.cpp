@@ -23,9 +23,10 @@ namespace torvex::shell::gui {
 void CMainFrame::run_command(int id) {
     if (busy()) return;
     if (id != kShowMessagesId && !command_enabled(*session_, static_cast<CommandId>(id))) return;
-    // Check and Run stop between rows at the person's request, Simulate ATE Testing between vector lines;
-    // the other commands run to their end.
+    // Check and Run stop between rows at the person's request, the stream's Run and Verify between row
+    // groups, Simulate ATE Testing between vector lines; the other commands run to their end.
     stoppable_ = id == static_cast<int>(CommandId::check_setup) || id == static_cast<int>(CommandId::run_operation) ||
+                 id == static_cast<int>(CommandId::stream_run) || id == static_cast<int>(CommandId::stream_verify) ||
                  id == static_cast<int>(CommandId::simulate_ate);
     switch (static_cast<CommandId>(id)) {
         case CommandId::file_new: file_new(*session_); break;

@@ -310,6 +310,14 @@ TEST(FailingChipText, FiveListedThenAndMore) {
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked.front(), 0);
     }
+    // A chip whose result is the interruption ends the search: no text, no chip asked after it.
+    std::vector<int> asked_before_stop;
+    const auto stopped = failing_chip_text(9, [&](int i) {
+        asked_before_stop.push_back(i);
+        return i == 0 ? result::kVerifyFailed : i == 2 ? result::kInterrupted : result::kOk;
+    });
+    EXPECT_FALSE(stopped.has_value());
+    EXPECT_EQ(asked_before_stop, (std::vector<int>{0, 1, 2}));
     // The search stops at the sixth failing chip.
     std::vector<int> asked;
     failing_chip_text(20, [&](int i) {

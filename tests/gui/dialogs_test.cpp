@@ -179,5 +179,34 @@ TEST(StreamCommands, ALoadedStreamFileOpensTheStreamFormOfTheGrid) {
     EXPECT_FALSE(rig.frame.action(32783)->isEnabled());
 }
 
+// The stream's Run offers Stop while it plays; Stop ends the play before the next row group, every row
+// fails and the board is released.
+TEST(StreamCommands, StopEndsTheStreamRunBetweenRowGroups) {
+    GuiRig rig(board_text({"zanKMR4210", "zanKMR4210"}));
+    ASSERT_TRUE(scan_board(rig.session()));
+    for (int k = 1; k <= 2; ++k)
+        rig.session().setup().edit_file(k, ues_fuse_file(rig.dir.path().string(), "f" + std::to_string(k) + ".jed",
+                                                         "zanKMR4210", static_cast<std::uint64_t>(k)));
+    rig.frame.refresh_actions();
+    rig.frame.run_command(32782);
+    ASSERT_FALSE(rig.session().stream_stale) << rig.frame.messages()->toPlainText().toStdString();
+    bool stopped = false;
+    QObject::connect(rig.frame.progress_bar(), &QProgressBar::valueChanged, [&](int v) {
+        const bool playing = rig.frame.progress_bar()->format().startsWith("step");
+        if (playing && v > 0 && !stopped && rig.frame.stop_button()->isVisible()) {
+            stopped = true;
+            rig.frame.stop_button()->click();
+        }
+    });
+    rig.frame.run_command(32783);
+    EXPECT_TRUE(stopped) << "Stop was offered while the stream played";
+    const QString messages = rig.frame.messages()->toPlainText();
+    EXPECT_TRUE(messages.contains("Operation interrupted.")) << messages.toStdString();
+    EXPECT_TRUE(messages.contains("Stopped at the user's request; the board is released."));
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(rig.session().setup().row_at(k)->status, "FAIL");
+    EXPECT_FALSE(rig.frame.busy());
+    EXPECT_FALSE(rig.frame.stop_button()->isVisible());
+}
+
 }  // namespace
 }  // namespace torvex::shell::gui::test

@@ -149,6 +149,91 @@ TEST(StreamPlay, BlankCheckFailureWithNoChipToNameHasItsOwnLine) {
     EXPECT_EQ(s.ui.messages.find(" failed during program verification."), std::string::npos);
 }
 
+// A stop asked as a group's first step is reported ends the play before that group: no later step is
+// played, the result is the interruption, every row fails and the board is released. A run stopped so
+// leaves the chain unprogrammed, which the next verification shows.
+TEST(StreamPlay, AStopEndsThePlayBeforeTheNextGroupAndReleasesTheBoard) {
+    enum class Group { first_blank_check, first_row, fourth_row };
+    struct Case {
+        Group group;
+        bool by_signal;  // SIGINT as torvex-cli takes it, or the window's Stop
+        bool verify;
+    };
+    const Case cases[] = {
+        {Group::first_blank_check, false, false}, {Group::first_row, true, false}, {Group::fourth_row, false, false},
+        {Group::first_row, false, true},          {Group::fourth_row, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.group) * 4 + c.by_signal * 2 + c.verify);
+        StreamShell s(board_text(kChain));
+        s.program_setup(kChain);
+        ASSERT_TRUE(build_stream_command(s.session, s.stream)) << s.ui.messages;
+        if (c.verify) {
+            ASSERT_TRUE(run_stream_command(s.session, s.stream)) << s.ui.messages;
+        }
+        const stream::TurboStream& held = *s.stream.holder->stream();
+        const int first_row_group = held.summary.blank_check_end;
+        const int stop_at = c.group == Group::first_blank_check ? stream::kHeaderSteps
+                            : c.group == Group::first_row       ? first_row_group
+                                                                : first_row_group + 3 * stream::kGroupSteps;
+        const int steps = held.last_step() + 1;
+        ASSERT_LT(stop_at, held.last_step());
+        int last_step_reported = -1;
+        s.ui.on_progress = [&](int done, int total) {
+            if (total != steps) return;  // the setup check's row reports
+            last_step_reported = done;
+            if (done != stop_at) return;
+            if (c.by_signal)
+                torvex::request_stop();
+            else
+                s.session.request_stop();
+        };
+        s.ui.messages.clear();
+        const bool ok = c.verify ? verify_stream_command(s.session, s.stream) : run_stream_command(s.session, s.stream);
+        torvex::clear_stop_request();
+        s.ui.on_progress = nullptr;
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(last_step_reported, stop_at) << "no step was played after the stop";
+        EXPECT_NE(s.ui.messages.find("\r\n\tOperation interrupted.\r\n"), std::string::npos) << s.ui.messages;
+        const std::string name = c.verify ? "Verify" : "Run Vozov Azizivid";
+        const std::string told = c.by_signal ? "\r\n" + name + ": interrupted before step " + std::to_string(stop_at) +
+                                                   " of " + std::to_string(steps) + "; the board is released.\r\n"
+                                             : std::string(kStoppedByUserText);
+        EXPECT_NE(s.ui.messages.find(told), std::string::npos) << s.ui.messages;
+        EXPECT_EQ(s.statuses(), std::vector<std::string>(4, "FAIL"));
+        EXPECT_EQ(s.board->read(0x378), 0x18) << "released: ISPEN and bit 4 high, every other line low";
+        EXPECT_EQ(s.ui.wait_depth, 0);
+        if (!c.verify) {
+            EXPECT_FALSE(verify_stream_command(s.session, s.stream)) << "the run programmed nothing whole";
+        }
+    }
+}
+
+// A stop asked after the play's last report, as it fails, ends the failing-chip search before its first
+// chip: no chip is named and the result is the interruption, not the comparison's failure.
+TEST(StreamPlay, AStopEndsTheFailingChipSearch) {
+    const std::vector<std::string> models(6, "4210");
+    std::vector<std::string> devices(6, "security off\n");
+    devices[1] += "weak-fuse 0\n";
+    StreamShell s(board_text(models, "cable looped\n", devices));
+    s.program_setup(models);
+    ASSERT_TRUE(build_stream_command(s.session, s.stream));
+    ASSERT_FALSE(run_stream_command(s.session, s.stream));
+    ASSERT_NE(s.ui.messages.find("Chip(s) #2 failed during program verification.\r\n"), std::string::npos)
+        << s.ui.messages;
+    const int failing_step = s.stream.holder->failing_step;
+    ASSERT_NE((failing_step - stream::kHeaderSteps) % stream::kGroupSteps, 0) << "a group's first step never fails";
+    s.ui.on_progress = [&](int done, int total) {
+        if (total > 6 && done == failing_step) s.session.request_stop();
+    };
+    s.ui.messages.clear();
+    EXPECT_FALSE(run_stream_command(s.session, s.stream));
+    EXPECT_EQ(s.ui.messages.find(" failed during program verification."), std::string::npos) << s.ui.messages;
+    EXPECT_NE(s.ui.messages.find("\r\n\tOperation interrupted.\r\n"), std::string::npos) << s.ui.messages;
+    EXPECT_NE(s.ui.messages.find(kStoppedByUserText), std::string::npos) << s.ui.messages;
+    EXPECT_EQ(s.board->read(0x378), 0x18);
+}
+
 TEST(StreamFiles, SaveLoadAndPlayTheLoadedStream) {
     StreamShell s(board_text({"4210", "WXS07"}));
     s.program_setup({"4210", "WXS07"});
