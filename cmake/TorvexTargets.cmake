@@ -33,6 +33,15 @@ function(torvex_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
+# A device list file (TORVEX.SDN) made beside a test program: the console commands look for it beside the
+# running program.
+function(torvex_device_list_beside target)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/TORVEX.SDN)
+  add_custom_command(OUTPUT ${file} COMMAND sdn_encode ${file} DEPENDS sdn_encode)
+  add_custom_target(${target}_sdn DEPENDS ${file})
+  add_dependencies(${target} ${target}_sdn)
+endfunction()
+
 # Adds every listed subfolder of the current folder that has a CMakeLists.txt.
 function(torvex_add_subdirs)
   foreach(dir ${ARGN})
