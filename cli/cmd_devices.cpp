@@ -37,14 +37,15 @@ int run_devices(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: devices takes no arguments\n";
         return kExitUsage;
     }
+    const OutputMode mode(context);
     nlohmann::json list = nlohmann::json::array();
-    if (!context.options.json) context.out << "model         family  code    fuses   chains\n";
+    if (!mode.json()) mode.results() << "model         family  code    fuses   chains\n";
     for (const std::string_view model : nameable_models()) {
         const DeviceEntry& device = device_row(*find_row_by_model(model));
         const bool isp = works_in_isp(device), jtag = works_in_jtag(device);
         const std::string family(family_name(family_of_code(device.device_code)));
         const std::string chains = isp && jtag ? "ISP, JTAG" : isp ? "ISP" : "JTAG";
-        if (context.options.json) {
+        if (mode.json()) {
             list.push_back({{"model", model},
                             {"family", family},
                             {"device_code", device.device_code},
@@ -56,9 +57,9 @@ int run_devices(CliContext& context, std::span<const std::string> args) {
         char line[96];
         std::snprintf(line, sizeof line, "%-13.*s %-7s 0x%04X  %6u  %s\n", static_cast<int>(model.size()), model.data(),
                       family.c_str(), device.device_code, jedec_fuse_count(device), chains.c_str());
-        context.out << line;
+        mode.results() << line;
     }
-    if (context.options.json) write_json(context, {{"devices", list}});
+    if (mode.json()) write_json(mode, {{"devices", list}});
     return kExitOk;
 }
 

@@ -14,6 +14,7 @@ int run_ports(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: ports takes no arguments\n";
         return kExitUsage;
     }
+    const OutputMode mode(context);
     auto session = EngineSession::open(context);
     if (!session) return session.error();
     Engine& engine = (*session)->engine();
@@ -24,7 +25,7 @@ int run_ports(CliContext& context, std::span<const std::string> args) {
         const bool cable = engine.cable_present_quick();
         const bool power = cable && engine.check_power();
         const EngineContext& c = engine.context();
-        if (context.options.json) {
+        if (mode.json()) {
             ports.push_back({{"port", "LPT" + std::to_string(n)},
                              {"data_port", c.data_port},
                              {"status_port", c.status_port},
@@ -37,23 +38,23 @@ int run_ports(CliContext& context, std::span<const std::string> args) {
                       !cable  ? "no cable"
                       : power ? "cable detected, power on"
                               : "cable detected, power off");
-        context.out << line;
+        mode.results() << line;
     }
     // The engine's own search, with its lines for a cable without power.
     engine.find_cable_port();
     const int selected = engine.context().lpt_number;
-    if (context.options.json) {
-        write_json(context,
+    if (mode.json()) {
+        write_json(mode,
                    {{"ok", selected != 0},
                     {"ports", ports},
                     {"selected", selected == 0 ? nlohmann::json() : nlohmann::json("LPT" + std::to_string(selected))}});
         return (*session)->finish(selected == 0 ? kExitFailed : kExitOk);
     }
     if (selected == 0) {
-        context.out << "selected port: none (no cable with board power found)\n";
+        mode.results() << "selected port: none (no cable with board power found)\n";
         return (*session)->finish(kExitFailed);
     }
-    context.out << "selected port: LPT" << selected << "\n";
+    mode.results() << "selected port: LPT" << selected << "\n";
     return (*session)->finish(kExitOk);
 }
 

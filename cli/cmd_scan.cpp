@@ -32,39 +32,45 @@ int run_scan(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: scan takes no arguments\n";
         return kExitUsage;
     }
+    const OutputMode mode(context);
+    // --quiet drops the engine's texts: a failure is said once more, as an error.
+    const auto failed = [&](EngineResult code) {
+        if (mode.json()) write_json(mode, {{"ok", false}, {"result", code}, {"code", code}});
+        if (mode.quiet()) mode.errors() << "torvex-cli: scan: " << code << " " << result_text(code) << "\n";
+    };
     auto session = EngineSession::open(context);
     if (!session) return session.error();
     Engine& engine = (*session)->engine();
     const EngineContext& c = engine.context();
 
     if (const EngineResult selected = select_cable_port(engine); selected != result::kOk) {
-        if (context.options.json) write_json(context, {{"ok", false}, {"result", selected}});
+        failed(selected);
         return (*session)->finish(kExitFailed);
     }
     const EngineResult r = engine.get_daisychain_elements();
     // Leave the board alone (ISPEN high) as every run does at its end, a failed scan included: the cable
     // and the power are there, so the devices would otherwise stay held in ISP operation.
     if (r != result::kOk) {
-        if (context.options.json) write_json(context, {{"ok", false}, {"result", r}});
+        failed(r);
         show_engine_result(engine, r, 0, nullptr);
         engine.messages().show_message(failure_note(engine, r, {.position = 0, .during_operation = true}));
         engine.run_operation(0, EngineOp::release);
         return (*session)->finish(kExitFailed);
     }
     const char* kind = c.jtag_flag != 0 ? "JTAG" : "ISP";
-    if (context.options.json) {
-        write_json(context, scan_document(c, kind));
+    if (mode.json()) {
+        write_json(mode, scan_document(c, kind));
         engine.run_operation(0, EngineOp::release);
         return (*session)->finish(kExitOk);
     }
-    context.out << "chain on LPT" << c.lpt_number << ": " << c.chain_length
-                << (c.chain_length == 1 ? " device" : " devices") << ", " << kind << "\n";
+    mode.results() << "chain on LPT" << c.lpt_number << ": " << c.chain_length
+                   << (c.chain_length == 1 ? " device" : " devices") << ", " << kind << "\n";
     for (int position = 1; position <= c.chain_length; ++position) {
         const DeviceEntry& device = device_row(row_at_position(c, position));
         const std::string model(device.model_name);
         char line[96];
         std::snprintf(line, sizeof line, "%2d  %-13s 0x%04X  %s\n", position, model.c_str(), device.device_code, kind);
-        context.out << line;
+        mode.results() << line;
     }
     engine.run_operation(0, EngineOp::release);
     return (*session)->finish(kExitOk);

@@ -176,6 +176,11 @@ TEST_F(OutputMode, QuietLeavesTheTableAndTheErrors) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
     EXPECT_NE(failed.err.find("torvex-cli: op verify --pos 2: -8 "), std::string::npos) << failed.err;
+    fs::copy_file(fs::path(TORVEX_SOURCE_DIR) / "examples/boards/no-power.board", dir_.path() / "no-power.board");
+    const Output scan = run({"-q", "scan", "--port", "sim:no-power.board"});
+    EXPECT_EQ(scan.status, 1);
+    EXPECT_EQ(scan.out, "");
+    EXPECT_NE(scan.err.find("torvex-cli: scan: -6 "), std::string::npos) << scan.err;
 }
 
 TEST_F(OutputMode, VerboseTracesTheEngineOnStandardError) {
