@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cli/board_commands.h"
+#include "engine/stop_request.h"
 #include "files/file_lock.h"
 #include "sim/serve/board_server.h"
 #include "sim/serve/remote_bitbang.h"
@@ -52,7 +53,8 @@ int run_board_serve(CliContext& context, std::span<const std::string> args) {
             file,
             context.options.wait_for_board ? files::FileLock::Wait::until_free : files::FileLock::Wait::not_at_all,
             [&](const std::string& line) { context.err << "torvex-cli: " << line << "\n"
-                                                       << std::flush; })) {
+                                                       << std::flush; },
+            [] { return stop_requested(); })) {
         lock.emplace(std::move(*locked));
     } else if (std::error_code ec; std::filesystem::exists(file, ec)) {
         // A file that is not there is said by the reading below, in the board file's own words.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/stop_request.h"
 #include "port/direct_port.h"
 #include "port/ppdev_port.h"
 #include "port/steady_clock.h"
@@ -80,7 +81,8 @@ std::expected<std::unique_ptr<Backend>, std::string> open_backend(const PortChoi
         case PortKind::sim: {
             std::optional<files::FileLock> lock;
             if (choice.save_back) {
-                auto locked = files::FileLock::acquire(choice.argument, wait, diagnostics);
+                auto locked = files::FileLock::acquire(choice.argument, wait, diagnostics,
+                                                       [] { return torvex::stop_requested(); });
                 std::error_code ec;
                 // A file that is not there is said by the reading below, in the board file's own words.
                 if (!locked && std::filesystem::exists(choice.argument, ec)) return std::unexpected(locked.error());

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "files/internal/system.h"
@@ -29,10 +31,26 @@ bool still_at(int fd, const std::filesystem::path& path) {
            held.st_ino == now.st_ino;
 }
 
+// Waits for the lock on `fd`: blocking when nothing may end the wait, else tried again every 20 ms with
+// `give_up` asked in between (a blocking flock would be restarted after a signal, never asking). 0, or -1
+// with errno (ECANCELED: given up).
+int wait_for_lock(int fd, const std::function<bool()>& give_up) {
+    for (;;) {
+        const int locked = system().flock(fd, give_up ? LOCK_EX | LOCK_NB : LOCK_EX);
+        if (locked == 0 || (errno != EINTR && errno != EWOULDBLOCK)) return locked;
+        if (give_up && give_up()) {
+            errno = ECANCELED;
+            return -1;
+        }
+        if (give_up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 }  // namespace
 
 std::expected<FileLock, std::string> FileLock::acquire(const std::filesystem::path& path, Wait wait,
-                                                       const std::function<void(const std::string&)>& waiting) {
+                                                       const std::function<void(const std::string&)>& waiting,
+                                                       const std::function<bool()>& give_up) {
     // A FIFO or a device keeps no contents between two programs, so there is no update to guard; and
     // opening a FIFO here would make this program its reader, so that the FIFO's writer could hand its
     // text to this descriptor instead of to the reading that follows.
@@ -54,10 +72,11 @@ std::expected<FileLock, std::string> FileLock::acquire(const std::filesystem::pa
             }
             if (!told && waiting) waiting("waiting for " + path.string() + ": another program is using it");
             told = true;
-            int locked;
-            do {
-                locked = system().flock(fd, LOCK_EX);
-            } while (locked != 0 && errno == EINTR);
+            const int locked = wait_for_lock(fd, give_up);
+            if (locked != 0 && errno == ECANCELED) {
+                system().close(fd);
+                return std::unexpected("stopped while waiting for " + path.string());
+            }
             if (locked != 0) {
                 const int lock_error = errno;
                 system().close(fd);

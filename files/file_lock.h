@@ -18,8 +18,11 @@ public:
 
     // Locks `path`. When another process holds the lock, `waiting` is called once with a line to show
     // and the lock is waited for (until_free), or refused (not_at_all: "PATH is in use by another program").
+    // While it waits, `give_up` (when given) is asked now and then; true ends the wait with "stopped
+    // while waiting for PATH" (a program asked to stop by a signal).
     static std::expected<FileLock, std::string> acquire(const std::filesystem::path& path, Wait wait,
-                                                        const std::function<void(const std::string&)>& waiting);
+                                                        const std::function<void(const std::string&)>& waiting,
+                                                        const std::function<bool()>& give_up = {});
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -101,6 +102,45 @@ TEST_F(BoardLock, ABoardAnotherProgramHoldsIsWaitedForOrRefused) {
     EXPECT_EQ(wait_for(waiter), 0) << read_whole(logs_.path() / "op.err");
     EXPECT_NE(read_whole(logs_.path() / "op.err").find("waiting for"), std::string::npos)
         << read_whole(logs_.path() / "op.err");
+}
+
+// SIGINT while a command waits for the board: it stops waiting, touches nothing and exits with 130; the
+// board server likewise.
+TEST_F(BoardLock, ASignalEndsTheWaitForTheBoard) {
+    fs::copy_file(work_.path() / "erased.board", work_.path() / "b.board", fs::copy_options::overwrite_existing);
+    const std::string before = read_whole(work_.path() / "b.board");
+    const std::set<std::string> names = names_in(work_.path());
+    const int held = ::open((work_.path() / "b.board").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::vector<std::string> waiters[] = {
+        {"--port", "sim:b.board", "op", "program", "--pos", "6", "a.jed"},
+        {"--port", "sim:b.board", "--trace", "trace.txt", "run", "program.dld"},
+        {"board", "serve", "b.board", "--xvc", "127.0.0.1:0"},
+    };
+    for (const auto& args : waiters) {
+        SCOPED_TRACE(args[2]);
+        const fs::path err = logs_.path() / "waiter.err";
+        fs::remove(err);
+        const Child waiter = start(work_.path(), args, logs_.path() / "waiter.out", err);
+        const auto told = std::chrono::steady_clock::now() + 30s;
+        while (read_whole(err).find("waiting for") == std::string::npos && std::chrono::steady_clock::now() < told)
+            std::this_thread::sleep_for(1ms);
+        ::kill(waiter.pid, SIGINT);
+        // A command that went on waiting is ended here, and counted as a failure.
+        const auto given = std::chrono::steady_clock::now() + 20s;
+        const auto ended = [&] {
+            siginfo_t info{};
+            return ::waitid(P_PID, static_cast<id_t>(waiter.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   info.si_pid != 0;
+        };
+        while (!ended() && std::chrono::steady_clock::now() < given) std::this_thread::sleep_for(1ms);
+        ::kill(waiter.pid, SIGKILL);
+        EXPECT_EQ(wait_for(waiter), 130) << read_whole(err);
+        EXPECT_NE(read_whole(err).find("stopped while waiting for b.board"), std::string::npos) << read_whole(err);
+    }
+    ::close(held);
+    EXPECT_EQ(read_whole(work_.path() / "b.board"), before);
+    EXPECT_EQ(names_in(work_.path()), names);
 }
 
 // The port a `board serve ... 127.0.0.1:0` printed in `out` once it listens (0 when it did not in time).
