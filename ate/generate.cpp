@@ -65,6 +65,16 @@ EngineResult write_genrad_config(VectorOutput& out, const std::string& config, s
     return result::kOk;
 }
 
+// After a stop: the file being written is abandoned with the output (no part of it takes its name); the
+// files finished before stand, each whole, but not as a whole set.
+std::string stopped_text(const VectorOutput& out, const OutputNaming& naming) {
+    std::string text = "Stopped before the run's end: " + naming(out.file_number()) + " is not written";
+    const int done = out.files_done();
+    if (done == 1) text += "; " + naming(0) + " was finished before the stop and stands";
+    if (done > 1) text += "; " + naming(0) + " to " + naming(done - 1) + " were finished before the stop and stand";
+    return text + (done > 0 ? ", not a whole set." : ".");
+}
+
 VectorCounts counted(const VectorOutput& out, EngineResult r, std::string problem = {}) {
     return {r, problem.empty() ? out.problem() : problem, out.files_done(), out.total_vectors()};
 }
@@ -72,7 +82,7 @@ VectorCounts counted(const VectorOutput& out, EngineResult r, std::string proble
 }  // namespace
 
 VectorCounts generate_vectors(const stream::TurboStream& stream, const VectorOptions& options,
-                              const OutputNaming& naming, const VectorProgress& progress) {
+                              const OutputNaming& naming, const VectorProgress& progress, const GenerationStop& stop) {
     std::unique_ptr<TesterFormat> format = make_tester_format(options);
     VectorOutput out(options, naming, *format);
     const std::string timestamp = options.timestamp.empty() ? local_timestamp() : options.timestamp;
@@ -94,8 +104,9 @@ VectorCounts generate_vectors(const stream::TurboStream& stream, const VectorOpt
             if (EngineResult r = out.open_next(); r != result::kOk) return r;
             return no_header ? result::kOk : copy_header(out, options.header_file, true, problem);
         };
-        if (EngineResult r = walk.walk_steps(split, progress, options.max_per_file); r != result::kOk)
-            return counted(out, r, problem);
+        const EngineResult r = walk.walk_steps(split, progress, stop, options.max_per_file);
+        if (r == result::kInterrupted) return counted(out, r, stopped_text(out, naming));
+        if (r != result::kOk) return counted(out, r, problem);
         walk.epilogue(timestamp);
     } catch (const std::bad_alloc&) {
         return counted(out, result::kOutOfMemory, "not enough memory for the vector buffers");

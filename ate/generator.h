@@ -57,12 +57,16 @@ struct VectorCounts {
 
 // Progress: called now and then with the step reached and the last step.
 using VectorProgress = std::function<void(int step, int last_step)>;
+// Asked before each step: true ends the run there.
+using GenerationStop = std::function<bool()>;
 
 // Writes the vector files of `stream`. Each file is written beside its final name and put in place only
 // when all of it is on disk; a failure leaves the files finished before it, and nothing of the file being
 // written. 0; -21 header file, -22 GenRad configuration file cannot be read; -23 an output file cannot be
-// written (its name and the reason in `problem`); -20 out of memory.
+// written (its name and the reason in `problem`); -20 out of memory; -34 `stop` ended the run between two
+// steps (`problem` names the file abandoned and the finished files that stand).
 VectorCounts generate_vectors(const stream::TurboStream& stream, const VectorOptions& options,
-                              const OutputNaming& naming, const VectorProgress& progress = {});
+                              const OutputNaming& naming, const VectorProgress& progress = {},
+                              const GenerationStop& stop = {});
 
 }  // namespace torvex::ate

@@ -46,8 +46,10 @@ void VectorWalk::epilogue(std::string_view timestamp) {
     emit(std::string(kTotalCountPrefix) + std::to_string(out_.total_vectors()));
 }
 
-EngineResult VectorWalk::walk_steps(const SplitHook& split, const VectorProgress& progress, std::int32_t max_per_file) {
+EngineResult VectorWalk::walk_steps(const SplitHook& split, const VectorProgress& progress, const GenerationStop& stop,
+                                    std::int32_t max_per_file) {
     for (int i = 0; i <= last_step_; ++i) {
+        if (stop && stop()) return result::kInterrupted;
         if (max_per_file > 0 && out_.per_file_count() > max_per_file && i >= stream::kHeaderSteps &&
             stream::body_type(i) == 0) {
             if (const EngineResult r = split(); r != result::kOk) return r;

@@ -26,8 +26,9 @@ public:
     VectorWalk(const stream::TurboStream& stream, const VectorOptions& options, VectorOutput& out);
 
     void prologue(std::string_view timestamp);
-    // Steps 0 to S; stops at the first failed split.
-    EngineResult walk_steps(const SplitHook& split, const VectorProgress& progress, std::int32_t max_per_file);
+    // Steps 0 to S; stops at the first failed split, or with -34 before a step when `stop` says so.
+    EngineResult walk_steps(const SplitHook& split, const VectorProgress& progress, const GenerationStop& stop,
+                            std::int32_t max_per_file);
     void epilogue(std::string_view timestamp);
     // The preamble that lets the file starting at step `i` play alone.
     void write_continuation(int i);

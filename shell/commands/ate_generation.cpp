@@ -5,6 +5,7 @@
 
 #include "ate/generator.h"
 #include "engine/result_text.h"
+#include "engine/stop_request.h"
 #include "stream/stream_file.h"
 
 namespace torvex::shell {
@@ -34,7 +35,8 @@ std::int32_t max_vectors_value(std::string_view text) {
     return error == std::errc{} && end != text.data() ? value : 0;
 }
 
-AteGenerationResult run_ate_generation(UserInterface& ui, AteOptions& kept, const AteOptions& fields) {
+AteGenerationResult run_ate_generation(UserInterface& ui, AteOptions& kept, const AteOptions& fields,
+                                       const std::function<bool()>& stop_asked) {
     AteGenerationResult outcome;
     if (!ate_fields_complete(fields)) {
         ui.show_message(kValuesMissingText);
@@ -58,9 +60,10 @@ AteGenerationResult run_ate_generation(UserInterface& ui, AteOptions& kept, cons
                                      .hp3065_cycle_us = fields.hp3065_cycle,
                                      .genrad_config = fields.genrad_config,
                                      .timestamp = {}};
-    const ate::VectorCounts counts =
-        ate::generate_vectors(*loaded.stream, options, ate::vector_file_naming(fields.output_base, tester),
-                              [&ui](int step, int last) { ui.progress("step", step, last); });
+    const ate::VectorCounts counts = ate::generate_vectors(
+        *loaded.stream, options, ate::vector_file_naming(fields.output_base, tester),
+        [&ui](int step, int last) { ui.progress("step", step, last); },
+        [&stop_asked] { return torvex::stop_requested() || (stop_asked && stop_asked()); });
     ui.progress("step", 0, 0);  // ends the report
     outcome.result = counts.result;
     outcome.files = counts.files;

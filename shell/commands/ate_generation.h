@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,9 @@ struct AteGenerationResult {
 
 // Dialog OK: the check (the dialog stays open on the missing-values text); the values are kept; the
 // stream is loaded and the files written with the wait cursor and the progress; then Success and the
-// number of files, or Fail, the result's text and what went wrong.
-AteGenerationResult run_ate_generation(UserInterface& ui, AteOptions& kept, const AteOptions& fields);
+// number of files, or Fail, the result's text and what went wrong. A stop (a signal's stop request, or
+// `stop_asked` true) ends the run between two steps as a failure, the file being written abandoned.
+AteGenerationResult run_ate_generation(UserInterface& ui, AteOptions& kept, const AteOptions& fields,
+                                       const std::function<bool()>& stop_asked = {});
 
 }  // namespace torvex::shell

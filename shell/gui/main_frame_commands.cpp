@@ -24,10 +24,11 @@ void CMainFrame::run_command(int id) {
     if (busy()) return;
     if (id != kShowMessagesId && !command_enabled(*session_, static_cast<CommandId>(id))) return;
     // Check and Run stop between rows at the person's request, the stream's Run and Verify between row
-    // groups, Simulate ATE Testing between vector lines; the other commands run to their end.
+    // groups, Generate ATE Vectors between steps, Simulate ATE Testing between vector lines; the other
+    // commands run to their end.
     stoppable_ = id == static_cast<int>(CommandId::check_setup) || id == static_cast<int>(CommandId::run_operation) ||
                  id == static_cast<int>(CommandId::stream_run) || id == static_cast<int>(CommandId::stream_verify) ||
-                 id == static_cast<int>(CommandId::simulate_ate);
+                 id == static_cast<int>(CommandId::generate_ate) || id == static_cast<int>(CommandId::simulate_ate);
     switch (static_cast<CommandId>(id)) {
         case CommandId::file_new: file_new(*session_); break;
         case CommandId::file_open: file_open(*session_); break;
@@ -76,7 +77,11 @@ void CMainFrame::generate_ate_vectors() {
             ate_options_ = fields;
             return browse_ate_source(*this);
         },
-        [this](const AteOptions& fields) { return run_ate_generation(*this, ate_options_, fields).close_dialog; },
+        [this](const AteOptions& fields) {
+            session_->clear_stop();
+            return run_ate_generation(*this, ate_options_, fields, [this] { return session_->stop_requested(); })
+                .close_dialog;
+        },
         this);
     dialog.exec();
 }

@@ -95,7 +95,7 @@ TEST(GenerateAteVectors, TheDialogsFieldsBuildTheFilesFromASavedStream) {
     EXPECT_NE(text.str().find("N Total zanPATTERN count = "), std::string::npos);
     EXPECT_TRUE(progress_shown);
     EXPECT_TRUE(wait_cursor);
-    EXPECT_FALSE(stop_offered) << "the generation runs to its end; Stop would do nothing";
+    EXPECT_TRUE(stop_offered) << "Stop is offered while the files are written";
     EXPECT_FALSE(rig.frame.busy());
 
     const AteOptions& kept = rig.frame.ate_options();

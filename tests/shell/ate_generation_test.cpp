@@ -80,6 +80,53 @@ TEST(AteGeneration, MissingStreamOrUnwritableOutputIsAFailure) {
     EXPECT_EQ(ui.messages.find("Success"), std::string::npos);
 }
 
+// A stop asked before step `stop_before` (counted from 1 as the generator asks): Fail, the file being
+// written abandoned (a file of its name keeps its old contents, no temporary file stays), the files
+// finished before the stop named as standing.
+TEST(AteGeneration, AStopAbandonsTheFileBeingWrittenAndNamesTheFilesThatStand) {
+    TempDir full_dir;
+    ScriptedUi full_ui;
+    AteOptions kept;
+    AteOptions fields{.tester_type = kZanPatternType,
+                      .max_vectors = "200",
+                      .output_base = full_dir.file("BOARD1"),
+                      .source_file = saved_stream(full_dir)};
+    const AteGenerationResult full = run_ate_generation(full_ui, kept, fields);
+    ASSERT_EQ(full.result, result::kOk) << full_ui.messages;
+    ASSERT_GE(full.files, 2);
+
+    for (const int stop_before : {1, 12, 22}) {
+        SCOPED_TRACE(stop_before);
+        TempDir dir;
+        fields.source_file = saved_stream(dir);
+        fields.output_base = dir.file("BOARD1");
+        const std::string old_text = "an older vector file\n";
+        for (int n = 0; n < full.files; ++n) dir.write("BOARD1" + std::to_string(n) + ".tst", old_text);
+        ScriptedUi ui;
+        int asked = 0;
+        const AteGenerationResult r = run_ate_generation(ui, kept, fields, [&] { return ++asked >= stop_before; });
+        EXPECT_EQ(r.result, result::kInterrupted);
+        EXPECT_TRUE(ui.messages.starts_with(kBuildFailText)) << ui.messages;
+        EXPECT_NE(ui.messages.find("Operation interrupted."), std::string::npos) << ui.messages;
+        EXPECT_EQ(ui.messages.find("Success"), std::string::npos);
+        ASSERT_LT(r.files, full.files);
+        const auto name = [&](int n) { return dir.file("BOARD1" + std::to_string(n) + ".tst"); };
+        EXPECT_NE(ui.messages.find(name(r.files) + " is not written"), std::string::npos) << ui.messages;
+        if (r.files > 0) {
+            EXPECT_NE(ui.messages.find(name(0)), std::string::npos) << ui.messages;
+            EXPECT_NE(ui.messages.find(name(r.files - 1)), std::string::npos) << ui.messages;
+        }
+        for (int n = 0; n < full.files; ++n) {
+            const bool finished = n < r.files;
+            EXPECT_EQ(torvex::test::read_whole(name(n)) == old_text, !finished) << name(n);
+        }
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+        EXPECT_EQ(entries, static_cast<std::size_t>(full.files) + 1) << "the vector files and the stream, no more";
+        EXPECT_EQ(ui.wait_depth, 0);
+    }
+}
+
 TEST(AteGeneration, MaximumTextReadsAsA32BitNumber) {
     EXPECT_EQ(max_vectors_value("5000"), 5000);
     EXPECT_EQ(max_vectors_value("-3"), -3);
