@@ -1,6 +1,7 @@
 // The rows of a setup as a table and as a document.
 #include "cli/setup_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -55,12 +56,23 @@ SetupReport setup_report(std::string command, std::string file, const shell::Con
 }
 
 void print_row_table(std::ostream& out, const SetupReport& report) {
-    out << "\nrow  device  operation         status  file\n";
+    // Each column as wide as its longest text, and never narrower than the usual names need.
+    const auto width = [&](std::string RowRecord::*field, std::size_t least) {
+        std::size_t w = least;
+        for (const RowRecord& row : report.rows) w = std::max(w, (row.*field).size());
+        return w;
+    };
+    const std::size_t device = width(&RowRecord::device, 6);
+    const std::size_t operation = width(&RowRecord::operation, 16);
+    const std::size_t status = width(&RowRecord::status, 6);
+    const auto padded = [](const std::string& text, std::size_t w) { return text + std::string(w - text.size(), ' '); };
+    out << "\nrow  " << padded("device", device) << "  " << padded("operation", operation) << "  "
+        << padded("status", status) << "  file\n";
     for (const RowRecord& row : report.rows) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%3d  %-6s  %-16s  %-6s  ", row.position, row.device.c_str(),
-                      row.operation.c_str(), row.status.c_str());
-        out << line << row.file << "\n";
+        char position[16];
+        std::snprintf(position, sizeof position, "%3d", row.position);
+        out << position << "  " << padded(row.device, device) << "  " << padded(row.operation, operation) << "  "
+            << padded(row.status, status) << "  " << row.file << "\n";
     }
 }
 
