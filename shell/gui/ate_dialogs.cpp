@@ -30,20 +30,43 @@ QLineEdit* field(const char* name, const std::string& text, int limit, QWidget* 
     return edit;
 }
 
-QDialogButtonBox* ok_cancel(QDialog* dialog) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("ok");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancel");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-
 }  // namespace
 
-AteOptionsDialog::AteOptionsDialog(const AteOptions& kept, Browse browse, std::function<bool(const AteOptions&)> ok,
-                                   QWidget* parent)
+WorkDialog::WorkDialog(std::function<void()> stop, QWidget* parent)
     : QDialog(parent),
+      stop_(std::move(stop)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+    buttons_->button(QDialogButtonBox::Ok)->setObjectName("ok");
+    buttons_->button(QDialogButtonBox::Cancel)->setObjectName("cancel");
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &WorkDialog::reject);
+}
+
+void WorkDialog::reject() {
+    if (!working_) {
+        QDialog::reject();
+        return;
+    }
+    if (stop_) stop_();
+}
+
+bool WorkDialog::run_work(const std::function<bool()>& work) {
+    QPushButton* ok = buttons_->button(QDialogButtonBox::Ok);
+    QPushButton* cancel = buttons_->button(QDialogButtonBox::Cancel);
+    const QString cancel_text = cancel->text();
+    working_ = true;
+    ok->setEnabled(false);
+    cancel->setText("Stop");
+    const bool answer = work();
+    cancel->setText(cancel_text);
+    ok->setEnabled(true);
+    working_ = false;
+    return answer;
+}
+
+AteOptionsDialog::AteOptionsDialog(const AteOptions& kept, Browse browse, std::function<bool(const AteOptions&)> ok,
+                                   std::function<void()> stop, QWidget* parent)
+    : WorkDialog(std::move(stop), parent),
       ok_(std::move(ok)),
       tester_(new QComboBox(this)),
       max_vectors_(field("max_vectors", kept.max_vectors, kMaxVectorsLimit, this)),
@@ -82,7 +105,7 @@ AteOptionsDialog::AteOptionsDialog(const AteOptions& kept, Browse browse, std::f
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(optional);
-    layout->addWidget(ok_cancel(this));
+    layout->addWidget(buttons());
     resize(520, sizeHint().height());
 }
 
@@ -98,13 +121,13 @@ AteOptions AteOptionsDialog::fields() const {
 }
 
 void AteOptionsDialog::accept() {
-    if (ok_ && !ok_(fields())) return;  // the command keeps the dialog open
+    if (ok_ && !run_work([this] { return ok_(fields()); })) return;  // the command keeps the dialog open
     QDialog::accept();
 }
 
 AteSimulationDialog::AteSimulationDialog(const SimulationOptions& kept, std::function<bool(const SimulationFields&)> ok,
-                                         QWidget* parent)
-    : QDialog(parent), ok_(std::move(ok)), type_(new QComboBox(this)) {
+                                         std::function<void()> stop, QWidget* parent)
+    : WorkDialog(std::move(stop), parent), ok_(std::move(ok)), type_(new QComboBox(this)) {
     const SimulationFields shown = simulation_fields(kept);
     base_ = field("base_name", shown.base_name, 0, this);
     count_ = field("file_count", shown.file_count, 0, this);
@@ -118,7 +141,7 @@ AteSimulationDialog::AteSimulationDialog(const SimulationOptions& kept, std::fun
     form->addRow(qt(kSimulationCountLabel), count_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(ok_cancel(this));
+    layout->addWidget(buttons());
     resize(420, sizeHint().height());
 }
 
@@ -128,7 +151,7 @@ SimulationFields AteSimulationDialog::fields() const {
 
 void AteSimulationDialog::accept() {
     const SimulationFields typed = fields();
-    if (ok_ && !ok_(typed)) {
+    if (ok_ && !run_work([&] { return ok_(typed); })) {
         if (!simulation_file_count(typed.file_count)) {
             // A refused number of files is selected for retyping, as the platform's range check does.
             count_->setFocus();

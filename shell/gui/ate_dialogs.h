@@ -14,17 +14,42 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
 class QLineEdit;
 
 namespace torvex::shell::gui {
 
-class AteOptionsDialog : public QDialog {
+// A dialog whose OK does the long work itself. The main window's Stop cannot be clicked while a modal
+// dialog is up, so during that work the dialog's Cancel reads "Stop" and asks the work to stop (Escape
+// and closing the dialog ask the same); the dialog stays until the work has ended.
+class WorkDialog : public QDialog {
+    Q_OBJECT
+public:
+    WorkDialog(std::function<void()> stop, QWidget* parent);
+    void reject() override;
+    bool working() const { return working_; }
+
+protected:
+    // OK and Cancel, for the dialog's layout.
+    QDialogButtonBox* buttons() const { return buttons_; }
+    // Runs `work` with OK disabled and Cancel as Stop; its answer.
+    bool run_work(const std::function<bool()>& work);
+
+private:
+    std::function<void()> stop_;
+    QDialogButtonBox* buttons_;
+    bool working_ = false;
+};
+
+class AteOptionsDialog : public WorkDialog {
     Q_OBJECT
 public:
     // Browse hands `browse` the fields (the command stores them first) and shows the source file it
     // gives (nullopt: cancelled). OK hands `ok` the fields; true closes the dialog.
     using Browse = std::function<std::optional<std::string>(const AteOptions& fields)>;
-    AteOptionsDialog(const AteOptions& kept, Browse browse, std::function<bool(const AteOptions&)> ok, QWidget* parent);
+    // `stop` asks the running OK to stop.
+    AteOptionsDialog(const AteOptions& kept, Browse browse, std::function<bool(const AteOptions&)> ok,
+                     std::function<void()> stop, QWidget* parent);
     void accept() override;
     AteOptions fields() const;
 
@@ -40,11 +65,11 @@ private:
     QLineEdit* genrad_;
 };
 
-class AteSimulationDialog : public QDialog {
+class AteSimulationDialog : public WorkDialog {
     Q_OBJECT
 public:
     AteSimulationDialog(const SimulationOptions& kept, std::function<bool(const SimulationFields&)> ok,
-                        QWidget* parent);
+                        std::function<void()> stop, QWidget* parent);
     void accept() override;
     SimulationFields fields() const;
 

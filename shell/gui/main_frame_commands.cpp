@@ -82,7 +82,7 @@ void CMainFrame::generate_ate_vectors() {
             return run_ate_generation(*this, ate_options_, fields, [this] { return session_->stop_requested(); })
                 .close_dialog;
         },
-        this);
+        [this] { session_->request_stop(); }, this);
     dialog.exec();
 }
 
@@ -92,7 +92,7 @@ void CMainFrame::simulate_ate_testing() {
         [this](const SimulationFields& fields) {
             return run_simulation_ok(*session_, simulation_options_, fields).close_dialog;
         },
-        this);
+        [this] { session_->request_stop(); }, this);
     dialog.exec();
 }
 

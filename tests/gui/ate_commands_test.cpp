@@ -61,7 +61,10 @@ TEST(GenerateAteVectors, TheDialogsFieldsBuildTheFilesFromASavedStream) {
     QObject::connect(rig.frame.progress_bar(), &QProgressBar::valueChanged, [&] {
         progress_shown = rig.frame.progress_bar()->isVisible();
         wait_cursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        stop_offered = rig.frame.stop_button()->isVisible();
+        // The main window is blocked behind the modal dialog, so the dialog's own Cancel is the Stop.
+        const QWidget* dialog = QApplication::activeModalWidget();
+        const auto* cancel = dialog ? dialog->findChild<QPushButton*>("cancel") : nullptr;
+        stop_offered = cancel && cancel->text() == "Stop" && cancel->isEnabled();
     });
     const std::size_t before = rig.modals.shown.size();
     rig.modals.press(QMessageBox::No);  // the save question: the scanned setup is modified
@@ -198,32 +201,45 @@ TEST(SimulateAteTesting, TheReplaysResultIsWrittenInTheMessagesWindow) {
     }
 }
 
-// A long replay: the progress moves, Stop (offered for it) ends it before the next line.
-TEST(SimulateAteTesting, StopEndsALongReplay) {
+// A long replay: the progress moves, and the dialog's Cancel, which reads Stop while the replay runs (the
+// main window cannot be clicked behind the modal dialog), ends it before the next line; the dialog stays up
+// until the replay has ended, then Cancel closes it again.
+TEST(SimulateAteTesting, TheDialogsStopEndsALongReplay) {
     GuiRig rig(board_text({"zanKMR4210"}));
     rig.session().engine().find_cable_port();
     std::string file;
     for (int i = 0; i < 10000; ++i) file += "1000H\n";
     rig.dir.write("L0.tst", file);
-    bool stopped = false;
+    bool stopped = false, stayed_up = false, ok_disabled = false;
+    QPushButton* cancel = nullptr;
     QObject::connect(rig.frame.progress_bar(), &QProgressBar::valueChanged, [&](int v) {
-        if (v > 0 && !stopped && rig.frame.stop_button()->isVisible()) {
+        if (v > 0 && !stopped && cancel && cancel->text() == "Stop") {
             stopped = true;
-            rig.frame.stop_button()->click();
+            ok_disabled = !cancel->window()->findChild<QPushButton*>("ok")->isEnabled();
+            cancel->click();
+            stayed_up = cancel->window()->isVisible();
         }
     });
     rig.modals.then([&](QWidget* dialog) {
         type_into(dialog, "base_name", rig.dir.file("L"));
         type_into(dialog, "file_count", "1");
+        cancel = button(dialog, "cancel");
         button(dialog, "ok")->click();
+        if (dialog->isVisible()) {
+            EXPECT_NE(cancel->text(), "Stop") << "Cancel is itself again once the work has ended";
+            cancel->click();
+        }
     });
     rig.frame.run_command(kSimulateAte);
     EXPECT_TRUE(stopped);
+    EXPECT_TRUE(stayed_up) << "Stop does not close the dialog while the work runs";
+    EXPECT_TRUE(ok_disabled);
     EXPECT_NE(
         messages(rig).find("End ATE Download: Failed.\n\n\tStopped at the user's request; the board is released."),
         std::string::npos)
         << messages(rig);
     EXPECT_EQ(messages(rig).find("vector 9001"), std::string::npos) << "the replay ended early";
+    EXPECT_TRUE(rig.modals.idle());
     EXPECT_FALSE(rig.frame.busy());
     EXPECT_FALSE(rig.frame.stop_button()->isVisible());
 }

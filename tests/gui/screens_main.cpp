@@ -135,10 +135,10 @@ int main(int argc, char** argv) {
     const AteOptions ate_options{
         .tester_type = kZanPatternType, .max_vectors = "5000", .output_base = "BOARD1", .source_file = "chain.isp"};
     AteOptionsDialog ate(
-        ate_options, [](const AteOptions&) { return std::nullopt; }, {}, &frame);
+        ate_options, [](const AteOptions&) { return std::nullopt; }, {}, {}, &frame);
     shoot_dialog(ate, "dialog_ate_vector_file_options");
     const SimulationOptions sim_options{0, "BOARD1", 2};
-    AteSimulationDialog ate_sim(sim_options, {}, &frame);
+    AteSimulationDialog ate_sim(sim_options, {}, {}, &frame);
     shoot_dialog(ate_sim, "dialog_ate_download_simulation");
 
     // A message box and a file dialog, as the commands show them.
