@@ -40,11 +40,7 @@ std::string messages(GuiRig& rig) {
 
 // A chain stream built and saved through the menu, as Generate ATE Vectors' source.
 std::string saved_chain_stream(GuiRig& rig) {
-    EXPECT_TRUE(scan_board(rig.session()));
-    for (int k = 1; k <= 2; ++k)
-        rig.session().setup().edit_file(k, ues_fuse_file(rig.dir.path().string(), "f" + std::to_string(k) + ".jed",
-                                                         "zanKMR4210", static_cast<std::uint64_t>(k)));
-    rig.frame.refresh_actions();
+    EXPECT_TRUE(scan_and_fill_rows(rig, 2, "zanKMR4210"));
     rig.frame.run_command(static_cast<int>(CommandId::stream_build));
     const std::string isp = rig.dir.file("chain.isp");
     rig.modals.choose_file(isp);

@@ -149,11 +149,7 @@ namespace {
 // by the loaded stream, and closing that grid puts the mode back.
 TEST(StreamCommands, ALoadedStreamFileOpensTheStreamFormOfTheGrid) {
     GuiRig rig(board_text({"zanKMR4210", "zanKMR4210"}));
-    ASSERT_TRUE(scan_board(rig.session()));
-    for (int k = 1; k <= 2; ++k)
-        rig.session().setup().edit_file(k, ues_fuse_file(rig.dir.path().string(), "f" + std::to_string(k) + ".jed",
-                                                         "zanKMR4210", static_cast<std::uint64_t>(k)));
-    rig.frame.refresh_actions();
+    ASSERT_TRUE(scan_and_fill_rows(rig, 2, "zanKMR4210"));
     ASSERT_TRUE(rig.frame.action(32782)->isEnabled());
     rig.frame.run_command(32782);
     ASSERT_FALSE(rig.session().stream_stale) << rig.frame.messages()->toPlainText().toStdString();
@@ -183,11 +179,7 @@ TEST(StreamCommands, ALoadedStreamFileOpensTheStreamFormOfTheGrid) {
 // fails and the board is released.
 TEST(StreamCommands, StopEndsTheStreamRunBetweenRowGroups) {
     GuiRig rig(board_text({"zanKMR4210", "zanKMR4210"}));
-    ASSERT_TRUE(scan_board(rig.session()));
-    for (int k = 1; k <= 2; ++k)
-        rig.session().setup().edit_file(k, ues_fuse_file(rig.dir.path().string(), "f" + std::to_string(k) + ".jed",
-                                                         "zanKMR4210", static_cast<std::uint64_t>(k)));
-    rig.frame.refresh_actions();
+    ASSERT_TRUE(scan_and_fill_rows(rig, 2, "zanKMR4210"));
     rig.frame.run_command(32782);
     ASSERT_FALSE(rig.session().stream_stale) << rig.frame.messages()->toPlainText().toStdString();
     bool stopped = false;

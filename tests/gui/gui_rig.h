@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "shell/commands/chain_commands.h"
 #include "shell/gui/main_frame.h"
 #include "sim/simulated_board.h"
+#include "tests/gui/fuse_files.h"
 #include "tests/shell/chain_rig.h"
 
 namespace torvex::shell::gui::test {
@@ -127,5 +129,16 @@ struct GuiRig {
     CMainFrame frame;
     ModalScript modals;
 };
+
+// Scan Board, then each of the `rows` rows given a fuse file f1.jed, f2.jed, ... of `model` (seed = row), as a
+// person fills the grid; false when the scan failed.
+inline bool scan_and_fill_rows(GuiRig& rig, int rows, std::string_view model) {
+    if (!scan_board(rig.session())) return false;
+    for (int k = 1; k <= rows; ++k)
+        rig.session().setup().edit_file(k, ues_fuse_file(rig.dir.path().string(), "f" + std::to_string(k) + ".jed",
+                                                         model, static_cast<std::uint64_t>(k)));
+    rig.frame.refresh_actions();
+    return true;
+}
 
 }  // namespace torvex::shell::gui::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,6 +15,19 @@
 #include "tests/support/temp_dir.h"
 
 namespace torvex::test {
+
+// The creation time the writer tests give: Tuesday 1 December 2026, 02:05:09.
+inline std::tm fixed_time() {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 1;
+    t.tm_wday = 2;
+    t.tm_hour = 2;
+    t.tm_min = 5;
+    t.tm_sec = 9;
+    return t;
+}
 
 inline std::vector<std::uint8_t> bytes_of(std::string_view text) {
     return {text.begin(), text.end()};

@@ -9,21 +9,12 @@
 
 #include "jedec/jedec_writer.h"
 #include "jedec/random_map.h"
+#include "jedec_test_files.h"
 
 namespace torvex {
 namespace {
 
-std::tm fixed_time() {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 1;
-    t.tm_wday = 2;
-    t.tm_hour = 2;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    return t;
-}
+using test::fixed_time;
 
 // A map whose UES fuses hold a pattern (not all ones), the rest pseudo-random.
 FuseBuffer pattern_map(const DeviceEntry& device, std::uint32_t ues_first) {

@@ -14,17 +14,7 @@
 namespace torvex {
 namespace {
 
-std::tm fixed_time() {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 1;
-    t.tm_wday = 2;
-    t.tm_hour = 2;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    return t;
-}
+using test::fixed_time;
 
 FuseBuffer map_with_ues(const DeviceEntry& device, std::uint64_t seed) {
     FuseBuffer fuses = random_fuse_map(device, seed);
