@@ -1,15 +1,21 @@
 # Helpers shared by the folders' CMakeLists: tests, benchmarks and fuzz targets.
 
-# torvex_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# torvex_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [SLOW])
 # One GoogleTest executable, its cases discovered by CTest. Tests find the checkout and shared/ through
-# the compile definitions TORVEX_SOURCE_DIR and TORVEX_SHARED_DIR.
+# the compile definitions TORVEX_SOURCE_DIR and TORVEX_SHARED_DIR. SLOW marks a program whose cases take
+# seconds: CTest starts them first (a fresh build has no timing data of its own), so that a parallel run
+# does not end waiting on one of them.
 function(torvex_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SLOW" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TORVEX_SOURCE_DIR="${TORVEX_SOURCE_DIR}" TORVEX_SHARED_DIR="${TORVEX_SHARED_DIR}")
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  set(cost "")
+  if(ARG_SLOW)
+    set(cost PROPERTIES COST 1000)
+  endif()
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${cost})
 endfunction()
 
 # torvex_add_bench(NAME SOURCES a.cpp LIBS lib1)

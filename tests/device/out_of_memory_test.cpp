@@ -93,11 +93,16 @@ TEST(OutOfMemory, EveryAllocationOfAnOperationGivesMinusTwenty) {
         const bool with_buffer =
             c.op == EngineOp::read_file_ues || c.op == EngineOp::write_file_ues || c.op == EngineOp::read_chip_ues;
         const std::string file = *c.file ? dir.file(c.file) : std::string();
-        // The operation on a fresh board (its device holding the file's map), the k-th allocation failing;
-        // k < 0: none fails.
-        const auto run = [&](long k) {
+        // The device programmed with the file's map once; every run starts from a copy of that board.
+        const sim::BoardDescription programmed = [&] {
             Rig rig(board_of_rows({1}, false));
             EXPECT_EQ(rig.run(EngineOp::program_and_verify, 1, jed), result::kOk);
+            return rig.board->description();
+        }();
+        // The operation on a fresh copy of the programmed board, the k-th allocation failing; k < 0: none fails.
+        const auto run = [&](long k) {
+            Rig rig(programmed);
+            EXPECT_EQ(rig.scan(), result::kOk);
             std::vector<char> ues(134, '\0');
             ues[0] = 'F';
             g_allocations_left = k;
