@@ -54,15 +54,6 @@ constexpr DosKey function_key(int n) {
     return extended_key(static_cast<std::uint8_t>(58 + n));
 }
 
-// The bytes getch() returns for the key, in order: one for a plain key, 0 and the scan code otherwise.
-struct GetchBytes {
-    std::uint8_t bytes[2] = {0, 0};
-    int count = 0;
-};
-constexpr GetchBytes getch_bytes(DosKey key) {
-    return key.extended ? GetchBytes{{0, key.code}, 2} : GetchBytes{{key.code, 0}, 1};
-}
-
 // Names of the keys that have one (F1..F10, ESC, ENTER, SPACE, BACKSPACE, TAB, UP, DOWN, LEFT, RIGHT,
 // HOME, END, PGUP, PGDN, DEL), matched without regard to case.
 std::optional<DosKey> key_from_name(std::string_view name);

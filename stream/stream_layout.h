@@ -1,5 +1,5 @@
 // The chain-wide values of a stream build and its layout: which steps exist, how long each is, and
-// where the read-back instructions go. The contents follow in stream_content.h.
+// where the read-back instructions go. build_stream.h fills the contents in.
 #pragma once
 
 #include <cstdint>

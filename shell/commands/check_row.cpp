@@ -18,7 +18,7 @@ bool device_matches(ShellSession& session, const ConfigRow& row) {
 }
 
 bool read_protected(ShellSession& session) {
-    session.security_fuse_test(session.engine());
+    session.engine().status_security_fuse();
     return session.engine().context().read_protect != 0;
 }
 

@@ -8,8 +8,7 @@
 namespace torvex::shell {
 
 ShellSession::ShellSession(const DeviceList& devices, Engine& engine, UserInterface& ui)
-    : security_fuse_test([](Engine& e) { return e.status_security_fuse(); }),
-      engine_(engine),
+    : engine_(engine),
       ui_(ui),
       setup_(devices) {
     engine_.set_message_sink(this);

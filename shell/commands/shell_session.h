@@ -69,10 +69,6 @@ public:
                              std::span<char> ues_text = {});
     bool port_selected() const { return engine_.context().lpt_number != 0; }
 
-    // The security-fuse test of the device at the current position: sets the context's read-protect
-    // flag. Replaceable so that a test can make it report what it needs.
-    std::function<EngineResult(Engine&)> security_fuse_test;
-
     // The grid is open exactly while a setup exists; these keep the two together.
     bool grid_open() const { return setup_.exists; }
     void open_grid(std::string_view title);
