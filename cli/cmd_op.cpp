@@ -12,7 +12,7 @@
 #include "cli/failure_notes.h"
 #include "cli/json_output.h"
 #include "cli/output_mode.h"
-#include "engine/chain_driver.h"
+#include "engine/chain_devices.h"
 #include "engine/device/device_operations.h"
 #include "engine/result_text.h"
 #include "jedec/jedec_files.h"

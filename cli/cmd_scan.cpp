@@ -8,7 +8,7 @@
 #include "cli/engine_session.h"
 #include "cli/failure_notes.h"
 #include "cli/json_output.h"
-#include "engine/chain_driver.h"
+#include "engine/chain_devices.h"
 #include "engine/result_text.h"
 
 namespace torvex::cli {

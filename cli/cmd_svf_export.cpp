@@ -11,6 +11,7 @@
 #include "engine/result_text.h"
 #include "jedec/jedec_files.h"
 #include "shell/commands/file_commands.h"
+#include "shell/commands/setup_rows.h"
 #include "shell/model/configuration_setup.h"
 #include "shell/model/dld_file.h"
 #include "svf/svf_export.h"
@@ -107,7 +108,8 @@ int run_svf_export(CliContext& context, std::span<const std::string> args) {
             return refuse(context, "the output " + output + " is row " + number + "'s fuse file");
         JedecRead read = read_and_check_jedec_path(out.file, device_row(out.table_row), ChainKind::jtag);
         if (read.result != result::kOk) {
-            const auto text = engine_result_text(read.result, static_cast<std::int16_t>(i + 1), &setup, 1);
+            const shell::SetupRows setup_rows(setup);
+            const auto text = engine_result_text(read.result, static_cast<std::int16_t>(i + 1), &setup_rows, 1);
             return refuse(context, "row " + number + ": " +
                                        (text ? one_line(*text) : std::string("the fuse file cannot be used")));
         }

@@ -2,7 +2,7 @@
 #include "cli/failure_notes.h"
 
 #include "catalog/device_facts.h"
-#include "engine/chain_driver.h"
+#include "engine/chain_devices.h"
 
 namespace torvex::cli {
 

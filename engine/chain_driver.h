@@ -5,6 +5,7 @@
 
 #include "catalog/device_facts.h"
 #include "catalog/device_table.h"
+#include "engine/chain_devices.h"
 #include "engine/engine_context.h"
 #include "engine/signals.h"
 #include "engine/trace.h"
@@ -26,21 +27,5 @@ struct ChainDriver {
     Signals signals() const { return Signals(port, clock, context.data_port, context.status_port); }
     bool jtag() const { return context.jtag_flag != 0; }
 };
-
-// Table row of the device at chain position `position` (row 0 when the last scan has no such position).
-int row_at_position(const EngineContext& context, int position);
-// The device an operation works on: the one at the current position.
-const DeviceEntry& current_device(const EngineContext& context);
-
-// The family tests of the device at the current position, which the family algorithms branch on.
-inline bool is_wxs(const EngineContext& context) {
-    return is_wxs_code(current_device(context).device_code);
-}
-inline bool is_trv(const EngineContext& context) {
-    return is_trv_code(current_device(context).device_code);
-}
-inline bool is_kmr(const EngineContext& context) {
-    return is_kmr_code(current_device(context).device_code);
-}
 
 }  // namespace torvex

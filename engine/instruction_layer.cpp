@@ -69,16 +69,6 @@ void pulse(Signals& s, const DeviceEntry& device, PulseKind kind) {
 
 }  // namespace
 
-int row_at_position(const EngineContext& context, int position) {
-    if (position < 1 || position > context.chain_length || context.chain_length > kMaxChainLength) return 0;
-    const int row = context.chain_map[static_cast<std::size_t>(context.chain_length - position)];
-    return row >= 0 && row < kDeviceTableRows ? row : 0;
-}
-
-const DeviceEntry& current_device(const EngineContext& context) {
-    return device_row(row_at_position(context, context.current_position));
-}
-
 void move_to_idle(ChainDriver& d) {
     Signals s = d.signals();
     Clock& clock = s.clock();

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "catalog/device_table.h"
-#include "engine/chain_driver.h"
+#include "engine/chain_devices.h"
 #include "shell/commands/chain_commands.h"
 
 namespace torvex::shell {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/result_text.h"
+#include "shell/commands/setup_rows.h"
 
 namespace torvex::shell {
 
@@ -47,7 +48,8 @@ void ShellSession::close_log() {
 }
 
 void ShellSession::show_result(EngineResult code, int row) {
-    show_engine_result(engine_, code, static_cast<std::int16_t>(row), &setup_);
+    const SetupRows rows(setup_);
+    show_engine_result(engine_, code, static_cast<std::int16_t>(row), &rows);
     if (!result_note) return;
     if (const std::string note = result_note(code, row); !note.empty()) show_message(note);
 }

@@ -101,13 +101,4 @@ std::string ConfigurationSetup::file_path(const ConfigRow& row) const {
     return (std::filesystem::path(file_name).parent_path() / row.file).string();
 }
 
-std::optional<ConfigRowInfo> ConfigurationSetup::row(int row_number) const {
-    const ConfigRow* r = row_at(row_number);
-    if (!r) return std::nullopt;
-    ConfigRowInfo info;
-    info.file_name = file_path(*r);
-    if (devices_->valid_index(r->device)) info.device_code = device_code_of_name(devices_->name(r->device)).value_or(0);
-    return info;
-}
-
 }  // namespace torvex::shell

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/config_row_lookup.h"
 #include "shell/model/device_list.h"
 #include "shell/model/operation_code.h"
 
@@ -40,7 +39,7 @@ struct ConfigRow {
 // operation Checksum or Erase (which need no file).
 bool row_has_work(const ConfigRow& row);
 
-class ConfigurationSetup : public ConfigRowLookup {
+class ConfigurationSetup {
 public:
     explicit ConfigurationSetup(const DeviceList& devices);
 
@@ -83,9 +82,6 @@ public:
     void edit_file(int index, std::string file);
     // Status is not an edit.
     void set_status(int index, std::string_view status);
-
-    // ConfigRowLookup: the row's file path (file_path, so a message names the file tried) and the table code of its device (0 when it has none).
-    std::optional<ConfigRowInfo> row(int row_number) const override;
 
     std::string file_name;
     bool has_file_name = false;
