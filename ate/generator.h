@@ -44,6 +44,12 @@ using OutputNaming = std::function<std::string(int number)>;
 // characters; file n is directory + stem + n + the tester's extension. "C:/ATE/BOARD12.VEC" gives
 // "C:/ATE/BOARD10.tst"; "./x" gives "./x0.tst"; "v1.2/board" gives "v1.2/board0.tst".
 OutputNaming vector_file_naming(std::string_view base, Tester tester);
+// The parts of those names: file n is directory + stem + n + extension; `name` is what the stem was cut
+// from (longer than the stem when the base name's was cut).
+struct VectorFileSet {
+    std::string directory, name, stem, extension;
+};
+VectorFileSet vector_file_set(std::string_view base, Tester tester);
 // The stream file a source name means: its extension (the last "." of the last component) replaced by
 // ".isp", or ".isp" added.
 std::string source_path(std::string_view source);

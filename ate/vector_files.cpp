@@ -56,11 +56,16 @@ std::string_view tester_extension(Tester tester) {
     return name_of(tester).extension;
 }
 
-OutputNaming vector_file_naming(std::string_view base, Tester tester) {
+VectorFileSet vector_file_set(std::string_view base, Tester tester) {
     auto [directory, name] = split_base(base);
     std::string stem = name.substr(0, std::min(name.size(), kStemLength));
-    std::string extension(tester_extension(tester));
-    return [directory, stem, extension](int number) { return directory + stem + std::to_string(number) + extension; };
+    return {std::move(directory), std::move(name), std::move(stem), std::string(tester_extension(tester))};
+}
+
+OutputNaming vector_file_naming(std::string_view base, Tester tester) {
+    return [set = vector_file_set(base, tester)](int number) {
+        return set.directory + set.stem + std::to_string(number) + set.extension;
+    };
 }
 
 std::string source_path(std::string_view source) {

@@ -5,9 +5,9 @@
 
 #include "cli/command_help.h"
 #include "cli/global_options.h"
-#include "cli/output_clash.h"
 #include "cli/stop_signals.h"
 #include "engine/stop_request.h"
+#include "files/read_file.h"
 
 #ifndef TORVEX_VERSION
 #define TORVEX_VERSION "0.0.0"
@@ -66,12 +66,12 @@ int run_cli(std::span<const std::string> args, CliContext& context) {
                     << (some_form && !line->args.empty() ? " " + line->args.front() : "") << " has no --json output\n";
         return kExitUsage;
     }
-    if (const auto clash = output_clash(*line, context)) {
-        context.err << "torvex-cli: " << *clash << "\n";
-        return kExitUsage;
-    }
     clear_stop_request();
-    const int status = command->run(context, line->args);
+    // A setup given as a FIFO, `<(...)` or /dev/stdin is read whole once, whichever parts read it.
+    const int status = [&] {
+        const files::InputsReadOnce inputs;
+        return command->run(context, line->args);
+    }();
     // A stop asked for once the work was over (saving, printing the table) stopped nothing: the outcome
     // stands as the log tells it.
     if (!stop_requested() || status == kExitOk) return status;

@@ -11,6 +11,7 @@
 #include "ate/generator.h"
 #include "cli/ate_commands.h"
 #include "cli/console_ui.h"
+#include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "shell/commands/ate_generation.h"
 
@@ -90,7 +91,26 @@ int run_ate_generate(CliContext& context, std::span<const std::string> args) {
     if (fields.tester_type < 0) return usage(context, "which tester? (--tester)");
     if (fields.source_file.empty() || fields.output_base.empty())
         return usage(context, "--source and --out are needed");
+    const ate::Tester tester = *ate::tester_from_key(tester_name);
+    if (tester != ate::Tester::zanpattern && fields.header_file.empty())
+        return usage(context, "--tester " + tester_name + " needs --header FILE, the header copied to every file");
+    const ate::VectorFileSet outputs = ate::vector_file_set(fields.output_base, tester);
+    FilePlan plan;
+    plan.reads("the stream file", ate::source_path(fields.source_file));
+    if (!fields.header_file.empty()) plan.reads("the header file", fields.header_file);
+    if (!fields.genrad_config.empty()) plan.reads("the GenRad configuration file", fields.genrad_config);
+    plan.numbered_outputs({"the output file", outputs.directory, outputs.stem, outputs.extension},
+                          std::string(shell::kAteDialogTitle));
+    if (const auto stop = check_file_plan(context, plan)) return *stop;
     const OutputMode mode(context);
+    if (outputs.name.size() > outputs.stem.size()) {
+        // Tester file names keep six characters of the base name's: another base that begins the same
+        // writes the same files.
+        const std::string first = outputs.directory + outputs.stem;
+        mode.messages() << "note: --out " << fields.output_base << " keeps the first six characters of " << outputs.name
+                        << ": the files are " << first << "0" << outputs.extension << ", " << first << "1"
+                        << outputs.extension << ", ..., as for any --out that begins with " << outputs.stem << "\n";
+    }
     ConsoleUi ui(mode, nullptr, context.options.answer, progress_options(mode, nullptr));
     shell::AteOptions kept;
     const shell::AteGenerationResult r = shell::run_ate_generation(ui, kept, fields);

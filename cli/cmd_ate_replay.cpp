@@ -3,8 +3,10 @@
 // progress line on a terminal, the counts at the end. Exit 0 only when every file played without a mismatch.
 #include <ostream>
 
+#include "ate/replay.h"
 #include "cli/ate_commands.h"
 #include "cli/console_ui.h"
+#include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "shell/commands/ate_simulation.h"
 
@@ -32,7 +34,13 @@ int run_ate_replay(CliContext& context, std::span<const std::string> args) {
     if (args[0].empty()) return usage(context, "the base name is empty");
     fields.base_name = args[0];
     // The count is refused before any port is opened, with the dialog's own text.
-    if (!shell::simulation_file_count(fields.file_count)) return usage(context, shell::kSimulationCountRangeText);
+    const auto count = shell::simulation_file_count(fields.file_count);
+    if (!count) return usage(context, shell::kSimulationCountRangeText);
+    FilePlan plan;
+    plan.board(context).device_list();
+    const std::string base = ate::replay_base_name(fields.base_name);
+    for (int i = 0; i < *count; ++i) plan.reads("the vector file", ate::replay_file_name(base, i));
+    if (const auto stop = check_file_plan(context, plan)) return *stop;
     const OutputMode mode(context);
     shell::SimulationResult result;
     const auto end = [&](ConsoleShell* shell, int status) {

@@ -8,8 +8,9 @@
 #include "catalog/device_table.h"
 #include "catalog/nearest_names.h"
 #include "cli/board_commands.h"
-#include "cli/output_file.h"
+#include "cli/file_plan.h"
 #include "cli/json_output.h"
+#include "cli/output_file.h"
 #include "port/quoted_text.h"
 #include "sim/board_file.h"
 #include "sim/simulated_board.h"
@@ -82,6 +83,9 @@ int board_new(CliContext& context, std::span<const std::string> args) {
         board.devices.push_back(sim::erased_device(*row));
         start = comma + 1;
     }
+    // A board file holds the state of its devices: it is never replaced unasked.
+    if (const auto stop = check_file_plan(context, FilePlan().output("the board file", output, "Save As  Board  File")))
+        return *stop;
     const std::size_t count = board.devices.size();
     const sim::SimulatedBoard made(std::move(board));
     const auto saved = write_output(context, output, [&](std::ostream& o) {

@@ -10,9 +10,10 @@
 #include "catalog/device_table.h"
 #include "catalog/nearest_names.h"
 #include "cli/console_ui.h"
+#include "cli/file_plan.h"
 #include "cli/jedec_commands.h"
-#include "cli/output_file.h"
 #include "cli/json_output.h"
+#include "cli/output_file.h"
 #include "engine/result_text.h"
 #include "jedec/creation_date.h"
 #include "jedec/fuse_layout.h"
@@ -212,8 +213,6 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
         return kExitUsage;
     }
     const DeviceEntry& device = device_row(*row);
-    if (!may_replace(context, *output, "Save As  .JED  File")) return kExitFailed;
-    FuseBuffer fuses = random_fuse_map(device, seed);
     if (ues) {
         const std::size_t room = ues_field_bits(device) / 4;
         const bool hex = ues->find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
@@ -222,8 +221,12 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
                         << "\n";
             return kExitUsage;
         }
-        store_ues_text(device, fuses, *ues, UesForm::hex);
     }
+    // Every usage error has been said by now: only then is the person asked about replacing a file.
+    if (const auto stop = check_file_plan(context, FilePlan().output("the output", *output, "Save As  .JED  File")))
+        return *stop;
+    FuseBuffer fuses = random_fuse_map(device, seed);
+    if (ues) store_ues_text(device, fuses, *ues, UesForm::hex);
     std::ostringstream text;
     const JedecWriteSums sums = write_jedec_file(text, {.device = device,
                                                         .fuses = fuses,

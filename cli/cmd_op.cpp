@@ -10,6 +10,7 @@
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
 #include "cli/failure_notes.h"
+#include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "cli/output_mode.h"
 #include "engine/chain_devices.h"
@@ -129,9 +130,13 @@ int run_op(CliContext& context, std::span<const std::string> args) {
         return status;
     };
     // A readback over an existing file asks first, as the save dialogs do; nothing runs when it is kept.
-    if (op->op == EngineOp::read_and_save && !may_replace(context, parsed.words[1], "Save As  .JED  File")) {
-        return end(nullptr, kExitFailed);
-    }
+    FilePlan plan;
+    plan.board(context);
+    if (op->op == EngineOp::read_and_save)
+        plan.output("the readback file", parsed.words[1], "Save As  .JED  File");
+    else if (files != 0)
+        plan.reads("the fuse file", parsed.words[1]);
+    if (const auto stop = check_file_plan(context, plan)) return *stop == kExitUsage ? *stop : end(nullptr, *stop);
     auto session = EngineSession::open(context);
     if (!session) return end(nullptr, session.error());
     Engine& engine = (*session)->engine();

@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/engine_session.h"
+#include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "engine/cable_tests.h"
 
@@ -14,6 +15,7 @@ int run_ports(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: ports takes no arguments\n";
         return kExitUsage;
     }
+    if (const auto stop = check_file_plan(context, FilePlan().board(context))) return *stop;
     const OutputMode mode(context);
     auto session = EngineSession::open(context);
     if (!session) return session.error();

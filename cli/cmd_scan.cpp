@@ -7,6 +7,7 @@
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
 #include "cli/failure_notes.h"
+#include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "engine/chain_devices.h"
 #include "engine/result_text.h"
@@ -32,6 +33,7 @@ int run_scan(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: scan takes no arguments\n";
         return kExitUsage;
     }
+    if (const auto stop = check_file_plan(context, FilePlan().board(context))) return *stop;
     const OutputMode mode(context);
     // --quiet drops the engine's texts: a failure is said once more, as an error.
     const auto failed = [&](EngineResult code) {

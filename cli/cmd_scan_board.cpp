@@ -1,8 +1,9 @@
 // torvex-cli scan-board [-o SETUP.dld]: Scan Board; with -o the setup it builds is saved there (an
-// existing file only when the overwrite question is answered Yes, as the save dialog would ask).
+// existing file only when the overwrite question, asked before the scan, is answered Yes).
 #include <ostream>
 
 #include "cli/console_ui.h"
+#include "cli/file_plan.h"
 #include "cli/output_file.h"
 #include "shell/commands/chain_commands.h"
 #include "shell/commands/file_commands.h"
@@ -18,6 +19,10 @@ int run_scan_board(CliContext& context, std::span<const std::string> args) {
         context.err << "usage: torvex-cli scan-board [-o SETUP.dld]\n";
         return kExitUsage;
     }
+    FilePlan plan;
+    plan.board(context).device_list();
+    if (output) plan.output("the output", *output, "Save As  .DLD  File");
+    if (const auto stop = check_file_plan(context, plan)) return *stop;
     // With "-o -" standard output holds the setup alone: everything the command says goes to standard error.
     const bool to_standard_output = output && is_standard_output(*output);
     CliContext said = speaking_context(context, output);
@@ -32,12 +37,6 @@ int run_scan_board(CliContext& context, std::span<const std::string> args) {
             ok = write_output(context, *output, [&](std::ostream& o) {
                      return !!(o << shell::dld_text(session.setup()));
                  }).has_value();
-        } else if (output && shell::file_exists(*output) &&
-                   session.ui().message_box(*output + " already exists.\r\nDo you want to replace it?",
-                                            "Save As  .DLD  File", shell::BoxIcon::warning,
-                                            shell::BoxButtons::yes_no) != shell::BoxAnswer::yes) {
-            said.out << "setup not saved: " << *output << " is left as it was\n";
-            ok = false;
         } else if (output) {
             session.setup().file_name = *output;
             session.setup().has_file_name = true;

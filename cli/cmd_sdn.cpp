@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/console_ui.h"
+#include "cli/file_plan.h"
 #include "cli/output_file.h"
 #include "files/read_file.h"
 #include "shell/commands/startup.h"
@@ -39,6 +40,8 @@ int encode(CliContext& context, std::span<const std::string> args) {
         context.err << "torvex-cli: a device list needs at least two names (give one twice to offer only it)\n";
         return kExitUsage;
     }
+    if (const auto stop = check_file_plan(context, FilePlan().output("the output", *output, "Save As  .SDN  File")))
+        return *stop;
     const std::string encoded = shell::encode_device_list(names);
     if (const auto written = write_output(context, *output, [&](std::ostream& o) { return !!(o << encoded); });
         !written) {

@@ -8,8 +8,9 @@
 #include <ostream>
 
 #include "cli/console_ui.h"
-#include "cli/output_file.h"
+#include "cli/file_plan.h"
 #include "cli/json_output.h"
+#include "cli/output_file.h"
 #include "shell/commands/chain_commands.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/stream_commands.h"
@@ -34,11 +35,6 @@ bool is_isp_name(const std::string& name) {
     return lower == ".isp";
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
-}
-
 // The stream of a setup file: opened as File Open does, then Build.
 bool build_from_setup(CliContext& context, ConsoleShell& shell, shell::StreamCommands& stream,
                       const std::string& setup) {
@@ -57,16 +53,16 @@ int build(CliContext& context, std::span<const std::string> args) {
         output = args[2];
     else if (args.size() != 1)
         return usage(context);
-    if (output && same_file(*output, args[0])) {
-        context.err << "torvex-cli: " << *output << " is the setup itself; it is not written over\n";
-        return kExitUsage;
-    }
     // With "-o -" standard output holds the stream file alone: everything the command says goes to
     // standard error (and there is no room for a document).
     if (output && is_standard_output(*output) && context.options.json) {
         context.err << "torvex-cli: --json and -o - both want standard output\n";
         return kExitUsage;
     }
+    FilePlan plan;
+    plan.board(context).device_list().setup(args[0], SetupUse::stream);
+    if (output) plan.output("the stream file", *output, "Save As  .ISP  File");
+    if (const auto stop = check_file_plan(context, plan)) return *stop;
     CliContext said = speaking_context(context, output);
     const SetupCommandEnd end{"stream build", args[0]};
     int status = kExitOk;
@@ -82,21 +78,21 @@ int build(CliContext& context, std::span<const std::string> args) {
                                   static_cast<std::streamsize>(encoded.bytes.size()));
              }).has_value();
     } else if (ok && output) {
-        if (shell::file_exists(*output) &&
-            session.ui().message_box(*output + " already exists.\r\nDo you want to replace it?", "Save As  .ISP  File",
-                                     shell::BoxIcon::warning, shell::BoxButtons::yes_no) != shell::BoxAnswer::yes) {
-            OutputMode(said).results() << "stream not saved: " << *output << " is left as it was\n";
-            ok = false;
-        } else {
-            shell->ui().queue_save_name(*output);
-            ok = shell::save_isp_file(session, stream);
-        }
+        shell->ui().queue_save_name(*output);
+        ok = shell::save_isp_file(session, stream);
     }
     return end_setup_command(said, shell.get(), ok ? kExitOk : kExitFailed, end);
 }
 
 int play(CliContext& context, std::span<const std::string> args, bool verify) {
     if (args.size() != 1) return usage(context);
+    FilePlan plan;
+    plan.board(context).device_list();
+    if (is_isp_name(args[0]))
+        plan.reads("the stream file", args[0]);
+    else
+        plan.setup(args[0], SetupUse::stream);
+    if (const auto stop = check_file_plan(context, plan)) return *stop;
     const SetupCommandEnd end{verify ? "stream verify" : "stream run", args[0]};
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);

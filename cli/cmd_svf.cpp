@@ -5,7 +5,9 @@
 
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
+#include "cli/file_plan.h"
 #include "cli/svf_commands.h"
+#include "engine/stop_request.h"
 #include "files/read_file.h"
 #include "svf/cable_lines.h"
 #include "svf/svf_player.h"
@@ -67,6 +69,8 @@ int svf_info(CliContext& context, std::span<const std::string> args) {
 
 int svf_play(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 1) return usage(context, "play takes one SVF file");
+    if (const auto stop = check_file_plan(context, FilePlan().board(context).reads("the SVF file", args[0])))
+        return *stop;
     const auto file = load(context, args[0]);
     if (!file) return kExitFailed;
     auto session = EngineSession::open(context);
@@ -77,10 +81,15 @@ int svf_play(CliContext& context, std::span<const std::string> args) {
     svf::PlayOutcome played;
     engine.drive_lines([&](ChainDriver& chain) {
         svf::CableLines lines(chain.signals());
-        played = svf::play_svf(*file, lines);
+        // SIGINT and SIGTERM stop the play before the next statement; the board is then saved as always.
+        played = svf::play_svf(*file, lines, [] { return stop_requested(); });
         lines.release();
         return result::kOk;
     });
+    if (played.stopped_before) {
+        context.err << "torvex-cli: svf: " << args[0] << ": stopped before line " << *played.stopped_before << "\n";
+        return (*session)->finish(kExitFailed);
+    }
     if (played.mismatch) {
         context.err << "torvex-cli: svf: " << args[0] << ": " << played.mismatch->text() << "\n";
         return (*session)->finish(kExitFailed);

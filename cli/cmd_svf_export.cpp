@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/console_ui.h"
+#include "cli/file_plan.h"
 #include "cli/output_file.h"
 #include "cli/svf_commands.h"
 #include "engine/result_text.h"
@@ -25,11 +26,6 @@ constexpr std::string_view kUsage = "usage: torvex-cli svf export SETUP.dld -o F
 int refuse(CliContext& context, const std::string& text) {
     context.err << "torvex-cli: svf export: " << text << "\n";
     return kExitFailed;
-}
-
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
 }
 
 // A result text as one line: without the tabs and line ends it carries for the messages window.
@@ -62,20 +58,22 @@ int run_svf_export(CliContext& context, std::span<const std::string> args) {
     }
     const std::string& setup_path = args[0];
     const std::string& output = args[2];
+    if (const auto stop = check_file_plan(
+            context,
+            FilePlan().setup(setup_path, SetupUse::export_rows).output("the output", output, "Save As  .SVF  File")))
+        return *stop;
     const auto bytes = shell::read_setup_file(setup_path);
     if (!bytes) return refuse(context, bytes.error());
     std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     // A row whose operation the file does not name would be read as Program & Verify: refused.
     if (const auto refused = refuse_invalid_operations(context, setup_path)) return *refused;
     // Every device name the tool set knows: the export needs no installation's device list.
-    const shell::DeviceList devices(
-        std::vector<std::string>(shell::kKnownDeviceNames.begin(), shell::kKnownDeviceNames.end()));
+    const shell::DeviceList& devices = every_known_device();
     shell::ConfigurationSetup setup(devices);
     const shell::DldReadReport report = shell::read_dld_rows(in, setup_path, setup);
     setup.file_name = setup_path;  // the rows' relative names are found beside it
     setup.has_file_name = true;
     if (report.too_many_rows) return refuse(context, report.too_many_text);
-    if (same_file(output, setup_path)) return refuse(context, "the output " + output + " is the setup itself");
 
     // The rows first, so that a part without a JTAG path is refused before any fuse file is read.
     std::vector<svf::ExportRow> rows;
@@ -104,8 +102,6 @@ int run_svf_export(CliContext& context, std::span<const std::string> args) {
         if (out.work != svf::RowWork::program_and_verify && out.work != svf::RowWork::verify) continue;
         const std::string number = std::to_string(i + 1);
         if (out.file.empty()) return refuse(context, "row " + number + " has no fuse file");
-        if (same_file(output, out.file))
-            return refuse(context, "the output " + output + " is row " + number + "'s fuse file");
         JedecRead read = read_and_check_jedec_path(out.file, device_row(out.table_row), ChainKind::jtag);
         if (read.result != result::kOk) {
             const shell::SetupRows setup_rows(setup);

@@ -6,6 +6,7 @@
 #include "cli/device_commands.h"
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
+#include "cli/file_plan.h"
 #include "engine/device/device_operations.h"
 #include "engine/result_text.h"
 
@@ -23,6 +24,7 @@ int run_ues_chip(CliContext& context, std::span<const std::string> args) {
     if (!parsed.error.empty() || !parsed.position || parsed.words.size() != 1 || parsed.words[0] != "chip") {
         return refuse_usage(context, parsed, kUsage);
     }
+    if (const auto stop = check_file_plan(context, FilePlan().board(context))) return *stop;
     auto session = EngineSession::open(context);
     if (!session) return session.error();
     Engine& engine = (*session)->engine();

@@ -8,6 +8,7 @@
 
 #include "cli/console_ui.h"
 #include "cli/failure_notes.h"
+#include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "engine/device/device_operations.h"
 #include "port/quoted_text.h"
@@ -94,16 +95,8 @@ int ConsoleShell::finish(int status) {
     return engine_session_->finish(status);
 }
 
-bool may_replace(CliContext& context, const std::string& path, std::string_view title) {
-    if (path == "-" || !shell::file_exists(path)) return true;
-    const bool terminal_in = isatty(STDIN_FILENO) != 0;
-    const OutputMode mode(context);
-    ConsoleUi ui(mode, terminal_in ? &std::cin : nullptr, context.options.answer, {});
-    if (ui.message_box(replace_question(path), title, shell::BoxIcon::warning, shell::BoxButtons::yes_no) ==
-        shell::BoxAnswer::yes)
-        return true;
-    mode.results() << "not written: " << path << " is left as it was\n";
-    return false;
+const shell::DeviceList& every_known_device() {
+    return kAnyDevice;
 }
 
 std::optional<int> refuse_invalid_operations(CliContext& context, const std::string& path) {
@@ -137,6 +130,9 @@ int run_on_setup_file(CliContext& context, std::span<const std::string> args, st
     // A row whose operation the file does not name would run Program & Verify in its place: refused here,
     // before the board is touched. (The desktop grid shows the substitution before anything runs.)
     if (const auto refused = refuse_invalid_operations(context, args[0])) return *refused;
+    const SetupUse use = name == "run" ? SetupUse::run : SetupUse::check;
+    if (const auto stop = check_file_plan(context, FilePlan().board(context).device_list().setup(args[0], use)))
+        return *stop;
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
     if (!shell) return end_setup_command(context, nullptr, status, {std::string(name), args[0]});

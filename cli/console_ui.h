@@ -106,10 +106,8 @@ private:
     std::unique_ptr<shell::ShellSession> session_;
 };
 
-// Asks before an existing output file is replaced, as the save dialogs do (the question on a terminal,
-// --yes, --no; without a terminal the file is kept): true when nothing stands at `path` or the answer is
-// Yes. A refusal is said on standard output.
-bool may_replace(CliContext& context, const std::string& path, std::string_view title);
+// Every device name the tool set knows, for reading a setup before (or without) the installation's list.
+const shell::DeviceList& every_known_device();
 
 // Writes FILE:LINE and the token of every row of the setup file whose operation is not recognised, to
 // context.err; the exit status when there is any (2) or the file cannot be read (1, and why), so that the

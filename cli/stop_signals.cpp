@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "engine/stop_request.h"
+#include "files/read_file.h"
 #include "files/temporary_files.h"
 
 namespace torvex::cli {
@@ -34,6 +35,8 @@ void install_stop_signals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A read waiting for a FIFO's writer or a terminal's line ends at the first stop too.
+    files::set_wait_stop(stop_requested);
 }
 
 }  // namespace torvex::cli

@@ -70,6 +70,19 @@ std::expected<OutputTarget, std::string> resolve_output(const std::filesystem::p
     }
 }
 
+std::filesystem::path link_end(const std::filesystem::path& path) {
+    std::filesystem::path at = path;
+    for (int links = 0; links < kMostLinks; ++links) {
+        struct stat st {};
+        if (system().lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        const auto text = link_text(at);
+        if (!text) return at;
+        const std::filesystem::path next(*text);
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return path;
+}
+
 bool same_file(const std::filesystem::path& one, const std::filesystem::path& other) {
     struct stat a {};
     struct stat b {};

@@ -34,6 +34,10 @@ struct OutputTarget {
 // The error text names `requested` and the reason ("it is read-only", "Permission denied", ...).
 std::expected<OutputTarget, std::string> resolve_output(const std::filesystem::path& requested);
 
+// The file `path` names once its symbolic links are followed as far as they lead (to a file that is not
+// there, at a dangling link; `path` itself when it is no link or a link cannot be read).
+std::filesystem::path link_end(const std::filesystem::path& path);
+
 // The same file (device and inode, links followed) as `other`; false when either cannot be reached.
 bool same_file(const std::filesystem::path& one, const std::filesystem::path& other);
 

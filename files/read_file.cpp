@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <map>
 #include <spanstream>
 
 #include "files/internal/system.h"
@@ -21,23 +22,64 @@ std::string failure(const char* what, const std::filesystem::path& path, int err
     return std::string(what) + " " + path.string() + ": " + std::strerror(error);
 }
 
+WaitStop g_wait_stop = nullptr;
+// The inputs read once (InputsReadOnce), by the name they were read under.
+std::map<std::string, std::vector<std::uint8_t>>* g_read_once = nullptr;
+
+// How long one wait for input lasts before the stop test is asked again.
+constexpr int kWaitSliceMs = 100;
+
+// Until `fd` (opened without blocking) has bytes or its end to give. 0, or ECANCELED when the stop test
+// ended the wait, or the errno of the failure.
+int wait_for_input(int fd) {
+    for (;;) {
+        short events = 0;
+        const int n = internal::system().poll(fd, POLLIN, kWaitSliceMs, &events);
+        if (n > 0) return 0;
+        if (n < 0 && errno != EINTR) return errno;
+        if (g_wait_stop != nullptr && g_wait_stop()) return ECANCELED;
+    }
+}
+
 // Every byte up to the end of the file or to `most`, read into the room the vector has; when none is left
 // it grows by `block` at first and then doubles, never past `most`. With `stop_at_nul`, the reading also
 // stops after the read that brought a NUL byte. 0 or the errno of the failure.
-int read_all(int fd, std::size_t block, std::size_t most, bool stop_at_nul, std::vector<std::uint8_t>& bytes) {
+// A file that is no regular one (`waits`) is waited for before each read: it was opened without blocking,
+// so that a FIFO with no writer does not hold the program where no stop can reach it.
+int read_all(int fd, std::size_t block, std::size_t most, bool stop_at_nul, bool waits,
+             std::vector<std::uint8_t>& bytes) {
     for (;;) {
         if (bytes.size() >= most) return 0;
         if (bytes.size() == bytes.capacity())
             bytes.reserve(std::min(most, std::max(bytes.size() + block, 2 * bytes.size())));
         const std::size_t had = bytes.size();
         const std::size_t room = std::min(bytes.capacity(), most) - had;
+        if (waits)
+            if (const int error = wait_for_input(fd); error != 0) {
+                bytes.resize(had);
+                return error;
+            }
         bytes.resize(had + room);
         const ssize_t n = internal::system().read(fd, bytes.data() + had, room);
         bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
         if (n == 0) return 0;
         if (stop_at_nul && n > 0 && std::memchr(bytes.data() + had, 0, static_cast<std::size_t>(n))) return 0;
-        if (n < 0 && errno != EINTR) return errno;
+        if (n < 0 && errno != EINTR && errno != EAGAIN) return errno;
     }
+}
+
+// The checks of `limit` on bytes read whole (or one past the limit).
+std::expected<void, std::string> within(const std::filesystem::path& path, const ReadLimit& limit,
+                                        const std::vector<std::uint8_t>& bytes) {
+    if (limit.text)
+        if (const void* nul = std::memchr(bytes.data(), 0, bytes.size()))
+            return std::unexpected("cannot read " + path.string() + ": " + std::string(limit.kind) +
+                                   " is text, but byte " +
+                                   std::to_string(static_cast<const std::uint8_t*>(nul) - bytes.data()) + " is a NUL");
+    if (bytes.size() > limit.bytes)
+        return std::unexpected("cannot read " + path.string() + ": " + std::string(limit.kind) + " may hold at most " +
+                               std::to_string(limit.bytes) + " bytes");
+    return {};
 }
 
 }  // namespace
@@ -48,8 +90,14 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std:
 
 std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::filesystem::path& path,
                                                                       const ReadLimit& limit) {
+    if (g_read_once != nullptr)
+        if (const auto held = g_read_once->find(path.string()); held != g_read_once->end()) {
+            if (auto fits = within(path, limit, held->second); !fits) return std::unexpected(fits.error());
+            return held->second;
+        }
     auto& system = internal::system();
-    const int fd = system.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    // Opening never blocks (a FIFO with no writer yet opens at once); the reading waits where it must.
+    const int fd = system.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
     if (fd < 0) return std::unexpected(failure("cannot open", path, errno));
     struct stat st {};
     if (system.fstat(fd, &st) != 0) {
@@ -67,18 +115,27 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std:
     const std::size_t most = limit.bytes + 1;  // one byte past the limit tells a file that is too long
     const std::size_t block = std::min(most, std::max<std::size_t>(65536, size_hint));
     std::vector<std::uint8_t> bytes;
-    const int error = read_all(fd, block, most, limit.text, bytes);
+    const bool waits = !S_ISREG(st.st_mode);
+    const int error = read_all(fd, block, most, limit.text, waits, bytes);
     system.close(fd);
+    if (error == ECANCELED) return std::unexpected("stopped while waiting for " + path.string());
     if (error != 0) return std::unexpected(failure("cannot read", path, error));
-    if (limit.text)
-        if (const void* nul = std::memchr(bytes.data(), 0, bytes.size()))
-            return std::unexpected("cannot read " + path.string() + ": " + std::string(limit.kind) +
-                                   " is text, but byte " +
-                                   std::to_string(static_cast<const std::uint8_t*>(nul) - bytes.data()) + " is a NUL");
-    if (bytes.size() > limit.bytes)
-        return std::unexpected("cannot read " + path.string() + ": " + std::string(limit.kind) + " may hold at most " +
-                               std::to_string(limit.bytes) + " bytes");
+    if (auto fits = within(path, limit, bytes); !fits) return std::unexpected(fits.error());
+    if (waits && g_read_once != nullptr) (*g_read_once)[path.string()] = bytes;
     return bytes;
+}
+
+void set_wait_stop(WaitStop stop) {
+    g_wait_stop = stop;
+}
+
+InputsReadOnce::InputsReadOnce() {
+    g_read_once = new std::map<std::string, std::vector<std::uint8_t>>();
+}
+
+InputsReadOnce::~InputsReadOnce() {
+    delete g_read_once;
+    g_read_once = nullptr;
 }
 
 std::expected<void, std::string> read_file(const std::filesystem::path& path, const ContentsReader& read) {

@@ -29,6 +29,25 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std:
 std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::filesystem::path& path,
                                                                       const ReadLimit& limit);
 
+// What ends a read that waits for input that may never come (a FIFO no program writes to yet, a pipe, a
+// terminal): asked about ten times a second while such a read waits; true ends the read with "stopped
+// while waiting for PATH". A program that takes stop signals installs its test once; without one such a
+// read waits as long as it takes.
+using WaitStop = bool (*)() noexcept;
+void set_wait_stop(WaitStop stop);
+
+// While one lives, an input that is no regular file (a FIFO, a pipe such as `<(...)` or /dev/stdin, a
+// device) is read only once: a later read of the same name gives the bytes of the first. So every part of
+// a command may read its inputs by name, and an input that can be read only once is still read whole by
+// each. A regular file is read again each time (it may have been rewritten in between). One at a time.
+class InputsReadOnce {
+public:
+    InputsReadOnce();
+    ~InputsReadOnce();
+    InputsReadOnce(const InputsReadOnce&) = delete;
+    InputsReadOnce& operator=(const InputsReadOnce&) = delete;
+};
+
 // Reads the contents from the given stream; false when they are not what it reads (its own reason is the
 // caller's to keep).
 using ContentsReader = std::function<bool(std::istream&)>;

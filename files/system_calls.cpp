@@ -73,6 +73,14 @@ int SystemCalls::ftruncate(int fd, off_t length) {
 off_t SystemCalls::lseek(int fd, off_t offset, int whence) {
     return ::lseek(fd, offset, whence);
 }
+int SystemCalls::poll(int fd, short events, int timeout_ms, short* revents) {
+    struct pollfd one {
+        .fd = fd, .events = events, .revents = 0
+    };
+    const int n = ::poll(&one, 1, timeout_ms);
+    *revents = one.revents;
+    return n;
+}
 int SystemCalls::flock(int fd, int operation) {
     return ::flock(fd, operation);
 }

@@ -3,6 +3,7 @@
 // and its callers do about it. The real calls are the default; nothing else in the programs installs a set.
 #pragma once
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -41,6 +42,8 @@ public:
     virtual int flock(int fd, int operation);
     // fcntl F_DUPFD_CLOEXEC: a second descriptor of the same open file (its flock included).
     virtual int duplicate(int fd);
+    // poll(2) on one descriptor.
+    virtual int poll(int fd, short events, int timeout_ms, short* revents);
     // posix_fallocate: 0 or the error number (it does not set errno).
     virtual int allocate(int fd, off_t offset, off_t length);
 };

@@ -22,13 +22,18 @@ public:
 
 class Player {
 public:
-    Player(JtagLines& lines, bool compare) : lines_(lines), compare_(compare) {}
+    Player(JtagLines& lines, bool compare, const std::function<bool()>& stop = {})
+        : lines_(lines), compare_(compare), stop_(stop) {}
 
     PlayOutcome run(const File& file) {
         PlayOutcome out;
         for (bool tms : tms_path(TapState::idle, TapState::reset)) clock(tms);
         state_ = TapState::reset;
         for (const Statement& st : file.statements) {
+            if (stop_ && stop_()) {
+                out.stopped_before = st.line;
+                break;
+            }
             ++stats_.statements;
             if (!step(st, out)) break;
         }
@@ -123,6 +128,7 @@ private:
 
     JtagLines& lines_;
     bool compare_;
+    std::function<bool()> stop_;
     TapState state_ = TapState::reset;
     std::optional<double> frequency_;
     PlayStats stats_;
@@ -141,10 +147,10 @@ PlayOutcome walk_svf(const File& file) {
     return Player(none, false).run(file);
 }
 
-PlayOutcome play_svf(const File& file, JtagLines& lines) {
+PlayOutcome play_svf(const File& file, JtagLines& lines, const std::function<bool()>& stop) {
     PlayOutcome walked = walk_svf(file);
     if (walked.fault) return walked;
-    return Player(lines, true).run(file);
+    return Player(lines, true, stop).run(file);
 }
 
 }  // namespace torvex::svf

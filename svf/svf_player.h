@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,9 +47,10 @@ struct Mismatch {
 
 struct PlayOutcome {
     PlayStats stats;
-    std::optional<ReadError> fault;    // the file cannot be played; nothing was driven
-    std::optional<Mismatch> mismatch;  // the play stopped at this scan
-    bool ok() const { return !fault && !mismatch; }
+    std::optional<ReadError> fault;     // the file cannot be played; nothing was driven
+    std::optional<Mismatch> mismatch;   // the play stopped at this scan
+    std::optional<int> stopped_before;  // a stop request ended the play before the statement of this line
+    bool ok() const { return !fault && !mismatch && !stopped_before; }
 };
 
 // Walks `file` without driving anything and without comparing: its statistics, or the fault that stops it.
@@ -56,7 +58,8 @@ PlayOutcome walk_svf(const File& file);
 
 // Walks the file, then, when it has no fault, plays it on `lines`: first five TMS-high clocks to
 // Test-Logic-Reset (the state the chain is in is not known), then every statement. The first TDO
-// mismatch stops the play once the scan has reached its end state.
-PlayOutcome play_svf(const File& file, JtagLines& lines);
+// mismatch stops the play once the scan has reached its end state. `stop` is asked before each statement:
+// true ends the play there (the statements before it played whole).
+PlayOutcome play_svf(const File& file, JtagLines& lines, const std::function<bool()>& stop = {});
 
 }  // namespace torvex::svf

@@ -1,6 +1,7 @@
 // Save ISP File, Load ISP File, Run and Verify.
+#include <unistd.h>
+
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -146,7 +147,9 @@ bool load_isp_file(ShellSession& session, StreamCommands& stream) {
     const std::optional<std::string> path = session.ui().open_file_dialog(kOpenIspFileDialog);
     if (!path) return false;
     EngineResult r = result::kFileNotFound;
-    const bool readable = std::ifstream(*path, std::ios::binary).is_open();
+    // Asked without opening the file: a FIFO opened here would wait for its writer where no stop reaches,
+    // and its text would then be lost to the read that follows.
+    const bool readable = ::access(path->c_str(), R_OK) == 0;
     if (readable) {
         session.close_grid();
         session.set_grid_mode(GridMode::loaded_stream);

@@ -87,9 +87,10 @@ TEST_F(AteCli, OptionsItCannotUseExitTwoWithTheReasonAndWriteNothing) {
         {{"--tester", "hp3065", "--source", "chain.isp", "--out", "v/B", "--cycle", "-2"}, "--cycle wants"},
         {{"--tester", "zanpattern", "--source", "chain.isp", "--out", "v/B", "--frobnicate", "1"},
          "unknown option '--frobnicate'"},
-        // Every tester but zanPATTERN needs a header file.
-        {{"--tester", "hp3070", "--source", "chain.isp", "--out", "v/B"},
-         "Values not entered in all boxes that are needed."},
+        // Every tester but zanPATTERN needs a header file: the option is named.
+        {{"--tester", "hp3070", "--source", "chain.isp", "--out", "v/B"}, "--tester hp3070 needs --header FILE"},
+        {{"--tester", "genrad", "--source", "chain.isp", "--out", "v/B", "--max", "3"},
+         "--tester genrad needs --header FILE"},
     };
     fs::create_directory(dir() / "v");
     for (const Refused& c : cases) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -196,8 +197,12 @@ TEST_F(Interrupt, CheckStopsBeforeTheNextRowAndSaysWhere) {
         const int writer = ::open(fifo.c_str(), O_WRONLY);  // returns once the check opened the file
         ASSERT_GE(writer, 0);
         ::kill(child.pid, SIGINT);
+        // The signal ends the check's wait for the held row's bytes; whether they still reach it does not
+        // matter (a write after it let the file go fails, hence no SIGPIPE here).
         const std::string jedec = read_whole(work_.path() / (model_of(held) + ".jed"));
-        EXPECT_EQ(::write(writer, jedec.data(), jedec.size()), static_cast<ssize_t>(jedec.size()));
+        const auto old_pipe = ::signal(SIGPIPE, SIG_IGN);
+        [[maybe_unused]] const ssize_t written = ::write(writer, jedec.data(), jedec.size());
+        ::signal(SIGPIPE, old_pipe);
         ::close(writer);
 
         const int status = wait_for(child);

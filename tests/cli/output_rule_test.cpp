@@ -52,7 +52,7 @@ TEST_F(OutputRule, AnOutputThatIsAnInputIsRefusedBeforeAnythingRuns) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        const char* says;
+        std::string says;
     };
     const Case cases[] = {
         {"trace over the board", {"--trace", dir_.file("p.board"), "--port", port(), "scan"}, "the trace file"},
@@ -61,13 +61,13 @@ TEST_F(OutputRule, AnOutputThatIsAnInputIsRefusedBeforeAnythingRuns) {
          "is the board file"},
         {"trace over the fuse file verified",
          {"--trace", jed_file, "--port", port(), "op", "verify", "--pos", "1", jed_file},
-         "is the input"},
+         "is the fuse file"},
         {"readback over the board",
          {"--yes", "--port", port(), "op", "readback", "--pos", "1", dir_.file("p.board")},
          "the readback file"},
         {"readback over the trace",
          {"--yes", "--trace", jed_file, "--port", port(), "op", "readback", "--pos", "1", jed_file},
-         "is the input"},
+         "the readback file " + jed_file + " is the trace file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -192,21 +192,21 @@ const std::vector<Writer>& writers() {
          .output_name = "new.board",
          .write =
              [](const Place& p) {
-                 return cli_writer(p, {"board", "new", "--chain", "4210,5110", "-o", "OUT"});
+                 return cli_writer(p, {"--yes", "board", "new", "--chain", "4210,5110", "-o", "OUT"});
              },
          .refusal = "it is read-only"},
         {.name = "sdn encode",
          .output_name = "list.sdn",
          .write =
              [](const Place& p) {
-                 return cli_writer(p, {"sdn", "encode", "4210", "5110", "-o", "OUT"});
+                 return cli_writer(p, {"--yes", "sdn", "encode", "4210", "5110", "-o", "OUT"});
              },
          .refusal = "it is read-only"},
         {.name = "svf export",
          .output_name = "chain.svf",
          .write =
              [](const Place& p) {
-                 return cli_writer(p, {"svf", "export", "j.dld", "-o", "OUT"});
+                 return cli_writer(p, {"--yes", "svf", "export", "j.dld", "-o", "OUT"});
              },
          .refusal = "it is read-only"},
         {.name = "quor VCD export",
@@ -228,8 +228,8 @@ const std::vector<Writer>& writers() {
          .write =
              [](const Place& p) {
                  const std::string base = p.output.substr(0, p.output.size() - std::string("0.tst").size());
-                 return cli_writer(p,
-                                   {"ate", "generate", "--tester", "zanpattern", "--source", "s.isp", "--out", base});
+                 return cli_writer(
+                     p, {"--yes", "ate", "generate", "--tester", "zanpattern", "--source", "s.isp", "--out", base});
              },
          .refusal = "it is read-only",
          .comparable = without_file_times},

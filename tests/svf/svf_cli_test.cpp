@@ -65,7 +65,7 @@ TEST_F(SvfCli, ExportRefusesToWriteOverItsSetup) {
     const std::string before = test::read_whole(setup);
     const Run result = run({"svf", "export", setup, "-o", setup});
     EXPECT_EQ(result.status, 2);  // an output that is an input: refused before anything runs
-    EXPECT_NE(result.err.find("is the input"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("the output " + setup + " is the setup " + setup), std::string::npos) << result.err;
     EXPECT_EQ(test::read_whole(setup), before);
 }
 
