@@ -107,6 +107,12 @@ bool replay_one_file(ReplayRun& run, Signals& lines, MessageSink& messages, cons
         passed = play_file(run, lines, messages, request, i, {name, text, line_count});
     }
     ++outcome.files_played;
+    if (run.stopped) {
+        char where[40];
+        std::snprintf(where, sizeof where, " at line %lu:\r\n", static_cast<unsigned long>(run.line));
+        messages.show_message("ATE Download: Stopped In File " + name + where);
+        return true;
+    }
     if (!passed) {
         run.failed = true;
         ++outcome.files_failed;
@@ -162,7 +168,7 @@ ReplayOutcome replay_vector_files(Signals& lines, MessageSink& messages, const R
     ReplayRun run;
     for (int i = 0; i < request.files && !run.stopped; ++i) {
         if (request.stop && request.stop()) {
-            run.stopped = run.failed = true;
+            run.stopped = true;
             break;
         }
         if (!replay_one_file(run, lines, messages, request, base, i, outcome)) {
@@ -172,8 +178,11 @@ ReplayOutcome replay_vector_files(Signals& lines, MessageSink& messages, const R
         }
     }
     if (request.progress) request.progress(request.files, request.files, {}, 0, 0);
-    messages.show_message(run.failed ? "End ATE Download: Failed.\r\n" : "End ATE Download: Successful.\r\n");
-    outcome.successful = !run.failed;
+    if (run.stopped && request.on_stopped) request.on_stopped();
+    messages.show_message(run.stopped  ? "End ATE Download: Stopped.\r\n"
+                          : run.failed ? "End ATE Download: Failed.\r\n"
+                                       : "End ATE Download: Successful.\r\n");
+    outcome.successful = !run.failed && !run.stopped;
     outcome.stopped = run.stopped;
     outcome.vectors = run.vector;
     return outcome;

@@ -46,16 +46,19 @@ struct ReplayRequest {
     // Where the replay stands: file `file` (0-based) of `files`, named `name`, line `line` of `lines`;
     // called as each file starts, every few thousand lines, and with file == files at the end.
     std::function<void(int file, int files, std::string_view name, std::uint32_t line, std::uint32_t lines)> progress;
-    // Asked before each file and each line: true ends the replay there, the file being played failed and
-    // no further file played.
+    // Asked before each file and each line: true ends the replay there: the file being played is said
+    // to be stopped (not failed), no further file is played, and the run ends "Stopped".
     std::function<bool()> stop = {};
+    // Called where the run stops, before its end line, for the caller's own word on the stop.
+    std::function<void()> on_stopped = {};
 };
 
 struct ReplayOutcome {
     bool started = false;      // false: a port was assigned just now, or no port has the cable (-5 shown)
     bool successful = false;   // started, every file found and played without a mismatch
     int files_played = 0;      // files opened and played, passed or failed
-    int files_failed = 0;      // files that failed (a mismatch or a refused line; a missing file included)
+    int files_failed = 0;      // files that failed (a mismatch or a refused line; a missing file included);
+                               // a file cut short by a stop request is not among them
     std::int64_t vectors = 0;  // the run's vector number at its end
     bool stopped = false;      // a stop request ended it early (it is then not successful)
 };

@@ -36,9 +36,16 @@ SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& opt
     }
     options = {fields.file_type, ate::replay_base_name(fields.base_name), *count};
     ate::ReplayRequest request{
-        .base_name = options.base_name, .files = options.file_count, .progress = {}, .stop = [&session] {
-            return session.stop_requested();
-        }};
+        .base_name = options.base_name,
+        .files = options.file_count,
+        .progress = {},
+        .stop = [&session] { return session.stop_requested(); },
+        // A signal is reported by the program that caught it; a person's Stop is said here, where the
+        // run stopped.
+        .on_stopped =
+            [&session] {
+                if (!torvex::stop_requested()) session.show_message(kStoppedByUserText);
+            }};
     request.progress = [&ui](int file, int files, std::string_view name, std::uint32_t line, std::uint32_t lines) {
         if (file >= files || lines == 0) {
             ui.progress("line", 0, 0);  // ends the report
@@ -53,11 +60,7 @@ SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& opt
     outcome.started = replay.started;
     outcome.successful = replay.successful;
     outcome.stopped = replay.stopped;
-    if (replay.stopped) {
-        // A signal is reported by the program that caught it; a person's Stop is said here.
-        if (!torvex::stop_requested()) session.show_message(kStoppedByUserText);
-        session.engine_call(0, EngineOp::release);
-    }
+    if (replay.stopped) session.engine_call(0, EngineOp::release);
     outcome.files_played = replay.files_played;
     outcome.files_failed = replay.files_failed;
     outcome.vectors = replay.vectors;

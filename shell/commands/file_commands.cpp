@@ -22,6 +22,25 @@ void report_file_error(ShellSession& session, const std::string& path, std::stri
     session.show_message(text);
 }
 
+void read_setup_into_grid(ShellSession& session, const std::string& path) {
+    const auto bytes = read_setup_file(path);
+    if (!bytes) {
+        report_file_error(session, path, "OPEN");
+        return;
+    }
+    std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    ConfigurationSetup& setup = session.setup();
+    session.close_grid();
+    const DldReadReport report = read_dld_rows(in, path, setup);
+    setup.file_name = path;
+    setup.has_file_name = true;
+    setup.modified = false;
+    for (const std::string& line : report.messages) session.show_message(line);
+    if (report.too_many_rows)
+        session.ui().message_box(report.too_many_text, kTooManyDevicesTitle, BoxIcon::warning, BoxButtons::ok);
+    session.open_grid(std::string(kFileTitlePrefix) + path);
+}
+
 }  // namespace
 
 bool save_prompt(ShellSession& session) {
@@ -55,23 +74,12 @@ void file_open(ShellSession& session) {
     const FileDialogSpec spec{
         .title = "Open  .DLD  File", .filter = kDldOpenFilter, .default_extension = "DLD", .must_exist = true};
     const std::optional<std::string> path = session.ui().open_file_dialog(spec);
-    if (!path) return;
-    const auto bytes = read_setup_file(*path);
-    if (!bytes) {
-        report_file_error(session, *path, "OPEN");
-        return;
-    }
-    std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    ConfigurationSetup& setup = session.setup();
-    session.close_grid();
-    const DldReadReport report = read_dld_rows(in, *path, setup);
-    setup.file_name = *path;
-    setup.has_file_name = true;
-    setup.modified = false;
-    for (const std::string& line : report.messages) session.show_message(line);
-    if (report.too_many_rows)
-        session.ui().message_box(report.too_many_text, kTooManyDevicesTitle, BoxIcon::warning, BoxButtons::ok);
-    session.open_grid(std::string(kFileTitlePrefix) + *path);
+    if (path) read_setup_into_grid(session, *path);
+}
+
+void open_setup_file(ShellSession& session, const std::string& path) {
+    session.stream_stale = true;
+    if (save_prompt(session)) read_setup_into_grid(session, path);
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> read_setup_file(const std::string& path) {

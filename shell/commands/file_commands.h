@@ -28,6 +28,9 @@ bool save_prompt(ShellSession& session);
 
 void file_new(ShellSession& session);
 void file_open(ShellSession& session);
+// File Open of `path` without the dialog (a recent setup, a file given by name): the save question
+// first; a file that cannot be read is reported and the open grid stays.
+void open_setup_file(ShellSession& session, const std::string& path);
 SaveOutcome file_save(ShellSession& session);
 SaveOutcome file_save_as(ShellSession& session);
 

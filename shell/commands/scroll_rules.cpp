@@ -28,16 +28,24 @@ int visible_rows(int pane_height, int row_height) {
     return row_height > 0 ? std::max(pane_height, 0) / row_height : 0;
 }
 
-int grid_scroll_maximum(int row_count, int visible) {
-    return std::max(row_count - visible, 0);
+int grid_slot_count(int row_count, int visible) {
+    return std::max(std::min(visible, row_count), std::min(row_count, 1));
 }
 
-std::optional<int> grid_scroll_target(int t, ScrollEvent event, int thumb, int row_count, int visible) {
-    const int maximum = grid_scroll_maximum(row_count, visible);
-    const std::optional<int> raw = raw_target(t, event, thumb, 1, kGridSlots, maximum);
+int grid_scroll_maximum(int row_count, int slots) {
+    return std::max(row_count - slots, 0);
+}
+
+int grid_page_rows(int slots) {
+    return std::max(slots - 1, 1);
+}
+
+std::optional<int> grid_scroll_target(int t, ScrollEvent event, int thumb, int row_count, int slots) {
+    const int maximum = grid_scroll_maximum(row_count, slots);
+    const std::optional<int> raw = raw_target(t, event, thumb, 1, grid_page_rows(slots), maximum);
     if (!raw) return std::nullopt;
     const int target = std::clamp(*raw, 0, maximum);
-    if (target >= row_count - (kGridSlots - 1)) return std::nullopt;
+    if (target > row_count - slots) return std::nullopt;
     return target;
 }
 

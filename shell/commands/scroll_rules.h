@@ -8,7 +8,6 @@ namespace torvex::shell {
 
 enum class ScrollEvent { line_up, line_down, page_up, page_down, thumb_released, top, bottom, thumb_dragged };
 
-inline constexpr int kGridSlots = 6;          // row slots of the grid, reused while it scrolls
 inline constexpr int kGridRowHeight = 30;     // pixels
 inline constexpr int kChipRowHeight = 46;     // pixels, one row of the board UES display
 inline constexpr int kMaxChipRowsShown = 30;  // the board UES display shows at most this many devices
@@ -16,14 +15,20 @@ inline constexpr int kMaxChipRowsShown = 30;  // the board UES display shows at 
 // Rows that fit a pane of `pane_height` pixels (integer division).
 int visible_rows(int pane_height, int row_height);
 
-// The grid's scroll range maximum for `row_count` rows of which `visible` fit: row_count - visible, at
-// least 0. The grid has a scroll bar only when the row count is above kGridSlots.
-int grid_scroll_maximum(int row_count, int visible);
+// The grid's row slots: one for each whole row that fits the pane, at least one, at most the row count.
+// The grid has a scroll bar exactly when the rows are more than its slots.
+int grid_slot_count(int row_count, int visible);
+
+// The grid's scroll range maximum for `row_count` rows in `slots` slots: row_count - slots, at least 0.
+int grid_scroll_maximum(int row_count, int slots);
+
+// The rows a page moves: the slots less one, so the row at the page's edge stays in view; at least one.
+int grid_page_rows(int slots);
 
 // The new first-row offset t (first shown row minus 1) after `event` from `t`; `thumb` is where the
-// thumb was released. nullopt: nothing moves (a drag, or a target at row_count - 5 or more, which would
-// leave a slot without a row).
-std::optional<int> grid_scroll_target(int t, ScrollEvent event, int thumb, int row_count, int visible);
+// thumb was released. nullopt: nothing moves (a drag, or a target that would leave a slot without a
+// row).
+std::optional<int> grid_scroll_target(int t, ScrollEvent event, int thumb, int row_count, int slots);
 
 // The board UES display: pixel offsets. Maximum (rows - visible) x 46; a step is a row, a page the
 // pane's height; a target at rows x 46 - 138 or more leaves the position unchanged (nullopt).

@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
-#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -20,9 +19,12 @@ namespace torvex::shell::gui {
 
 namespace {
 
-constexpr int kDisplayHeight = 230;
 constexpr int kPaneTop = 23;
-constexpr int kScrollBarFromRows = 4;  // more rows than this get a scroll bar
+constexpr int kDisplayWidth = 640;
+constexpr int kRowsAtOpening = 8;  // a longer chain opens with this many rows in view and a scroll bar
+// The scrolling rule never moves to within three rows of the end, so a pane of fewer than four rows
+// could never show the last one: the window keeps at least four in view.
+constexpr int kFewestRowsShown = 4;
 
 QLabel* label_at(QWidget* parent, const QString& text, int x, int y, int w, int h) {
     auto* label = new QLabel(text, parent);
@@ -32,9 +34,9 @@ QLabel* label_at(QWidget* parent, const QString& text, int x, int y, int w, int 
 
 }  // namespace
 
-chipues::chipues(std::vector<ChipUesRow> rows, UesForm form, QMdiArea* area)
+chipues::chipues(std::vector<ChipUesRow> rows, UesForm form, QWidget* owner)
     : rows_(std::move(rows)),
-      frame_(new ChildFrame),
+      frame_(new ChildFrame(ChildFrame::Kind::window, owner)),
       pane_(new QFrame(this)),
       rows_holder_(new QWidget(pane_)),
       scroll_bar_(new QScrollBar(Qt::Vertical, this)) {
@@ -55,7 +57,7 @@ chipues::chipues(std::vector<ChipUesRow> rows, UesForm form, QMdiArea* area)
     for (std::size_t i = 0; i < rows_.size(); ++i) row_windows_.push_back(make_row(rows_[i], rows_holder_));
     rows_holder_->resize(620, static_cast<int>(rows_.size()) * kChipRowHeight);
     scroll_bar_->setTracking(false);
-    scroll_bar_->setVisible(row_count() > kScrollBarFromRows);
+    scroll_bar_->hide();
     connect(scroll_bar_, &QAbstractSlider::actionTriggered, this, [this](int action) {
         if (const std::optional<ScrollEvent> e = scroll_event_of(action)) scroll(*e);
         scroll_bar_->setSliderPosition(position_);
@@ -63,10 +65,10 @@ chipues::chipues(std::vector<ChipUesRow> rows, UesForm form, QMdiArea* area)
     connect(scroll_bar_, &QAbstractSlider::sliderReleased, this,
             [this] { scroll(ScrollEvent::thumb_released, scroll_bar_->sliderPosition()); });
 
-    area->addSubWindow(frame_);
-    frame_->setGeometry(0, 0, std::max(area->viewport()->width(), 640), kDisplayHeight);
-    frame_->show();
-    frame_->raise();
+    // The pane's border is inside it: the rows at opening fit whole.
+    const int pane_height = std::min(std::max(row_count(), 1), kRowsAtOpening) * kChipRowHeight + 2;
+    frame_->setMinimumSize(kDisplayWidth / 2, kPaneTop + kFewestRowsShown * kChipRowHeight + 2);
+    frame_->show_over(owner, QSize(kDisplayWidth, kPaneTop + pane_height), QPoint(20, 20));
     setFocus();
 }
 
@@ -91,10 +93,14 @@ QWidget* chipues::make_row(const ChipUesRow& row, QWidget* parent) {
 
 void chipues::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The bar shows while some row is out of view.
+    const int pane_height = height() - kPaneTop;
+    scroll_bar_->setVisible(row_count() * kChipRowHeight > pane_height - 2);
     const int bar = !scroll_bar_->isHidden() ? scroll_bar_->sizeHint().width() : 0;
-    pane_->setGeometry(0, kPaneTop, width() - bar, height() - kPaneTop);
-    scroll_bar_->setGeometry(width() - bar, kPaneTop, bar, height() - kPaneTop);
+    pane_->setGeometry(0, kPaneTop, width() - bar, pane_height);
+    scroll_bar_->setGeometry(width() - bar, kPaneTop, bar, pane_height);
     scroll_bar_->setRange(0, chip_scroll_maximum(row_count(), pane_->height()));
+    position_ = std::min(position_, scroll_bar_->maximum());
     scroll_bar_->setSingleStep(kChipRowHeight);
     scroll_bar_->setPageStep(std::max(pane_->height(), 1));
     place_rows();

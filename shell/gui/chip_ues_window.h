@@ -1,5 +1,7 @@
 // chipues: the UES of every chip on the board (at most 30), read-only, one 46-pixel row per device,
-// scrolled in pixel steps by the display's scrolling rule.
+// scrolled in pixel steps by the display's scrolling rule. A window of its own over the main window,
+// opened tall enough for every row (as the screen allows) and resizable; a scroll bar whenever its rows
+// do not all fit.
 #pragma once
 
 #include <QWidget>
@@ -8,7 +10,6 @@
 #include "shell/commands/scroll_rules.h"
 #include "shell/commands/ues_commands.h"
 
-class QMdiArea;
 class QScrollBar;
 
 namespace torvex::shell::gui {
@@ -18,7 +19,8 @@ class ChildFrame;
 class chipues : public QWidget {
     Q_OBJECT
 public:
-    chipues(std::vector<ChipUesRow> rows, UesForm form, QMdiArea* area);
+    chipues(std::vector<ChipUesRow> rows, UesForm form, QWidget* owner);
+    QWidget* pane() const { return pane_; }
 
     ChildFrame* frame() const { return frame_; }
     int row_count() const { return static_cast<int>(rows_.size()); }

@@ -1,6 +1,8 @@
-// configW: the configuration grid. Headings, and a row pane of at most six row slots that show rows
-// t+1 .. t+6 of the setup; with more than six rows a scroll bar moves t by the grid's scrolling rule.
-// Edits in the slots are handed on as signals naming the row; the grid redraws from the setup.
+// configW: the configuration grid. Headings, and a row pane of one row slot for each whole row that fits
+// it, showing rows t+1 .. t+slots of the setup; with more rows than slots a scroll bar (and the mouse
+// wheel) moves t by the grid's scrolling rule. The grid follows its size: a taller grid gets more slots,
+// a wider one a wider file field. Edits in the slots are handed on as signals naming the row; the grid
+// redraws from the setup.
 #pragma once
 
 #include <QWidget>
@@ -34,7 +36,10 @@ public:
     // One scroll event as the scroll bar reports it; `thumb`: where the thumb was released.
     void scroll(ScrollEvent event, int thumb = 0);
     int first_row_offset() const { return top_; }
+    // V: the whole rows that fit the row pane.
     int visible_row_count() const;
+    // The slot showing row `row`, or null when it is scrolled out of view.
+    RowSlot* slot_of_row(int row) const;
     int row_height() const { return row_height_; }
     const std::vector<RowSlot*>& row_slots() const { return slots_; }
     QScrollBar* scroll_bar() const { return scroll_bar_; }
@@ -44,13 +49,21 @@ Q_SIGNALS:
     void operation_chosen(int row, int operation);
     void file_typed(int row, const QString& text);
     void browse_requested(int row);
+    // A fuse file was dropped on the slot of row `row`.
+    void file_dropped(int row, const QString& path);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fill_slots();
     void place_pane();
+    // As many slots as fit the pane, t kept in the new range, the scroll bar set to them.
+    void fit_slots();
+    RowSlot* make_slot();
+    void wheel_rows(QWheelEvent* event);
 
     const ConfigurationSetup& setup_;
     bool loaded_stream_;
@@ -58,8 +71,11 @@ private:
     int row_height_;
     QWidget* pane_;
     QScrollBar* scroll_bar_;
+    std::vector<QLabel*> headings_;
     std::vector<RowSlot*> slots_;
-    int top_ = 0;  // t: the first shown row minus 1
+    bool rows_built_ = false;
+    int top_ = 0;          // t: the first shown row minus 1
+    int wheel_angle_ = 0;  // wheel turn not yet a whole row (eighths of a degree)
 };
 
 }  // namespace torvex::shell::gui

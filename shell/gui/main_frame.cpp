@@ -1,4 +1,5 @@
-// The main window: menus, toolbar, status bar, the MDI area and the UserInterface the commands use.
+// The main window: menus, toolbar, status bar, the grid and messages panes and the UserInterface the
+// commands use.
 #include "shell/gui/main_frame.h"
 
 #include <QAction>
@@ -6,13 +7,11 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
-#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
-#include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <vector>
 
@@ -27,18 +26,17 @@
 #include "shell/gui/messages_window.h"
 #include "shell/gui/qt_boxes.h"
 #include "shell/gui/small_dialogs.h"
+#include "shell/gui/status_progress.h"
 #include "shell/gui/toolbar_icons.h"
+#include "shell/gui/window_settings.h"
 
 namespace torvex::shell::gui {
 
 namespace {
 
-constexpr int kGridWidth = 617;
-constexpr int kGridHeight = 230;
-// The grid's client area under a 30-pixel caption and border: room for the headings and five rows, so
-// the grid shows five rows whole (V = 5) whatever height the style gives the caption.
-constexpr int kGridClientHeight = kGridHeight - 30;
-constexpr int kMessagesTop = 230;
+// The grid's share of the client area when no split is remembered: two parts grid, one part messages.
+constexpr int kGridShare = 2;
+constexpr int kMessagesShare = 1;
 constexpr const char* kKeyNames[3] = {"CAP", "NUM", "SCRL"};
 constexpr Qt::Key kLockKeys[3] = {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock};
 
@@ -57,7 +55,9 @@ std::string sentence(std::string text) {
 }  // namespace
 
 CMainFrame::CMainFrame(const DeviceList& devices, Engine& engine, MainFrameOptions options)
-    : options_(std::move(options)), large_fonts_(options_.large_fonts.value_or(system_font_is_large())) {
+    : options_(std::move(options)),
+      settings_(std::make_unique<WindowSettings>(options_.settings_file)),
+      large_fonts_(options_.large_fonts.value_or(system_font_is_large())) {
     operations_ = installed_operations(engine);
     stream_ = std::make_unique<StreamCommands>(stream::install_stream_operations(engine));
     session_ = std::make_unique<ShellSession>(devices, engine, *this);
@@ -65,14 +65,16 @@ CMainFrame::CMainFrame(const DeviceList& devices, Engine& engine, MainFrameOptio
     if (!options_.simulated_notice.empty()) title += " - " + QString::fromStdString(options_.simulated_notice);
     setWindowTitle(title);
     setWindowIcon(program_icon());
-    mdi_ = new QMdiArea(this);
-    mdi_->setBackground(QBrush(QColor(0x80, 0x80, 0x80)));
-    setCentralWidget(mdi_);
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName("panes");
+    splitter_->setChildrenCollapsible(false);
+    setCentralWidget(splitter_);
+    connect(splitter_, &QSplitter::splitterMoved, this, &CMainFrame::keep_splitter);
     build_menus();
     build_toolbar();
     build_status_bar();
     create_messages_window();
-    setGeometry(5, 10, 640, 600);
+    place_window();
     qApp->installEventFilter(this);
     refresh_actions();
 }
@@ -101,6 +103,12 @@ void CMainFrame::build_menus() {
             case MenuKind::end_submenu: submenu = nullptr; break;
             case MenuKind::separator: into->addSeparator(); break;
             case MenuKind::item: {
+                if (line.id == static_cast<int>(CommandId::app_exit)) {
+                    // The setups opened last, above Exit as document programs keep them.
+                    recent_menu_ = into->addMenu("Recent &Setups");
+                    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::show_recent_setups);
+                    into->addSeparator();
+                }
                 auto* action =
                     into->addAction(QString::fromUtf8(line.text.data(), static_cast<qsizetype>(line.text.size())));
                 action->setData(line.id);
@@ -138,16 +146,9 @@ void CMainFrame::build_toolbar() {
 void CMainFrame::build_status_bar() {
     QStatusBar* bar = statusBar();
     bar->addWidget(new QLabel(QString::fromUtf8(kIdlePrompt.data()), bar), 1);
-    progress_bar_ = new QProgressBar(bar);
-    progress_bar_->setMaximumWidth(220);
-    progress_bar_->setTextVisible(true);
-    progress_bar_->hide();
-    stop_button_ = new QPushButton("Stop", bar);
-    stop_button_->setToolTip("Stop after the row being worked on; the board is released");
-    stop_button_->hide();
-    connect(stop_button_, &QPushButton::clicked, this, [this] { session_->request_stop(); });
-    bar->addPermanentWidget(progress_bar_);
-    bar->addPermanentWidget(stop_button_);
+    status_progress_ = new StatusProgress(bar);
+    connect(status_progress_, &StatusProgress::stop_clicked, this, [this] { session_->request_stop(); });
+    bar->addPermanentWidget(status_progress_);
     for (int i = 0; i < 3; ++i) {
         key_labels_[i] = new QLabel(kKeyNames[i], bar);
         key_labels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -176,7 +177,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void CMainFrame::create_messages_window() {
     messages_ = new msgW(large_fonts_);
-    messages_frame_ = new ChildFrame;
+    messages_frame_ = new ChildFrame(ChildFrame::Kind::pane, splitter_);
     messages_frame_->setWidget(messages_);
     messages_frame_->setWindowTitle("Messages");
     messages_frame_->setWindowIcon(program_icon());
@@ -186,13 +187,10 @@ void CMainFrame::create_messages_window() {
         messages_frame_->hide();
         return false;
     };
-    mdi_->addSubWindow(messages_frame_);
-    messages_frame_->show();
+    splitter_->addWidget(messages_frame_);
 }
 
 void CMainFrame::start() {
-    const QRect client = mdi_->viewport()->rect();
-    messages_frame_->setGeometry(0, kMessagesTop, client.width(), std::max(client.height() - kMessagesTop, 120));
     if (!options_.simulated_notice.empty()) session_->show_message(sentence(options_.simulated_notice) + "\r\n");
     start_session(*session_);
     refresh_actions();
@@ -240,11 +238,11 @@ void CMainFrame::grid_opened(std::string_view title) {
     wait_cursor(true);
     const bool stream_form = session_->grid_mode() == GridMode::loaded_stream;
     grid_ = new configW(session_->setup(), stream_form, large_fonts_);
-    grid_frame_ = new ChildFrame;
+    grid_frame_ = new ChildFrame(ChildFrame::Kind::pane);
+    grid_frame_->setObjectName("grid_pane");
     grid_frame_->setAttribute(Qt::WA_DeleteOnClose);
     grid_frame_->setWidget(grid_);
     grid_frame_->setWindowTitle(qt_text(title));
-    grid_frame_->setWindowIcon(program_icon());
     grid_frame_->on_close = [this] {
         if (busy()) return false;
         if (!save_prompt(*session_)) return false;
@@ -252,17 +250,15 @@ void CMainFrame::grid_opened(std::string_view title) {
         grid_closed();  // a grid without a setup (a stream file that did not load) goes too
         return false;   // grid_closed has destroyed the window already
     };
-    mdi_->addSubWindow(grid_frame_);
-    grid_frame_->setGeometry(0, 0, kGridWidth, kGridHeight);
+    splitter_->insertWidget(0, grid_frame_);
+    if (!splitter_->restoreState(settings_->splitter())) {
+        const int room = std::max(splitter_->height(), 2);
+        splitter_->setSizes(
+            {room * kGridShare / (kGridShare + kMessagesShare), room * kMessagesShare / (kGridShare + kMessagesShare)});
+    }
     grid_frame_->show();
-    if (QLayout* layout = grid_frame_->layout()) layout->activate();
-    const int frame_height = grid_frame_->height() - grid_->height() + kGridClientHeight;
-    grid_frame_->resize(kGridWidth, frame_height);
-    if (QLayout* layout = grid_frame_->layout()) layout->activate();
     grid_->build_rows();
     connect_grid();
-    grid_frame_->raise();
-    mdi_->setActiveSubWindow(grid_frame_);
     grid_->setFocus();
     wait_cursor(false);
     refresh_actions();
@@ -285,6 +281,12 @@ void CMainFrame::connect_grid() {
         browse_row_file(*session_, row);
         refresh_actions();
     });
+    connect(grid_, &configW::file_dropped, this, [this](int row, const QString& path) {
+        if (busy()) return;
+        edit_row_file(*session_, row, path.toStdString());
+        if (grid_) grid_->refresh_row(row);  // the field shows the file as if typed
+        refresh_actions();
+    });
 }
 
 void CMainFrame::grid_title(std::string_view title) {
@@ -297,7 +299,8 @@ void CMainFrame::grid_closed() {
     grid_frame_ = nullptr;
     grid_ = nullptr;
     frame->on_close = nullptr;
-    mdi_->removeSubWindow(frame);
+    frame->hide();
+    frame->setParent(nullptr);  // out of the splitter now: the messages take the whole client area
     frame->deleteLater();
     refresh_actions();
 }
@@ -321,78 +324,47 @@ void CMainFrame::wait_cursor(bool on) {
 void CMainFrame::set_busy(bool on) {
     if (on) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        progress_state_ = {};
+        status_progress_->begin(stop_tip_);
     } else {
         QApplication::restoreOverrideCursor();
-        progress_bar_->hide();
-        stop_button_->hide();
+        status_progress_->end();
     }
     menuBar()->setEnabled(!on);
     if (QToolBar* bar = findChild<QToolBar*>("toolbar")) bar->setEnabled(!on);
-    for (QMdiSubWindow* w : mdi_->subWindowList())
+    for (ChildFrame* w : findChildren<ChildFrame*>())
         if (w != messages_frame_) w->setEnabled(!on);
+    if (!on && close_after_run_) {
+        close_after_run_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);  // once the command has returned
+    }
 }
 
 void CMainFrame::bring_messages_to_top() {
     messages_frame_->show();
-    messages_frame_->raise();
 }
 
 void CMainFrame::bring_grid_to_top() {
-    if (!grid_frame_) return;
-    grid_frame_->showNormal();
-    grid_frame_->raise();
+    if (grid_frame_) grid_frame_->show();
 }
 
 void CMainFrame::progress(std::string_view what, int done, int total) {
-    progress_state_.what = std::string(what);
-    progress_state_.done = done;
-    progress_state_.total = total;
-    progress_state_.array_done = progress_state_.array_total = 0;
-    update_progress();
+    if (busy()) status_progress_->progress(what, done, total);
 }
 
 void CMainFrame::array_progress(std::string_view device, std::string_view work, int done, int total) {
-    progress_state_.device = std::string(device);
-    progress_state_.work = std::string(work);
-    progress_state_.array_done = done;
-    progress_state_.array_total = total;
-    update_progress();
+    if (busy()) status_progress_->array_progress(device, work, done, total);
 }
 
-void CMainFrame::update_progress() {
-    const auto& p = progress_state_;
-    constexpr int kScale = 1000;
-    int value = 0;
-    QString text;
-    if (p.total > 0) {
-        const double within = p.array_total > 0 ? static_cast<double>(p.array_done) / p.array_total : 0.0;
-        value = static_cast<int>(kScale * (p.done + within) / p.total);
-        text =
-            QString("%1 %2 of %3").arg(QString::fromStdString(p.what)).arg(std::min(p.done + 1, p.total)).arg(p.total);
-    } else if (p.array_total > 0) {
-        value = kScale * p.array_done / p.array_total;
-    }
-    if (p.array_total > 0 && p.array_done < p.array_total)
-        text += QString(text.isEmpty() ? "%1 %2" : ": %1 %2")
-                    .arg(QString::fromStdString(p.device), QString::fromStdString(p.work));
-    progress_bar_->setRange(0, kScale);
-    progress_bar_->setValue(std::clamp(value, 0, kScale));
-    progress_bar_->setFormat(text);
-    if (busy()) {
-        progress_bar_->show();
-        stop_button_->setVisible(stoppable_);
-    }
-    QApplication::processEvents();
+QProgressBar* CMainFrame::progress_bar() const {
+    return status_progress_->bar();
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (busy() || !shut_down(*session_)) {
-        event->ignore();
-        return;
-    }
-    if (options_.after_command) options_.after_command();
-    event->accept();
+QPushButton* CMainFrame::stop_button() const {
+    return status_progress_->stop_button();
+}
+
+QString CMainFrame::progress_text() const {
+    return status_progress_->text_label()->text();
 }
 
 }  // namespace torvex::shell::gui

@@ -1,7 +1,9 @@
 // CMainFrame: the desktop program's main window. It owns the shell session (and so the setup), builds
-// the menus and toolbar from the menu table, shows prompts and the key indicators in the status bar, and
-// keeps its child windows in an MDI area: the grid (configW), the messages window (msgW) and the two UES
-// windows. It is the session's UserInterface; every command it runs is a shell/commands routine.
+// the menus and toolbar from the menu table, shows prompts, progress and the key indicators in the status
+// bar. The grid (configW) and the messages window (msgW) fill its client area, one above the other with a
+// splitter between them; the two UES windows are windows of their own over it. Its geometry, the
+// splitter and the setups opened last are kept between runs. It is the session's UserInterface; every
+// command it runs is a shell/commands routine.
 #pragma once
 
 #include <QMainWindow>
@@ -23,9 +25,10 @@
 
 class QAction;
 class QLabel;
-class QMdiArea;
+class QMenu;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 
 namespace torvex::shell::gui {
 
@@ -35,6 +38,8 @@ class msgW;
 class ueswin;
 class chipues;
 class HelpWindow;
+class StatusProgress;
+class WindowSettings;
 
 inline constexpr const char* kMainTitle = "QTN Fusewright Version 1.3.3";
 
@@ -42,6 +47,7 @@ struct MainFrameOptions {
     std::string simulated_notice;         // names the simulated board in the title and the first message line
     std::function<void()> after_command;  // e.g. save a simulated board back
     std::optional<bool> large_fonts;      // large-font mode; unset: chosen by the system font
+    std::string settings_file;            // an INI file for the remembered window state; empty: the user's
 };
 
 class CMainFrame : public QMainWindow, public UserInterface {
@@ -66,9 +72,12 @@ public:
     ChildFrame* messages_frame() const { return messages_frame_; }
     ueswin* ues_editor() const { return ues_editor_; }
     chipues* board_ues() const { return board_ues_; }
-    QMdiArea* mdi_area() const { return mdi_; }
-    QProgressBar* progress_bar() const { return progress_bar_; }
-    QPushButton* stop_button() const { return stop_button_; }
+    QSplitter* splitter() const { return splitter_; }
+    QMenu* recent_menu() const { return recent_menu_; }
+    QProgressBar* progress_bar() const;
+    QPushButton* stop_button() const;
+    QString progress_text() const;
+    StatusProgress* status_progress() const { return status_progress_; }
     bool busy() const { return wait_depth_ > 0; }
     bool large_fonts() const { return large_fonts_; }
     // The ATE dialogs' values as their last OK left them.
@@ -109,14 +118,22 @@ private:
     void generate_ate_vectors();
     void simulate_ate_testing();
     void set_busy(bool busy);
-    void update_progress();
     void show_key_indicators();
+    // On the screen: the geometry of the last run, else a size that shows the title, centred.
+    void place_window();
+    void keep_splitter();
+    void show_recent_setups();
+    void open_recent_setup(const QString& path);
+    void note_recent_setup();
+    bool ask_to_stop_and_close();
 
     std::shared_ptr<const void> operations_;  // the engine's device operations, installed by the window
     std::unique_ptr<ShellSession> session_;
     std::unique_ptr<StreamCommands> stream_;  // the stream the engine holds and its bookkeeping
     MainFrameOptions options_;
-    QMdiArea* mdi_ = nullptr;
+    std::unique_ptr<WindowSettings> settings_;
+    QSplitter* splitter_ = nullptr;
+    QMenu* recent_menu_ = nullptr;
     std::map<int, QAction*> actions_;
     msgW* messages_ = nullptr;
     ChildFrame* messages_frame_ = nullptr;
@@ -125,19 +142,15 @@ private:
     QPointer<ueswin> ues_editor_;  // null again once the window is closed
     QPointer<chipues> board_ues_;
     HelpWindow* help_ = nullptr;
-    QProgressBar* progress_bar_ = nullptr;
-    QPushButton* stop_button_ = nullptr;
+    StatusProgress* status_progress_ = nullptr;
     QLabel* key_labels_[3] = {};
     bool key_locks_[3] = {};  // CAP, NUM, SCRL as the keys have toggled them while the program runs
     int wait_depth_ = 0;
-    bool large_fonts_ = false;  // decided once, as the window is made
-    bool stoppable_ = false;    // the command running honours Stop (between rows)
+    bool large_fonts_ = false;      // decided once, as the window is made
+    QString stop_tip_;              // what Stop does for the command running; empty: it has no Stop
+    bool close_after_run_ = false;  // the person chose to stop the run and close the window
     AteOptions ate_options_;
     SimulationOptions simulation_options_;
-    struct {
-        int done = 0, total = 0, array_done = 0, array_total = 0;
-        std::string what, device, work;
-    } progress_state_;
 };
 
 }  // namespace torvex::shell::gui

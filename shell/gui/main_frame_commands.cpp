@@ -1,7 +1,6 @@
 // The main window's commands: each menu item calls its shell command, or opens the window or dialog
 // that shows what the command gave.
 #include <QApplication>
-#include <QMdiArea>
 
 #include "shell/commands/ate_commands.h"
 #include "shell/commands/chain_commands.h"
@@ -20,15 +19,39 @@
 
 namespace torvex::shell::gui {
 
+namespace {
+
+// What Stop does for each command that honours it (the Stop button's tooltip, and the question asked
+// when the window is closed during the command); empty: the command runs to its end.
+QString stop_tip_of(CommandId id) {
+    switch (id) {
+        case CommandId::check_setup:
+            return "Stop before the next row is checked: the rows checked keep their status; the board is released";
+        case CommandId::run_operation:
+            return "Stop once the row being worked on is done: the rows after it are not touched; the board is "
+                   "released";
+        case CommandId::stream_run:
+            return "Stop the stream before its next row group: every device of the chain is left half-programmed "
+                   "and every row fails; run the stream again to program them";
+        case CommandId::stream_verify:
+            return "Stop verifying before the next row group: every row fails (not verified); the devices are not "
+                   "changed";
+        case CommandId::generate_ate:
+            return "Stop before the next step: the vector file being written is abandoned (a file of its name keeps "
+                   "its old contents); the files finished stand";
+        case CommandId::simulate_ate:
+            return "Stop the replay before its next vector line: the devices are left as the lines played so far "
+                   "left them; the board is released";
+        default: return {};
+    }
+}
+
+}  // namespace
+
 void CMainFrame::run_command(int id) {
     if (busy()) return;
     if (id != kShowMessagesId && !command_enabled(*session_, static_cast<CommandId>(id))) return;
-    // Check and Run stop between rows at the person's request, the stream's Run and Verify between row
-    // groups, Generate ATE Vectors between steps, Simulate ATE Testing between vector lines; the other
-    // commands run to their end.
-    stoppable_ = id == static_cast<int>(CommandId::check_setup) || id == static_cast<int>(CommandId::run_operation) ||
-                 id == static_cast<int>(CommandId::stream_run) || id == static_cast<int>(CommandId::stream_verify) ||
-                 id == static_cast<int>(CommandId::generate_ate) || id == static_cast<int>(CommandId::simulate_ate);
+    stop_tip_ = stop_tip_of(static_cast<CommandId>(id));
     switch (static_cast<CommandId>(id)) {
         case CommandId::file_new: file_new(*session_); break;
         case CommandId::file_open: file_open(*session_); break;
@@ -58,13 +81,11 @@ void CMainFrame::run_command(int id) {
             break;
         }
         default:
-            if (id == kShowMessagesId) {
-                messages_frame_->showNormal();
-                messages_frame_->raise();
-            }
+            if (id == kShowMessagesId) messages_frame_->show();
             break;
     }
-    stoppable_ = false;
+    stop_tip_.clear();
+    note_recent_setup();
     if (options_.after_command) options_.after_command();
     refresh_actions();
 }
@@ -107,22 +128,24 @@ void CMainFrame::open_ues_editor(UesForm form) {
         // The open editor keeps its own form.
         ues_editor_->frame()->showNormal();
         ues_editor_->frame()->raise();
+        ues_editor_->frame()->activateWindow();
         return;
     }
     std::optional<UesEditorData> data = edit_file_ues(*session_, form);
     if (!data) return;
-    ues_editor_ = new ueswin(std::move(*data), *session_, mdi_);
+    ues_editor_ = new ueswin(std::move(*data), *session_, this);
 }
 
 void CMainFrame::open_board_ues(UesForm form) {
     if (board_ues_) {
         board_ues_->frame()->showNormal();
         board_ues_->frame()->raise();
+        board_ues_->frame()->activateWindow();
         return;
     }
     std::optional<std::vector<ChipUesRow>> rows = display_board_ues(*session_, form);
     if (!rows) return;
-    board_ues_ = new chipues(std::move(*rows), form, mdi_);
+    board_ues_ = new chipues(std::move(*rows), form, this);
 }
 
 void CMainFrame::show_help(bool using_help) {

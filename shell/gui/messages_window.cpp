@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include "shell/gui/large_fonts.h"
+#include "shell/model/shown_text.h"
 
 namespace torvex::shell::gui {
 
@@ -21,10 +22,10 @@ int msgW::text_length() const {
 }
 
 void msgW::append_text(std::string_view text) {
-    QString shown;
-    shown.reserve(static_cast<qsizetype>(text.size()));
-    for (char c : text)
-        if (c != '\r') shown.append(QChar::fromLatin1(c));
+    // Names from files and devices are UTF-8; a byte that is not is shown escaped.
+    const std::string utf8 = shown_text(text, LineBreaks::kept);
+    QString shown = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    shown.remove('\r');
     if (shown.isEmpty()) return;
     QTextCursor cursor(document());
     while (text_length() > 0 && text_length() + shown.size() > kCapacity) {

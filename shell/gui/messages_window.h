@@ -1,5 +1,6 @@
 // msgW: the messages window's read-only text area. Texts are appended at the end as they come (their
-// CR LF become line ends); a full area loses its oldest 8000 characters first.
+// CR LF become line ends), decoded as UTF-8 with any byte that is not UTF-8, and any control character,
+// shown as "\xNN"; a full area loses its oldest 8000 characters first.
 #pragma once
 
 #include <QPlainTextEdit>

@@ -1,15 +1,21 @@
 // Message boxes and file dialogs.
 #include "shell/gui/qt_boxes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringList>
+
+#include "shell/model/shown_text.h"
 
 namespace torvex::shell::gui {
 
 QString qt_text(std::string_view text) {
-    QString out = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    const std::string utf8 = shown_text(text, LineBreaks::kept);
+    QString out = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     out.replace("\r\n", "\n");
     out.remove('\r');
     return out;
@@ -21,6 +27,21 @@ QString qt_filter(std::string_view filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         if (!parts[i].isEmpty()) filters << parts[i];
     return filters.join(";;");
+}
+
+int caption_width(const QString& title) {
+    constexpr int kCaptionButtons = 150;  // close, maximise, minimise and the window menu, with margins
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kCaptionButtons;
+}
+
+void fit_box_to_title(QMessageBox& box) {
+    // A message box sizes itself from its text; a spacer across its grid makes it as wide as the title
+    // needs (its minimum width alone is overridden as the box lays itself out).
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(caption_width(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 BoxAnswer show_box(QWidget* parent, std::string_view text, std::string_view title, BoxIcon icon, BoxButtons buttons) {
@@ -44,6 +65,7 @@ BoxAnswer show_box(QWidget* parent, std::string_view text, std::string_view titl
             box.setEscapeButton(QMessageBox::Cancel);
             break;
     }
+    fit_box_to_title(box);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes: return BoxAnswer::yes;
@@ -68,8 +90,11 @@ std::optional<std::string> show_file_dialog(QWidget* parent, const FileDialogSpe
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         const std::string path = dialog.selectedFiles().front().toStdString();
         if (spec.max_length <= 0 || static_cast<int>(path.size()) <= spec.max_length) return path;
-        QMessageBox::warning(parent, qt_text(spec.title),
-                             QString("The file name is longer than %1 characters.").arg(spec.max_length));
+        QMessageBox box(QMessageBox::Warning, qt_text(spec.title),
+                        QString("The file name is longer than %1 characters.").arg(spec.max_length), QMessageBox::Ok,
+                        parent);
+        fit_box_to_title(box);
+        box.exec();
     }
 }
 

@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include "shell/commands/grid_edits.h"
+#include "shell/gui/grid_columns.h"
 #include "shell/gui/large_fonts.h"
 
 namespace torvex::shell::gui {
@@ -30,20 +32,14 @@ RowSlot::RowSlot(const DeviceList& devices, bool large_fonts, QWidget* parent)
       file_(new QLineEdit(this)),
       operation_(new QComboBox(this)),
       status_(bordered_label(this)) {
-    constexpr int y = 2, h = 24;
-    index_->setGeometry(5, y, 35, h);
-    device_->setGeometry(45, y, 76, h);
-    browse_->setGeometry(125, y, 62, h);
-    file_->setGeometry(190, y, 210, h);
-    operation_->setGeometry(405, y, 133, h);
-    status_->setGeometry(543, y, 48, h);
+    place_controls(kGridBaseRowWidth);
     if (large_fonts) {
         for (QWidget* w : std::initializer_list<QWidget*>{index_, browse_, file_, status_})
             w->setFont(grid_font(kGridTextWidth));
         for (QWidget* w : std::initializer_list<QWidget*>{device_, operation_}) w->setFont(grid_font(kGridListWidth));
     }
     for (const std::string& name : devices.names()) device_->addItem(QString::fromStdString(name));
-    device_->setMaxVisibleItems(130 / h);
+    device_->setMaxVisibleItems(130 / kControlHeight);
     for (int code = 0; code < kOperationCodeCount; ++code)
         operation_->addItem(QString::fromUtf8(grid_text(static_cast<OperationCode>(code)).data()));
     file_->setMaxLength(kMaxRowFileLength);
@@ -57,6 +53,23 @@ RowSlot::RowSlot(const DeviceList& devices, bool large_fonts, QWidget* parent)
     });
     connect(file_, &QLineEdit::textEdited, this, [this](const QString& t) { Q_EMIT file_typed(row_index_, t); });
     connect(browse_, &QPushButton::clicked, this, [this] { Q_EMIT browse_requested(row_index_); });
+}
+
+void RowSlot::place_controls(int width) {
+    const GridColumns c = grid_columns(width);
+    constexpr int y = 2;
+    const auto place = [](QWidget* w, ColumnSpan span) { w->setGeometry(span.x, y, span.width, kControlHeight); };
+    place(index_, c.index);
+    place(device_, c.device);
+    place(browse_, c.browse);
+    place(file_, c.file);
+    place(operation_, c.operation);
+    place(status_, c.status);
+}
+
+void RowSlot::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place_controls(width());
 }
 
 void RowSlot::show_row(const ConfigRow& row) {

@@ -37,7 +37,14 @@ Q_SIGNALS:
     void file_typed(int row, const QString& text);
     void browse_requested(int row);
 
+protected:
+    // The controls stand in the grid's columns for the slot's width.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    static constexpr int kControlHeight = 24;
+    void place_controls(int width);
+
     int row_index_ = 0;
     bool filling_ = false;  // set while the controls are filled from the model
     QLabel* index_;

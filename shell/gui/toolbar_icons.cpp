@@ -1,5 +1,5 @@
-// Toolbar pictures: a page, a folder, a disk, a board with chips, a tick, a play arrow, the UES
-// letters, a stream of bits, the ATE probe; each one 24 x 24 units of SVG.
+// Toolbar pictures: a page, a folder, a disk, a board with chips, a ticked list, a play arrow, the UES
+// letters, a stream of bits, a chain with a tick badge, the ATE probe; each one 24 x 24 units of SVG.
 #include "shell/gui/toolbar_icons.h"
 
 #include <QPainter>
@@ -27,8 +27,18 @@ constexpr const char* kBoard =
     R"svg(<path d="M10 12h4" stroke="#e0c060"/>)svg";
 constexpr const char* kMagnifier =
     R"svg(<circle cx="16" cy="16" r="4" fill="none" stroke="#c00" stroke-width="2"/><path d="M19 19l3 3" stroke="#c00" stroke-width="2"/>)svg";
-constexpr const char* kTick = R"svg(<rect x="3" y="3" width="18" height="18" rx="2" fill="#fff" stroke="#333"/>)svg"
-                              R"svg(<path d="M7 12l3 3 7-7" fill="none" stroke="#1a7f37" stroke-width="2.5"/>)svg";
+// Check Configuration Setup checks the setup's rows: a list with its rows ticked.
+constexpr const char* kChecklist =
+    R"svg(<rect x="3" y="2" width="18" height="20" rx="1" fill="#fff" stroke="#333"/>)svg"
+    R"svg(<path d="M5 7l1.5 1.5 3-3M5 12l1.5 1.5 3-3M5 17l1.5 1.5 3-3" fill="none" stroke="#1a7f37" stroke-width="1.6"/>)svg"
+    R"svg(<path d="M11 7h8M11 12h8M11 17h8" stroke="#555" stroke-width="1.5"/>)svg";
+// The stream's Verify compares the chain against the stream: the bits, a chain of two chips, a tick badge.
+constexpr const char* kChainCompared =
+    R"svg(<rect x="2" y="11" width="6" height="6" fill="#222"/><rect x="10" y="11" width="6" height="6" fill="#222"/>)svg"
+    R"svg(<path d="M8 14h2" stroke="#888"/><circle cx="18" cy="18" r="5" fill="#1a7f37"/>)svg"
+    R"svg(<path d="M15.5 18l2 2 3.5-3.5" fill="none" stroke="#fff" stroke-width="1.8"/>)svg";
+constexpr const char* kStreamTop =
+    R"svg(<path d="M2 8h3v-5h3v5h3v-5h3v5h3v-5h3v5h2" fill="none" stroke="#3b6fb6" stroke-width="1.8"/>)svg";
 constexpr const char* kPlay = R"svg(<path d="M6 4l14 8-14 8z" fill="#1a7f37" stroke="#0b3d1a"/>)svg";
 constexpr const char* kUesFile =
     R"svg(<path d="M4 2h11l5 5v15H4z" fill="#fff" stroke="#333"/>)svg"
@@ -81,7 +91,7 @@ QIcon command_icon(int id) {
         case CommandId::file_open: return svg_icon(join({kFolder}));
         case CommandId::file_save: return svg_icon(join({kDisk}));
         case CommandId::scan_board: return svg_icon(join({kBoard, kMagnifier}));
-        case CommandId::check_setup: return svg_icon(join({kTick}));
+        case CommandId::check_setup: return svg_icon(join({kChecklist}));
         case CommandId::run_operation: return svg_icon(join({kPlay}));
         case CommandId::edit_ues_hex: return svg_icon(join({kUesFile}));
         case CommandId::board_ues_hex: return svg_icon(join({kUesChip}));
@@ -89,7 +99,7 @@ QIcon command_icon(int id) {
         case CommandId::stream_build: return svg_icon(join({kStream, kBuild}));
         case CommandId::stream_save: return svg_icon(join({kDisk, kStream}));
         case CommandId::stream_load: return svg_icon(join({kFolder, kDownload}));
-        case CommandId::stream_verify: return svg_icon(join({kStream, kTick}));
+        case CommandId::stream_verify: return svg_icon(join({kStreamTop, kChainCompared}));
         case CommandId::generate_ate: return svg_icon(join({kProbe, kUpload}));
         case CommandId::simulate_ate: return svg_icon(join({kProbe, kPlay}));
         default: return {};

@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -90,8 +89,8 @@ void UesField::focusOutEvent(QFocusEvent* event) {
     Q_EMIT focus_lost();
 }
 
-ueswin::ueswin(UesEditorData data, ShellSession& session, QMdiArea* area)
-    : data_(std::move(data)), session_(session), frame_(new ChildFrame) {
+ueswin::ueswin(UesEditorData data, ShellSession& session, QWidget* owner)
+    : data_(std::move(data)), session_(session), frame_(new ChildFrame(ChildFrame::Kind::window, owner)) {
     frame_->setAttribute(Qt::WA_DeleteOnClose);
     frame_->setWidget(this);
     frame_->setWindowTitle(qt_text("File:  " + data_.path));
@@ -118,12 +117,9 @@ ueswin::ueswin(UesEditorData data, ShellSession& session, QMdiArea* area)
             [this] { update_file_ues(session_, data_, field_->toPlainText().toLatin1().toStdString()); });
     connect(close_, &QPushButton::clicked, frame_, &QWidget::close);
 
-    area->addSubWindow(frame_);
-    const QRect client = area->viewport()->rect();
-    frame_->setGeometry(kEditorMargin, kEditorTop, std::max(client.width() - 2 * kEditorMargin, 560),
-                        kEditorHeight + 20);
-    frame_->show();
-    frame_->raise();
+    frame_->setMinimumSize(560, kEditorHeight);
+    frame_->show_over(owner, QSize(std::max(owner->width() - 2 * kEditorMargin, 560), kEditorHeight + 20),
+                      QPoint(kEditorMargin, kEditorTop));
     field_->setFocus();
 }
 

@@ -10,7 +10,6 @@
 #include "shell/commands/ues_commands.h"
 
 class QLabel;
-class QMdiArea;
 class QPushButton;
 
 namespace torvex::shell::gui {
@@ -41,8 +40,8 @@ private:
 class ueswin : public QWidget {
     Q_OBJECT
 public:
-    // Opens the editor in `area` for `data` (the file's UES as edit_file_ues read it).
-    ueswin(UesEditorData data, ShellSession& session, QMdiArea* area);
+    // Opens the editor, a window over `owner`, for `data` (the file's UES as edit_file_ues read it).
+    ueswin(UesEditorData data, ShellSession& session, QWidget* owner);
 
     ChildFrame* frame() const { return frame_; }
     UesField* field() const { return field_; }

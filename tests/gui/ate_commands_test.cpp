@@ -230,9 +230,9 @@ TEST(SimulateAteTesting, TheDialogsStopEndsALongReplay) {
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(stayed_up) << "Stop does not close the dialog while the work runs";
     EXPECT_TRUE(ok_disabled);
-    EXPECT_NE(
-        messages(rig).find("End ATE Download: Failed.\n\n\tStopped at the user's request; the board is released."),
-        std::string::npos)
+    EXPECT_NE(messages(rig).find(" at line 4096:\n\n\tStopped at the user's request; the board is released.\n"
+                                 "End ATE Download: Stopped."),
+              std::string::npos)
         << messages(rig);
     EXPECT_EQ(messages(rig).find("vector 9001"), std::string::npos) << "the replay ended early";
     EXPECT_TRUE(rig.modals.idle());

@@ -184,7 +184,7 @@ TEST(StreamCommands, StopEndsTheStreamRunBetweenRowGroups) {
     ASSERT_FALSE(rig.session().stream_stale) << rig.frame.messages()->toPlainText().toStdString();
     bool stopped = false;
     QObject::connect(rig.frame.progress_bar(), &QProgressBar::valueChanged, [&](int v) {
-        const bool playing = rig.frame.progress_bar()->format().startsWith("step");
+        const bool playing = rig.frame.progress_text().startsWith("step");
         if (playing && v > 0 && !stopped && rig.frame.stop_button()->isVisible()) {
             stopped = true;
             rig.frame.stop_button()->click();

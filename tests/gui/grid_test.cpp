@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QWheelEvent>
 
 #include "shell/commands/chain_commands.h"
 #include "shell/gui/config_window.h"
@@ -16,13 +18,28 @@ namespace torvex::shell::gui::test {
 namespace {
 
 struct Grid {
-    explicit Grid(int rows, MainFrameOptions options = font_mode(false))
+    // The grid's row pane sized for `visible` whole rows by the splitter, as a person would drag it.
+    explicit Grid(int rows, MainFrameOptions options = font_mode(false), int visible = 5)
         : rig(board_text({"4210"}), std::move(options)) {
         rig.session().setup().build(rows);
         rig.session().open_grid("New Configuration Setup");
         QApplication::processEvents();
+        show_rows(visible);
     }
     configW& grid() { return *rig.frame.grid(); }
+    // Drags the splitter until the pane holds `visible` whole rows and a few pixels more.
+    void show_rows(int visible) { show_pane(visible * grid().row_height() + 7); }
+    // Drags the splitter until the row pane is `pixels` high inside its border.
+    void show_pane(int pixels) {
+        const int wanted = configW::kHeadingsHeight + 2 + pixels;
+        QSplitter* splitter = rig.frame.splitter();
+        QList<int> sizes = splitter->sizes();
+        const int delta = wanted - grid().height();
+        sizes[0] += delta;
+        sizes[1] -= delta;
+        splitter->setSizes(sizes);
+        QApplication::processEvents();
+    }
     std::vector<std::string> shown_indexes() {
         std::vector<std::string> out;
         for (RowSlot* s : grid().row_slots()) out.push_back(s->index_label()->text().toStdString());
@@ -33,56 +50,112 @@ struct Grid {
     GuiRig rig;
 };
 
-TEST(Grid, SixRowsOrFewerHaveNoScrollBarAndOneSlotEach) {
-    for (int rows : {1, 4, 6}) {
+TEST(Grid, RowsThatFitHaveNoScrollBarAndOneSlotEach) {
+    for (int rows : {1, 4, 5}) {
         Grid g(rows);
         EXPECT_EQ(static_cast<int>(g.grid().row_slots().size()), rows);
         EXPECT_FALSE(g.grid().scroll_bar()->isVisible());
     }
 }
 
-TEST(Grid, TheGridHasFiveVisibleRowsAtItsOpeningSize) {
+TEST(Grid, FiveVisibleRowsGiveFiveSlotsAndTheRangeToTheLastRow) {
     Grid g(10);
     EXPECT_EQ(g.grid().visible_row_count(), 5);
     EXPECT_EQ(g.grid().scroll_bar()->maximum(), 5);
+    EXPECT_EQ(g.grid().scroll_bar()->pageStep(), 4);
     EXPECT_TRUE(g.grid().scroll_bar()->isVisible());
-    EXPECT_EQ(g.shown_indexes(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(g.shown_indexes(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    const RowSlot* last = g.grid().row_slots().back();
+    EXPECT_LE(last->geometry().bottom(), last->parentWidget()->height() - 1) << "the last slot is whole";
 }
 
-TEST(Grid, TenRowsLineDownStopsWhenRowsFiveToTenAreShown) {
+// Line down one row at a time until rows 6 to 10 are shown; bottom and the thumb go there too, and no
+// event goes past it.
+TEST(Grid, TenRowsLineDownStopsWhenTheLastRowIsShown) {
     Grid g(10);
-    for (int t = 1; t <= 4; ++t) {
+    for (int t = 1; t <= 5; ++t) {
         g.bar(QAbstractSlider::SliderSingleStepAdd);
         EXPECT_EQ(g.first_shown(), t + 1);
     }
     g.bar(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(g.first_shown(), 5) << "a fifth line down asks for 5";
+    EXPECT_EQ(g.first_shown(), 6) << "a sixth line down asks for 6";
     EXPECT_EQ(g.shown_indexes().back(), "10");
     g.bar(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(g.first_shown(), 1);
-    for (auto action : {QAbstractSlider::SliderPageStepAdd, QAbstractSlider::SliderToMaximum}) {
-        g.bar(action);
-        EXPECT_EQ(g.first_shown(), 1) << action;
-    }
-    g.grid().scroll(ScrollEvent::thumb_released, 5);
-    EXPECT_EQ(g.first_shown(), 1);
+    g.bar(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(g.first_shown(), 6);
+    g.bar(QAbstractSlider::SliderToMinimum);
+    g.grid().scroll(ScrollEvent::thumb_released, 9);
+    EXPECT_EQ(g.first_shown(), 6) << "held at the range's end";
     g.grid().scroll(ScrollEvent::thumb_released, 3);
     EXPECT_EQ(g.first_shown(), 4);
     EXPECT_EQ(g.grid().scroll_bar()->value(), 3);
 }
 
-TEST(Grid, TwentyRowsPageDownGoesToSixThenTwelveThenNoFurther) {
+// A page is the visible rows less one: the row at the page's edge stays in view.
+TEST(Grid, TwentyRowsPageDownGoesByFourToTheEnd) {
     Grid g(20);
     EXPECT_EQ(g.grid().scroll_bar()->maximum(), 15);
-    g.bar(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(g.grid().first_row_offset(), 6);
-    g.bar(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(g.grid().first_row_offset(), 12);
-    g.bar(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(g.grid().first_row_offset(), 12);
-    EXPECT_EQ(g.shown_indexes(), (std::vector<std::string>{"13", "14", "15", "16", "17", "18"}));
+    for (int expected : {4, 8, 12, 15, 15}) {
+        g.bar(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(g.grid().first_row_offset(), expected);
+    }
+    EXPECT_EQ(g.shown_indexes(), (std::vector<std::string>{"16", "17", "18", "19", "20"}));
     g.bar(QAbstractSlider::SliderPageStepSub);
-    EXPECT_EQ(g.grid().first_row_offset(), 6);
+    EXPECT_EQ(g.grid().first_row_offset(), 11);
+}
+
+// The wheel scrolls by rows (three a notch, as the desktop sets it), within the same limits; over a
+// list box it scrolls the grid instead of changing the row's device.
+TEST(Grid, TheWheelScrollsByRowsWithinTheLimits) {
+    Grid g(20);
+    QApplication::setWheelScrollLines(3);
+    auto wheel = [&](QWidget* target, int angle) {
+        QWheelEvent event(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    wheel(&g.grid(), -120);
+    EXPECT_EQ(g.grid().first_row_offset(), 3);
+    QComboBox* device = g.grid().row_slots()[0]->device_list();
+    const int choice = device->currentIndex();
+    wheel(device, -240);
+    EXPECT_EQ(g.grid().first_row_offset(), 9);
+    EXPECT_EQ(g.grid().row_slots()[0]->device_list()->currentIndex(), g.rig.session().setup().row_at(10)->device);
+    EXPECT_EQ(g.rig.session().setup().row_at(1)->device, choice) << "the wheel is no edit";
+    EXPECT_FALSE(g.rig.session().setup().modified);
+    wheel(&g.grid(), -60);
+    EXPECT_EQ(g.grid().first_row_offset(), 9) << "half a notch is not yet a row";
+    wheel(&g.grid(), -60);
+    EXPECT_EQ(g.grid().first_row_offset(), 12);
+    wheel(&g.grid(), -120 * 5);
+    EXPECT_EQ(g.grid().first_row_offset(), 15) << "held at the range's end";
+    EXPECT_EQ(g.grid().scroll_bar()->value(), 15);
+    wheel(&g.grid(), 120 * 10);
+    EXPECT_EQ(g.grid().first_row_offset(), 0);
+}
+
+// A taller grid gets more slots, a shorter one fewer; the first row shown stays while it can, and the
+// range follows.
+TEST(Grid, ResizingTheGridChangesItsSlotsAndKeepsTheRange) {
+    Grid g(20);
+    g.bar(QAbstractSlider::SliderToMaximum);
+    ASSERT_EQ(g.grid().first_row_offset(), 15);
+    g.show_rows(8);
+    EXPECT_EQ(g.grid().row_slots().size(), 8u);
+    EXPECT_EQ(g.grid().scroll_bar()->maximum(), 12);
+    EXPECT_EQ(g.grid().first_row_offset(), 12) << "pulled back into the new range";
+    EXPECT_EQ(g.shown_indexes().back(), "20");
+    g.show_rows(3);
+    EXPECT_EQ(g.grid().row_slots().size(), 3u);
+    EXPECT_EQ(g.grid().first_row_offset(), 12);
+    EXPECT_EQ(g.grid().scroll_bar()->pageStep(), 2);
+    Grid few(10, font_mode(false), 5);
+    few.bar(QAbstractSlider::SliderToMaximum);
+    few.show_rows(12);
+    EXPECT_EQ(few.grid().row_slots().size(), 10u) << "no more slots than rows";
+    EXPECT_FALSE(few.grid().scroll_bar()->isVisible());
+    EXPECT_EQ(few.grid().first_row_offset(), 0);
 }
 
 TEST(Grid, ChoosingADeviceAfterScrollingEditsTheRowShown) {
@@ -136,9 +209,10 @@ TEST(Grid, LargeFontModeHas27PixelRowsAndTheGridFonts) {
     };
     for (const Case c : {Case{false, 30, 5}, Case{true, 27, 6}}) {
         Grid g(8, font_mode(c.large));
-        ASSERT_EQ(g.grid().row_slots().size(), 6u);
+        g.show_pane(165);  // five and a half rows of 30 pixels, six and a bit of 27
+        ASSERT_EQ(static_cast<int>(g.grid().row_slots().size()), c.visible);
         EXPECT_EQ(g.grid().row_height(), c.row_height);
-        for (int k = 1; k <= 6; ++k) {
+        for (int k = 1; k <= c.visible; ++k) {
             RowSlot* slot = g.grid().row_slots()[static_cast<std::size_t>(k - 1)];
             EXPECT_EQ(slot->geometry().top(), 1 + (k - 1) * c.row_height) << c.large << " slot " << k;
             EXPECT_EQ(slot->height(), c.row_height) << c.large << " slot " << k;

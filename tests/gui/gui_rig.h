@@ -109,12 +109,19 @@ inline MainFrameOptions font_mode(std::optional<bool> large) {
     return options;
 }
 
+// `options` with the remembered window state kept in `dir` (never the user's settings), unless they
+// name a file themselves.
+inline MainFrameOptions settings_in(MainFrameOptions options, const TempDir& dir) {
+    if (options.settings_file.empty()) options.settings_file = (dir.path() / "torvex.ini").string();
+    return options;
+}
+
 struct GuiRig {
     // The window in normal mode unless `options` say otherwise, whatever the machine's system font.
     explicit GuiRig(const std::string& board_file_text, MainFrameOptions options = font_mode(false))
         : board(shell::test::ChainRig::make_board(board_file_text)),
           engine(*board, *board),
-          frame(devices, engine, std::move(options)) {
+          frame(devices, engine, settings_in(std::move(options), dir)) {
         frame.session().log_path = dir.path() / "downld.log";
         frame.show();
         frame.activateWindow();

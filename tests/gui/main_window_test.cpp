@@ -48,6 +48,7 @@ TEST(MainWindow, MenusHoldTheTextsIdsAndSeparatorsInOrder) {
         "&File|&Save \tCtrl+S|57603",
         "&File|Save &As...|57604",
         "&File|-",
+        "&File|-",  // the recent setups' submenu, empty, stands between these two
         "&File|E&xit|57665",
         "&Configuration|&Port Assignment...|32774",
         "&Configuration|&Scan Board|32770",

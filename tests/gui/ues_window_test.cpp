@@ -174,12 +174,34 @@ TEST(BoardUes, AChainOf35DevicesShowsRows1To30) {
     EXPECT_EQ(display.frame()->windowTitle(), "Display Board UES");
 }
 
+// The display is a window of its own, opened with every row of a short chain whole (the demo board's
+// four: row 4 used to be cut off); it cannot be made so short that a row is out of reach.
+TEST(BoardUes, OpensWithEveryRowWholeAndScrollsOnceMadeShorter) {
+    GuiRig rig(board_text({"zanKMR4210", "zanKMR5110", "zanTRV26M08", "zanWXS07"}));
+    rig.frame.run_command(32789);
+    ASSERT_NE(rig.frame.board_ues(), nullptr);
+    chipues& display = *rig.frame.board_ues();
+    QApplication::processEvents();
+    EXPECT_TRUE(display.frame()->isWindow());
+    ASSERT_EQ(display.row_count(), 4);
+    EXPECT_FALSE(display.scroll_bar()->isVisible());
+    const QWidget* row4 = display.row_windows().back();
+    const int bottom = row4->mapTo(display.pane(), QPoint(0, row4->height())).y();
+    EXPECT_LE(bottom, display.pane()->height()) << "row 4 is whole";
+    display.frame()->resize(display.frame()->width(), 23 + 2 * 46);
+    QApplication::processEvents();
+    EXPECT_GE(display.pane()->height(), 4 * 46 + 2) << "four rows stay in view";
+    EXPECT_FALSE(display.scroll_bar()->isVisible());
+}
+
 TEST(BoardUes, ScrollsInRowStepsAndStopsAtThreeRowsFromTheEnd) {
     std::vector<std::string> chain(8, "zanKMR4210");
     GuiRig rig(board_text(chain));
     rig.frame.run_command(32790);
     ASSERT_NE(rig.frame.board_ues(), nullptr);
     chipues& display = *rig.frame.board_ues();
+    display.frame()->resize(display.frame()->width(), 23 + 4 * 46 + 2);  // four rows of eight in view
+    QApplication::processEvents();
     EXPECT_TRUE(display.scroll_bar()->isVisible());
     display.scroll_bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(display.scroll_position(), 46);

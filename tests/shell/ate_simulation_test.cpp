@@ -92,7 +92,7 @@ TEST(SimulationOk, ReplaysOnASimulatedBoardAndEndsItsProgressReport) {
 }
 
 // Stop pressed as a file starts (its line 0) or at its report of line 4096: the replay ends before the
-// next line, the second file is never played, the run fails, and the board is released.
+// next line, the second file is never played, the run ends stopped, and the board is released.
 TEST(SimulationOk, AStopEndsTheReplayBeforeTheNextLineAndReleasesTheBoard) {
     struct Case {
         int stop_at_line;
@@ -115,9 +115,14 @@ TEST(SimulationOk, AStopEndsTheReplayBeforeTheNextLineAndReleasesTheBoard) {
         EXPECT_EQ(r.vectors, c.vectors) << c.stop_at_line;
         EXPECT_EQ(r.files_played, 1) << c.stop_at_line;
         EXPECT_EQ(rig.ui.messages.find("B1.tst"), std::string::npos) << rig.ui.messages;
-        EXPECT_TRUE(
-            rig.ui.messages.ends_with(std::string("End ATE Download: Failed.\r\n") + std::string(kStoppedByUserText)))
+        // The stopped file is said to be stopped, then the person's stop, then the run's end: in that order.
+        const std::string stopped_line = "ATE Download: Stopped In File " + rig.dir.file("B0.tst") + " at line " +
+                                         std::to_string(c.stop_at_line) + ":\r\n";
+        EXPECT_TRUE(rig.ui.messages.ends_with(stopped_line + std::string(kStoppedByUserText) +
+                                              "End ATE Download: Stopped.\r\n"))
             << rig.ui.messages;
+        EXPECT_EQ(rig.ui.messages.find("Fail"), std::string::npos) << "a stopped file is not a failed one";
+        EXPECT_EQ(r.files_failed, 0);
         EXPECT_EQ(rig.board->read(0x378), 0x18) << "released: ISPEN and bit 4 high, every other line low";
         EXPECT_EQ(rig.ui.wait_depth, 0);
     }

@@ -137,33 +137,52 @@ TEST(GridEdits, RunEnabledComesWithWorkAndStaysUntilTheSetupCloses) {
 }
 
 struct GridScrollCase {
-    int rows, visible, t;
+    int rows, slots, t;
     ScrollEvent event;
     int thumb;
     std::optional<int> expected;
 };
 
+// The grid's rule with the slots that fit: the range ends where the last slot shows the last row, a page
+// is the slots less one, and every event stays within 0 .. rows - slots.
 TEST(ScrollRules, GridTargets) {
     using E = ScrollEvent;
     const GridScrollCase cases[] = {
         {10, 5, 0, E::line_down, 0, 1},
-        {10, 5, 4, E::line_down, 0, std::nullopt},
-        {10, 5, 0, E::page_down, 0, std::nullopt},
-        {10, 5, 2, E::bottom, 0, std::nullopt},
-        {10, 5, 1, E::thumb_released, 5, std::nullopt},
+        {10, 5, 4, E::line_down, 0, 5},
+        {10, 5, 5, E::line_down, 0, 5},
+        {10, 5, 0, E::page_down, 0, 4},
+        {10, 5, 4, E::page_down, 0, 5},
+        {10, 5, 2, E::bottom, 0, 5},
+        {10, 5, 1, E::thumb_released, 9, 5},
         {10, 5, 3, E::line_up, 0, 2},
         {10, 5, 0, E::line_up, 0, 0},
-        {20, 5, 0, E::page_down, 0, 6},
-        {20, 5, 6, E::page_down, 0, 12},
-        {20, 5, 12, E::page_down, 0, std::nullopt},
-        {20, 5, 12, E::page_up, 0, 6},
+        {20, 5, 0, E::page_down, 0, 4},
+        {20, 5, 12, E::page_down, 0, 15},
+        {20, 5, 12, E::page_up, 0, 8},
         {20, 5, 3, E::top, 0, 0},
         {20, 5, 3, E::thumb_dragged, 9, std::nullopt},
         {20, 5, 0, E::thumb_released, 14, 14},
+        {60, 30, 0, E::page_down, 0, 29},
+        {60, 30, 29, E::page_down, 0, 30},
+        {60, 1, 7, E::page_down, 0, 8},
+        {60, 1, 7, E::page_up, 0, 6},
     };
     for (const GridScrollCase& c : cases)
-        EXPECT_EQ(grid_scroll_target(c.t, c.event, c.thumb, c.rows, c.visible), c.expected)
-            << c.rows << " rows from " << c.t << " event " << static_cast<int>(c.event);
+        EXPECT_EQ(grid_scroll_target(c.t, c.event, c.thumb, c.rows, c.slots), c.expected)
+            << c.rows << " rows in " << c.slots << " slots from " << c.t << " event " << static_cast<int>(c.event);
+}
+
+TEST(ScrollRules, GridSlotsAreTheWholeRowsThatFitAtLeastOneAtMostTheRows) {
+    EXPECT_EQ(visible_rows(157, 30), 5);
+    EXPECT_EQ(grid_slot_count(60, 5), 5);
+    EXPECT_EQ(grid_slot_count(3, 5), 3);
+    EXPECT_EQ(grid_slot_count(60, 0), 1) << "a pane shorter than a row still shows one";
+    EXPECT_EQ(grid_slot_count(0, 5), 0);
+    EXPECT_EQ(grid_scroll_maximum(60, 25), 35);
+    EXPECT_EQ(grid_scroll_maximum(10, 25), 0);
+    EXPECT_EQ(grid_page_rows(1), 1);
+    EXPECT_EQ(grid_page_rows(25), 24);
 }
 
 TEST(ScrollRules, ChipDisplayMovesInRowsAndStopsThreeRowsFromTheEnd) {
