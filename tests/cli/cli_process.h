@@ -1,47 +1,36 @@
 // Test support: a real torvex-cli process started in a folder of its own, its output in files.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/process.h"
 
 namespace torvex::test {
 
 namespace fs = std::filesystem;
 
+// A started torvex-cli; `pid` for the signals a test sends it.
 struct Child {
+    std::shared_ptr<Process> process;
     pid_t pid;
 };
 
 // torvex-cli started in `dir` with its standard output and error in `out_file` and `err_file`.
 inline Child start(const fs::path& dir, const std::vector<std::string>& args, const fs::path& out_file,
                    const fs::path& err_file) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(97);
-        const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = ::open("/dev/null", O_RDONLY);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::dup2(in, 0);
-        std::vector<char*> argv{const_cast<char*>(TORVEX_CLI)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(TORVEX_CLI, argv.data());
-        ::_exit(98);
-    }
-    return {pid};
+    std::vector<std::string> argv{TORVEX_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto process =
+        std::make_shared<Process>(argv, ProcessOptions{.directory = dir, .out_file = out_file, .err_file = err_file});
+    return {process, process->pid()};
 }
 
-inline int wait_for(Child child) {
-    int status = 0;
-    ::waitpid(child.pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// Its exit status, 128 + the signal that ended it; a run that outlasts five minutes is killed (-1).
+inline int wait_for(const Child& child) {
+    return child.process->wait(300000);
 }
 
 inline int run_to_end(const fs::path& dir, const std::vector<std::string>& args, const fs::path& logs) {

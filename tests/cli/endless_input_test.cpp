@@ -3,14 +3,11 @@
 // format's limit, less than a second of processor time, and a peak size far below what the whole would take.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace torvex::test {
@@ -191,35 +188,15 @@ constexpr rlim_t kAddressSpace = rlim_t{64} << 20;
 
 // Runs the program in `dir`, held to 64 MB of address space and (against a hang) 20 s of processor time.
 Outcome run_held(Program program, const std::vector<std::string>& args, const fs::path& dir) {
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_ends[0]);
-        ::dup2(pipe_ends[1], 1);
-        ::dup2(pipe_ends[1], 2);
-        if (::chdir(dir.c_str()) != 0) ::_exit(97);
-        if (kMeasured) {
-            const rlimit memory{kAddressSpace, kAddressSpace};
-            ::setrlimit(RLIMIT_AS, &memory);
-        }
-        const rlimit cpu{20, 20};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        std::vector<char*> argv{const_cast<char*>(path_of(program))};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(98);
-    }
-    ::close(pipe_ends[1]);
+    ProcessOptions options{.directory = dir, .limits = {{RLIMIT_CPU, 20}}};
+    if (kMeasured) options.limits.push_back({RLIMIT_AS, kAddressSpace});
+    std::vector<std::string> argv{path_of(program)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Process child(argv, options);
     Outcome outcome;
-    char block[4096];
-    for (ssize_t n; (n = ::read(pipe_ends[0], block, sizeof block)) > 0;) outcome.text.append(block, std::size_t(n));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.status = child.wait(120000);
+    outcome.text = child.output();
+    const rusage& usage = child.usage();
     outcome.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     outcome.peak_kilobytes = usage.ru_maxrss;

@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <set>
-
-#include <sys/wait.h>
+#include <string>
+#include <vector>
 
 #include "cli/device_position.h"
 #include "engine/device/device_operations.h"
 #include "tests/cli/fault_rig.h"
+#include "tests/support/process.h"
 
 namespace torvex::test {
 namespace {
@@ -153,11 +154,9 @@ TEST(FaultSweep, TorvexCliProcessesExitAsTheWorkWent) {
     TempDir dir;
     const std::string output = dir.file("out.txt");
     const auto exit_status = [&](const sim::BoardDescription& board, SweepOp op, OpOutcome& o) {
-        std::string command = std::string(TORVEX_CLI) + " --port sim:" + rig.write_board(board) + " op";
-        for (const std::string& a : rig.op_args(op)) command += " " + a;
-        command += " >" + output + " 2>/dev/null";
-        const int raw = std::system(command.c_str());
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::vector<std::string> argv{TORVEX_CLI, "--port", "sim:" + rig.write_board(board), "op"};
+        for (const std::string& a : rig.op_args(op)) argv.push_back(a);
+        o.status = run_process(argv, 120000, {.out_file = output, .err_file = "/dev/null"}).status;
         o.out = read_whole(output);
         rig.collect(o);
         return o.status;

@@ -2,24 +2,19 @@
 // completion are checked against the program itself, and a new command or option that they lack fails.
 #pragma once
 
-#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "tests/support/process.h"
+
 namespace torvex::test {
 
 // Standard output of `program --help` (stderr left alone).
 inline std::string help_text(const std::string& program) {
-    std::string text;
-    FILE* pipe = ::popen(("'" + program + "' --help 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    ::pclose(pipe);
-    return text;
+    return run_process({program, "--help"}, 30000, {.err_file = "/dev/null"}).output;
 }
 
 // Every option word ("-o", "--pos", "--remote-bitbang") in a piece of usage text.

@@ -2,14 +2,12 @@
 // and how it ended.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/process.h"
 
 namespace torvex::test {
 
@@ -20,37 +18,14 @@ struct Outcome {
     bool crashed = false;  // ended by a signal: no refusal in the writer's words
 };
 
-// A program run in `dir` to its end; standard output and error together. A command that hangs is ended by
-// the alarm it inherits.
+// A program run in `dir` to its end (a minute at most); standard output and error together.
 inline Outcome run_program(const char* program, const std::filesystem::path& dir,
                            const std::vector<std::string>& args) {
-    int ends[2];
-    if (::pipe(ends) != 0) return {false, "no pipe"};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        const int in = ::open("/dev/null", O_RDONLY);
-        if (::chdir(dir.c_str()) != 0 || in < 0) ::_exit(97);
-        ::dup2(in, 0);
-        ::dup2(ends[1], 1);
-        ::dup2(ends[1], 2);
-        ::alarm(60);
-        std::vector<char*> argv{const_cast<char*>(program)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program, argv.data());
-        ::_exit(98);
-    }
-    ::close(ends[1]);
-    Outcome outcome;
-    char block[4096];
-    for (ssize_t n; (n = ::read(ends[0], block, sizeof block)) > 0;) outcome.said.append(block, std::size_t(n));
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    outcome.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    outcome.crashed = !WIFEXITED(status);
-    if (outcome.crashed) outcome.said += "\n(ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const Finished run = run_process(argv, 60000, {.directory = dir});
+    Outcome outcome{.succeeded = run.status == 0, .said = run.output, .crashed = run.status < 0 || run.status > 128};
+    if (outcome.crashed) outcome.said += "\n(ended by a signal; status " + std::to_string(run.status) + ")";
     return outcome;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "jedec/jedec_reader.h"
-#include "tests/interop/processes.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace torvex::test {
