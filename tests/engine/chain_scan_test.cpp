@@ -12,9 +12,13 @@
 
 #include "engine/engine.h"
 #include "sim/simulated_board.h"
+#include "tests/support/status_filter_port.h"
 
 namespace torvex {
 namespace {
+
+using test::kSdoBit;
+using test::StatusFilterPort;
 
 using sim::BoardDescription;
 using sim::ChainOperation;
@@ -22,28 +26,15 @@ using sim::ChainOperation;
 constexpr std::int16_t kCallerPosition = 7;  // what the caller left as the current position
 
 // SDO faults at a given SCLK edge count of the board: forced high (one wrong bit), or flipped on every
-// third read (an undriven line that changes while it is sampled). The edge counts are those of the scan: seven idle clocks, then the
-// first code's bits at edges 7 to 14.
-class SdoFault final : public PortIo, public Clock {
-public:
-    SdoFault(sim::SimulatedBoard& board, std::optional<std::uint64_t> high_at, std::optional<std::uint64_t> noise_at)
-        : board_(board), high_at_(high_at), noise_at_(noise_at) {}
-    std::uint8_t read(std::uint16_t address) override {
-        std::uint8_t v = board_.read(address);
-        if (address != 0x379) return v;
-        if (high_at_ && board_.clocks() == *high_at_) v |= 0x40;
-        if (noise_at_ && board_.clocks() == *noise_at_ && (reads_++ % 3 == 0)) v ^= 0x40;
+// third read (an undriven line that changes while it is sampled). The edge counts are those of the scan:
+// seven idle clocks, then the first code's bits at edges 7 to 14.
+StatusFilterPort::Filter sdo_fault(std::optional<std::uint64_t> high_at, std::optional<std::uint64_t> noise_at) {
+    return [=, reads = 0u](std::uint8_t v, std::uint64_t clocks) mutable {
+        if (high_at && clocks == *high_at) v |= kSdoBit;
+        if (noise_at && clocks == *noise_at && (reads++ % 3 == 0)) v ^= kSdoBit;
         return v;
-    }
-    void write(std::uint16_t address, std::uint8_t value) override { board_.write(address, value); }
-    std::uint32_t now_ms() override { return board_.now_ms(); }
-    void wait_ms(std::uint32_t ms) override { board_.wait_ms(ms); }
-
-private:
-    sim::SimulatedBoard& board_;
-    std::optional<std::uint64_t> high_at_, noise_at_;
-    unsigned reads_ = 0;
-};
+    };
+}
 
 BoardDescription board_of(std::vector<int> rows, ChainOperation operation = ChainOperation::isp) {
     BoardDescription board;
@@ -161,7 +152,7 @@ class Scan : public ::testing::TestWithParam<ScanCase> {};
 TEST_P(Scan, ResultChainAndFlags) {
     const ScanCase& c = GetParam();
     sim::SimulatedBoard board(c.board);
-    SdoFault port(board, c.sdo_high_at, c.sdo_noise_at);
+    StatusFilterPort port(board, sdo_fault(c.sdo_high_at, c.sdo_noise_at));
     Engine engine(port, port);
     engine.select_lpt_port(1);
     EngineContext& context = engine.context();
@@ -181,25 +172,13 @@ TEST_P(Scan, ResultChainAndFlags) {
 INSTANTIATE_TEST_SUITE_P(SimulatedBoards, Scan, ::testing::ValuesIn(scan_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Records the board's edge count at every status read, and from a given edge on reads SDO as 0.
-class SdoLowFrom final : public PortIo, public Clock {
-public:
-    SdoLowFrom(sim::SimulatedBoard& board, std::uint64_t from) : board_(board), from_(from) {}
-    std::uint8_t read(std::uint16_t address) override {
-        std::uint8_t v = board_.read(address);
-        if (address != 0x379) return v;
-        read_at.push_back(board_.clocks());
-        return board_.clocks() >= from_ ? static_cast<std::uint8_t>(v & ~0x40) : v;
-    }
-    void write(std::uint16_t address, std::uint8_t value) override { board_.write(address, value); }
-    std::uint32_t now_ms() override { return board_.now_ms(); }
-    void wait_ms(std::uint32_t ms) override { board_.wait_ms(ms); }
-    std::vector<std::uint64_t> read_at;
-
-private:
-    sim::SimulatedBoard& board_;
-    std::uint64_t from_;
-};
+// Records the board's edge count at every status read in `read_at`, and from a given edge on reads SDO as 0.
+StatusFilterPort::Filter sdo_low_from(std::uint64_t from, std::vector<std::uint64_t>& read_at) {
+    return [from, &read_at](std::uint8_t v, std::uint64_t clocks) {
+        read_at.push_back(clocks);
+        return clocks >= from ? static_cast<std::uint8_t>(v & ~kSdoBit) : v;
+    };
+}
 
 // A mixed chain whose SDO drops to 0 just when the ones pushed in behind the last ISP code should come
 // out: every further code reads 0, which never ends the walk by itself. The walk stops at the chain
@@ -209,18 +188,20 @@ TEST(Scan, MixedChainWithoutEndMarkFailsWithinTheChain) {
     std::uint64_t end_mark_edge = 0;
     {
         sim::SimulatedBoard board(chain);
-        SdoLowFrom probe(board, UINT64_MAX);
+        std::vector<std::uint64_t> read_at;
+        StatusFilterPort probe(board, sdo_low_from(UINT64_MAX, read_at));
         Engine engine(probe, probe);
         engine.select_lpt_port(1);
         ASSERT_EQ(engine.get_daisychain_elements(), 0);
         ASSERT_EQ(engine.context().chain_length, 2);
         ASSERT_EQ(engine.context().chain_map[1], 7);
         // A good scan ends with the eight reads of the end mark.
-        ASSERT_GE(probe.read_at.size(), 8u);
-        end_mark_edge = probe.read_at[probe.read_at.size() - 8];
+        ASSERT_GE(read_at.size(), 8u);
+        end_mark_edge = read_at[read_at.size() - 8];
     }
     sim::SimulatedBoard board(chain);
-    SdoLowFrom port(board, end_mark_edge);
+    std::vector<std::uint64_t> read_at;
+    StatusFilterPort port(board, sdo_low_from(end_mark_edge, read_at));
     Engine engine(port, port);
     engine.select_lpt_port(1);
     engine.context().chain_map.fill(-1);
@@ -232,23 +213,11 @@ TEST(Scan, MixedChainWithoutEndMarkFailsWithinTheChain) {
 }
 
 // SDO forced high at every status read while the board's clock count is within [first, last].
-class SdoHighBetween final : public PortIo, public Clock {
-public:
-    SdoHighBetween(sim::SimulatedBoard& board, std::uint64_t first, std::uint64_t last)
-        : board_(board), first_(first), last_(last) {}
-    std::uint8_t read(std::uint16_t address) override {
-        std::uint8_t v = board_.read(address);
-        if (address == 0x379 && board_.clocks() >= first_ && board_.clocks() <= last_) v |= 0x40;
-        return v;
-    }
-    void write(std::uint16_t address, std::uint8_t value) override { board_.write(address, value); }
-    std::uint32_t now_ms() override { return board_.now_ms(); }
-    void wait_ms(std::uint32_t ms) override { board_.wait_ms(ms); }
-
-private:
-    sim::SimulatedBoard& board_;
-    std::uint64_t first_, last_;
-};
+StatusFilterPort::Filter sdo_high_between(std::uint64_t first, std::uint64_t last) {
+    return [=](std::uint8_t v, std::uint64_t clocks) {
+        return clocks >= first && clocks <= last ? static_cast<std::uint8_t>(v | kSdoBit) : v;
+    };
+}
 
 // The second code is read at edges 15 to 22 (seven idle clocks, the first code at 7 to 14).
 constexpr std::uint64_t kSecondCodeFirstEdge = 15;
@@ -258,7 +227,7 @@ constexpr std::uint64_t kSecondCodeLastEdge = 22;
 // (the zeros behind the codes, the end mark) is as the board gives it.
 TEST(Scan, AllOnesCodeAfterTheFirstIsTheUnknownPart) {
     sim::SimulatedBoard board(board_of({1, 12}));  // position 1 zanKMR4210, position 2 zanKMR5110
-    SdoHighBetween port(board, kSecondCodeFirstEdge, kSecondCodeLastEdge);
+    StatusFilterPort port(board, sdo_high_between(kSecondCodeFirstEdge, kSecondCodeLastEdge));
     Engine engine(port, port);
     engine.select_lpt_port(1);
     ASSERT_EQ(engine.get_daisychain_elements(), result::kOk);
@@ -273,33 +242,21 @@ TEST(Scan, AllOnesCodeAfterTheFirstIsTheUnknownPart) {
 // the ones pushed in too early and fails the scan.
 TEST(Scan, PhantomSecondCodeFailsTheLengthCheck) {
     sim::SimulatedBoard board(board_of({1}));
-    SdoHighBetween port(board, kSecondCodeFirstEdge, kSecondCodeFirstEdge);
+    StatusFilterPort port(board, sdo_high_between(kSecondCodeFirstEdge, kSecondCodeFirstEdge));
     Engine engine(port, port);
     engine.select_lpt_port(1);
     EXPECT_EQ(engine.get_daisychain_elements(), result::kUnrecognizedDevice);
     EXPECT_EQ(engine.context().chain_length, 0);
 }
 
-// Counts the status reads and flips SDO on the one whose index is given.
-class FlipRead final : public PortIo, public Clock {
-public:
-    FlipRead(sim::SimulatedBoard& board, std::optional<std::size_t> flip) : board_(board), flip_(flip) {}
-    std::uint8_t read(std::uint16_t address) override {
-        std::uint8_t v = board_.read(address);
-        if (address != 0x379) return v;
-        if (flip_ && reads == *flip_) v ^= 0x40;
+// Counts the status reads in `reads` and flips SDO on the one whose index is given.
+StatusFilterPort::Filter flip_read(std::optional<std::size_t> flip, std::size_t& reads) {
+    return [flip, &reads](std::uint8_t v, std::uint64_t) {
+        if (flip && reads == *flip) v ^= kSdoBit;
         ++reads;
         return v;
-    }
-    void write(std::uint16_t address, std::uint8_t value) override { board_.write(address, value); }
-    std::uint32_t now_ms() override { return board_.now_ms(); }
-    void wait_ms(std::uint32_t ms) override { board_.wait_ms(ms); }
-    std::size_t reads = 0;
-
-private:
-    sim::SimulatedBoard& board_;
-    std::optional<std::size_t> flip_;
-};
+    };
+}
 
 // One wrong SDO bit near the end of an otherwise good scan, counted back from its last status read: the
 // length checks (ISP: 8 zeros per device, then 8 ones; JTAG: 32 zeros after the registers) and the ISP
@@ -326,14 +283,14 @@ TEST(Scan, OneWrongBitInTheLengthCheckOrABypassCodeFailsTheScan) {
         std::size_t good_reads = 0;
         {
             sim::SimulatedBoard board(c.board);
-            FlipRead counter(board, std::nullopt);
+            StatusFilterPort counter(board, flip_read(std::nullopt, good_reads));
             Engine engine(counter, counter);
             engine.select_lpt_port(1);
             ASSERT_EQ(engine.get_daisychain_elements(), 0) << c.name;
-            good_reads = counter.reads;
         }
         sim::SimulatedBoard board(c.board);
-        FlipRead port(board, good_reads - c.from_end);
+        std::size_t reads = 0;
+        StatusFilterPort port(board, flip_read(good_reads - c.from_end, reads));
         Engine engine(port, port);
         engine.select_lpt_port(1);
         engine.context().current_position = kCallerPosition;
@@ -347,28 +304,17 @@ TEST(Scan, OneWrongBitInTheLengthCheckOrABypassCodeFailsTheScan) {
 // From a given edge on, SDO reads 1 only at every 33rd status read: each identification register the JTAG
 // scan sees then answers 1 and reads 0 in all 32 bits, which no device does. Gives up (throws) when the scan
 // keeps reading long after any chain would have ended.
-class OneThenZeros final : public PortIo, public Clock {
-public:
-    OneThenZeros(sim::SimulatedBoard& board, std::uint64_t from) : board_(board), from_(from) {}
-    std::uint8_t read(std::uint16_t address) override {
-        std::uint8_t v = board_.read(address);
-        if (address != 0x379 || board_.clocks() < from_) return v;
-        if (++reads_ > 100000) throw std::runtime_error("the scan keeps reading");
-        return (reads_ - 1) % 33 == 0 ? static_cast<std::uint8_t>(v | 0x40) : static_cast<std::uint8_t>(v & ~0x40);
-    }
-    void write(std::uint16_t address, std::uint8_t value) override { board_.write(address, value); }
-    std::uint32_t now_ms() override { return board_.now_ms(); }
-    void wait_ms(std::uint32_t ms) override { board_.wait_ms(ms); }
-
-private:
-    sim::SimulatedBoard& board_;
-    std::uint64_t from_;
-    std::uint64_t reads_ = 0;
-};
+StatusFilterPort::Filter one_then_zeros(std::uint64_t from) {
+    return [from, reads = std::uint64_t{0}](std::uint8_t v, std::uint64_t clocks) mutable {
+        if (clocks < from) return v;
+        if (++reads > 100000) throw std::runtime_error("the scan keeps reading");
+        return (reads - 1) % 33 == 0 ? static_cast<std::uint8_t>(v | kSdoBit) : static_cast<std::uint8_t>(v & ~kSdoBit);
+    };
+}
 
 TEST(Scan, AnIdentificationRegisterThatReadsZeroEndsTheScan) {
     sim::SimulatedBoard board(board_of({21}, ChainOperation::jtag));
-    OneThenZeros port(board, 26);  // edge 26: the first bit of the first identification register
+    StatusFilterPort port(board, one_then_zeros(26));  // edge 26: the first bit of the first identification register
     Engine engine(port, port);
     engine.select_lpt_port(1);
     EXPECT_EQ(engine.get_daisychain_elements(), result::kUnrecognizedDevice);
