@@ -61,6 +61,14 @@ EngineResult VectorWalk::walk_steps(const SplitHook& split, const VectorProgress
     return result::kOk;
 }
 
+// In the blank check every row the group checks is read back, a 6320X row with its even read: as many
+// bits as the group's first data step.
+int VectorWalk::read_back_length(int i) const {
+    if (i >= blank_check_end_) return last_data_length_;
+    return stream_
+        .steps[stream::kHeaderSteps + stream::kGroupSteps * ((i - stream::kHeaderSteps) / stream::kGroupSteps) + 3];
+}
+
 bool VectorWalk::slow_window(int i) const {
     return slow_clock_ && i >= blank_check_end_ + kSlowFirst && i <= blank_check_end_ + kSlowLast;
 }
@@ -85,7 +93,7 @@ void VectorWalk::walk_step(int i) {
     const std::uint16_t len = stream_.steps[i];
     current_ = &a_;
     bits_.seek(offsets_[i]);
-    bool shift = false, read = false, shift_in = false, compare = false, fill_ones = false;
+    bool shift = false, read = false, shift_in = false, compare = false, fill_ones = false, clock_through = false;
     int n = len;
     After after = After::nothing;
     if (i < stream::kHeaderSteps) {
@@ -138,6 +146,8 @@ void VectorWalk::walk_step(int i) {
                     current_ = &b_;
                     (i < blank_check_end_ ? fill_ones : shift_in) = true;
                     if (data_seen_) compare = true;
+                    // A selected data register is shifted through even with no read of the group before.
+                    clock_through = fill_ones && stream_.steps[i - 1] != 0;
                     data_seen_ = true, last_data_ones_ = 0, last_data_length_ = len;
                     break;
                 case 4:
@@ -150,7 +160,7 @@ void VectorWalk::walk_step(int i) {
                 case 5:
                 case 10: shift = true, after = After::wait_30us; break;
                 default:  // 6, 11: read the row back against the data shifted in before
-                    data_seen_ = false, n = last_data_length_, compare = true, shift = true;
+                    data_seen_ = false, n = read_back_length(i), compare = true, shift = true;
                     break;
             }
         }
@@ -167,11 +177,11 @@ void VectorWalk::walk_step(int i) {
         if (jtag_ && after != After::nothing) tap_state_ = -1;
         state_move();
     }
-    if (fill_ones && !compare)
+    if (fill_ones && !compare && !clock_through)
         for (int s = 0; s < n; ++s) set_buffer_bit(b_, s, true);
-    else if (shift_in || compare)
+    else if (shift_in || compare || clock_through)
         data_and_compare(i, n, shift_in, compare, fill_ones);
-    after_step(after, shift_in || compare);
+    after_step(after, shift_in || compare || clock_through);
 }
 
 void VectorWalk::data_and_compare(int i, int n, bool shift_in, bool compare, bool fill_ones) {

@@ -168,7 +168,9 @@ private:
         m_.ones = 0;
         if (blank_check) {
             m_.b.fill_ones(static_cast<std::size_t>(n));
-            if (m_.pending) m_.data_phase(i, n, nullptr, false, true, rec);
+            // A selected data register is shifted through: with the read of the group before, unless that
+            // was read back on its own.
+            if (m_.pending || m_.registers_selected(i)) m_.data_phase(i, n, nullptr, false, m_.pending, rec);
         } else {
             m_.data_phase(i, n, &m_.b, false, m_.pending, rec);
         }

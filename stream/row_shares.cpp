@@ -148,13 +148,6 @@ private:
             case 6:
             case 11: out_.instruction(i, checked ? op::kDataShift : op::kFlowthru); return;
             case 7: out_.instruction(i, checked && !single ? op::kDataShift : op::kFlowthru); return;
-            case 3:
-                if (checked) out_.length(i) = static_cast<std::uint16_t>(out_.length(i) + row_.row_data_bits);
-                return;
-            case 8:
-                if (checked && !single)
-                    out_.length(i) = static_cast<std::uint16_t>(out_.length(i) + row_.row_data_bits);
-                return;
             case 5: out_.instruction(i, checked ? op::kVerifyEvenHigh : op::kFlowthru); return;
             case 10: out_.instruction(i, checked && !single ? op::kVerifyOddHigh : op::kFlowthru); return;
             default: return;

@@ -67,10 +67,22 @@ bool StepMachine::common_body_step(int step, int type, int length, StepRecord& r
         case 11:  // a separate read-back of the data verified last
             pending = false;
             shift(length, rec);
-            data_phase(step, remembered, nullptr, false, true, rec);
+            data_phase(step, read_back_length(step), nullptr, false, true, rec);
             return true;
         default: return false;
     }
+}
+
+int StepMachine::read_back_length(int step) const {
+    if (step >= stream_.summary.blank_check_end) return remembered;
+    // Every row the group checks is in the chain, a 6320X row with its even read: as many bits as the
+    // group's first data step.
+    const int first_data = kHeaderSteps + kGroupSteps * ((step - kHeaderSteps) / kGroupSteps) + 3;
+    return stream_.steps[static_cast<std::size_t>(first_data)];
+}
+
+bool StepMachine::registers_selected(int step) const {
+    return stream_.steps[static_cast<std::size_t>(step - 1)] != 0;  // types 2 and 7
 }
 
 void StepMachine::store(BitBuffer& buffer, int length) {
@@ -79,8 +91,7 @@ void StepMachine::store(BitBuffer& buffer, int length) {
 
 void StepMachine::data_phase(int step, int n, BitBuffer* data_in, bool ones_in, bool compare, StepRecord& rec) {
     const bool jtag_chain = jtag();
-    rec.data_in = rec.data_in || data_in != nullptr || ones_in;
-    rec.compared = rec.compared || compare;
+    rec.data_phase = true;
     if (jtag_chain && n == 0) {
         clock_mode_pulse(signals_);
         sdi_ = 0;
@@ -168,7 +179,7 @@ void StepMachine::finish(StepRecord& step) {
         return;
     }
     const bool verify = step.pulse == PulseAfter::verify || step.pulse == PulseAfter::long_verify;
-    if (ready || !(step.data_in || step.compared || verify)) return;
+    if (ready || !(step.data_phase || verify)) return;
     if (verify) {
         out(kDataSclk);
         const int writes = step.pulse == PulseAfter::long_verify ? kLongVerifyWrites : kVerifyWrites;

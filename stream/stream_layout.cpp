@@ -82,6 +82,9 @@ void add_blank_check(Lengths& s, const BuildRow& row, const ChainValues& c) {
                 s[base + 1] += row.device().address_bits;
             else
                 s[base + 1] = c.rows_at_once;
+            // The reads to compare with ones; a 6320X row has no odd half.
+            s[base + 3] += row.row_data_bits;
+            if (!row.is_6320x()) s[base + 8] += row.row_data_bits;
         }
         for (int type : {0, 5, 7, 10}) s[base + static_cast<std::size_t>(type)] += c.instruction_slot;
         if (g > 0) s[base + 2] += c.instruction_slot;
@@ -142,17 +145,29 @@ void shape_ues_group(Lengths& s, const ChainValues& c) {
     }
 }
 
-// A data-shift instruction before a separate read-back wherever the data that follows a verify has a
-// length other than the data to be read back; in 6320X mode no odd halves in the row groups.
+// The blank check: a group's reads ride on the next group's first data shift while that group checks the
+// same rows; before a group that checks fewer rows (the rows left out are no longer in the chain) and
+// after the last group they are read back on their own.
+void place_blank_check_read_backs(Lengths& s, const ChainValues& c) {
+    for (int g = 0; g < c.blank_check_groups; ++g) {
+        const std::size_t base = static_cast<std::size_t>(kHeaderSteps + kGroupSteps * g);
+        const bool last = g + 1 == c.blank_check_groups;
+        if (last || s[base + 3] != s[base + kGroupSteps + 3]) s[base + 11] = kInstructionBits * c.chips;
+    }
+}
+
+// The row groups: a data-shift instruction before a separate read-back wherever the data that follows a
+// verify has a length other than the data to be read back; in 6320X mode no odd halves.
 void place_read_backs(Lengths& s, const ChainValues& c) {
+    place_blank_check_read_backs(s, c);
     const int last = c.last_step;
+    const int q = c.blank_check_end;
     const int u = c.ues_step == kNoStep ? std::numeric_limits<int>::max() : c.ues_step;
-    std::int64_t next = static_cast<std::size_t>(12) < s.size() ? s[12] : 0;
-    for (int i = 0; i <= last; ++i) {
+    std::int64_t next = static_cast<std::size_t>(q + 3) < s.size() ? s[static_cast<std::size_t>(q + 3)] : 0;
+    for (int i = q; i <= last; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
-        if (i < kHeaderSteps) continue;
         const int type = body_type(i);
-        if (c.mode_6320x && type >= 6 && c.blank_check_end < i && i < u) s[k] = 0;
+        if (c.mode_6320x && type >= 6 && q < i && i < u) s[k] = 0;
         const std::int64_t previous = next;
         if (type == 6) next = i + 2 <= last ? s[k + 2] : 0;
         if (type == 11) next = i + 4 <= last ? s[k + 4] : 0;

@@ -54,6 +54,7 @@ private:
     void after_step(After after, bool data_or_compare);
     void pulse(After after);
     bool slow_window(int i) const;
+    int read_back_length(int i) const;
     // Continuation preamble pieces.
     void preamble_shift(std::uint16_t length);
     void preamble_data(int n, bool from_stream);

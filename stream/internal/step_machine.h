@@ -17,8 +17,7 @@ enum class PulseAfter { none, verify, long_verify, erase, program };
 
 // What one step did; decides how it is finished.
 struct StepRecord {
-    bool data_in = false;
-    bool compared = false;
+    bool data_phase = false;  // clocked through a data register (data in, compared, or both)
     PulseAfter pulse = PulseAfter::none;
     std::uint16_t pulse_ms = 0;
     int failures = 0;
@@ -62,6 +61,12 @@ public:
     bool common_body_step(int step, int type, int length, StepRecord& rec);
     void pass_over(int length) { reader_.skip(static_cast<std::uint64_t>(length)); }
     void store(BitBuffer& buffer, int length);
+    // Bits a separate read-back (types 6 and 11) compares: the data verified last, or in the blank check
+    // every row the group checks.
+    int read_back_length(int step) const;
+    // A blank-check data step: an instruction before it in its group selected the data registers (the
+    // first group selects none before its even read).
+    bool registers_selected(int step) const;
     // n clocks. `data_in`: the next stored bits go to SDI and into that buffer; `ones_in`: SDI held at 1
     // (JTAG identification checks, the chip search's blank check); `compare`: SDO against B bit by bit.
     void data_phase(int step, int n, BitBuffer* data_in, bool ones_in, bool compare, StepRecord& rec);

@@ -142,6 +142,20 @@ const LayoutCase kLayouts[] = {
      220,
      80,
      {{0, 32 + 1 + 32}, {1, 0}, {2, 10}, {3, 8 + 8 + 1}, {4, 0}, {8, 10}}},
+    // Rows of different lengths: the blank check's groups 0-95 check both, 96-101 the 5110 alone. The reads
+    // of group 95 are read back on their own (the 4210 leaves the chain), as are those of the last group.
+    {"blank_check_rows_change",
+     "4210 PV a.jed\n5110 PV b.jed\n",
+     false,
+     5,
+     102,
+     1,
+     1233,
+     204,
+     2464,
+     220,
+     40,
+     {{1148, 0}, {1152, 120}, {1157, 120}, {1160, 10}, {1163, 10}, {1164, 40}, {1169, 40}, {1172, 0}, {1232, 10}}},
     {"jtag_by_operation", "4210 JPV a.jed\n", true, 5, 16, 6, 201, 192, 1360, 160, 40, {{0, 33}, {3, 16}}},
 };
 
