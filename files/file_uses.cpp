@@ -49,6 +49,15 @@ bool writes(const FileUse& use) {
     return use.access != Access::read;
 }
 
+int rank(const FileUse& use) {
+    switch (use.access) {
+        case Access::write: return 2;
+        case Access::read_and_write: return 1;
+        case Access::read: break;
+    }
+    return 0;
+}
+
 // The number between `prefix` and `suffix` of a file name of that form.
 std::optional<unsigned long> member_number(const std::string& name, const NumberedOutputs& outputs) {
     if (name.size() <= outputs.prefix.size() + outputs.suffix.size() || !name.starts_with(outputs.prefix) ||
@@ -90,9 +99,11 @@ std::optional<std::string> overlapping_use(const FileUses& uses) {
         for (std::size_t j = i + 1; j < all.size(); ++j) {
             if (!writes(all[i]) && !writes(all[j])) continue;
             if (ids[i].special || ids[j].special || !same(ids[i], ids[j])) continue;
-            // The write is named first; of two writes, the later one listed (it would land second).
-            const FileUse& first = writes(all[j]) ? all[j] : all[i];
-            const FileUse& second = writes(all[j]) ? all[i] : all[j];
+            // The write is named first: a plain write before a file read and written back, and of two
+            // alike the one listed first.
+            const bool j_first = rank(all[j]) > rank(all[i]);
+            const FileUse& first = j_first ? all[j] : all[i];
+            const FileUse& second = j_first ? all[i] : all[j];
             return first.role + " " + first.path.string() + " is " + second.role + " " + second.path.string();
         }
     }

@@ -134,6 +134,33 @@ TEST_F(AteCli, EachTesterWritesItsFilesAndTheCounts) {
     }
 }
 
+// Tester file names keep six characters of the base name's: a longer one is said to be cut, in one line,
+// so that a person sees that another base beginning the same would write the same files.
+TEST_F(AteCli, ABaseNameCutToSixCharactersIsSaid) {
+    std::ofstream(dir() / "head.txt") << "! board 7\n";
+    const auto generate = [&](const std::string& out) {
+        return cli({"--yes", "ate", "generate", "--tester", "hp3070", "--header", "head.txt", "--source", "chain.isp",
+                    "--out", out});
+    };
+    const Run cut = generate("t_hp3070");
+    ASSERT_EQ(cut.status, 0) << cut.out << cut.err;
+    EXPECT_TRUE(fs::exists(dir() / "t_hp300.pcf"));
+    EXPECT_NE(cut.out.find("note: --out t_hp3070 keeps the first six characters of t_hp3070: the files are "
+                           "t_hp300.pcf, t_hp301.pcf, ..., as for any --out that begins with t_hp30\n"),
+              std::string::npos)
+        << cut.out;
+    const Run whole = generate("short");
+    ASSERT_EQ(whole.status, 0) << whole.out << whole.err;
+    EXPECT_EQ(whole.out.find("note:"), std::string::npos) << whole.out;
+    // A second run with another long base asks before it replaces the first run's files.
+    const std::string first_run = text_of(dir() / "t_hp300.pcf");
+    const Run again = cli({"ate", "generate", "--tester", "hp3070", "--header", "head.txt", "--source", "chain.isp",
+                           "--out", "t_hp3065"});
+    EXPECT_EQ(again.status, 1) << again.out << again.err;
+    EXPECT_NE(again.out.find("t_hp300.pcf already exists."), std::string::npos) << again.out;
+    EXPECT_EQ(text_of(dir() / "t_hp300.pcf"), first_run);
+}
+
 TEST_F(AteCli, ReplayPassesOnTheGoodBoardAndNamesTheFailingLineOnAWeakOne) {
     fs::create_directory(dir() / "v");
     const Run made =

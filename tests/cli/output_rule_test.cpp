@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ TEST_F(OutputRule, AnOutputThatIsAnInputIsRefusedBeforeAnythingRuns) {
          "the readback file"},
         {"readback over the trace",
          {"--yes", "--trace", jed_file, "--port", port(), "op", "readback", "--pos", "1", jed_file},
-         "the readback file " + jed_file + " is the trace file"},
+         "the trace file " + jed_file + " is the readback file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,33 +86,79 @@ TEST_F(OutputRule, AnOutputThatIsAnInputIsRefusedBeforeAnythingRuns) {
     }
 }
 
+// Every output a person names: an existing file is asked about before anything runs, kept on No or when
+// nobody can answer (no terminal, no --yes), replaced on --yes. A board file above all.
 TEST_F(OutputRule, AnExistingFileIsReplacedOnlyWhenTheAnswerIsYes) {
+    const std::string fuses = jed("a.jed", "4210");
+    dir_.write("pv.dld", "4210  PV    " + fuses + " \r\n5110  NOP     \r\n26M08  NOP     \r\nWXS07  NOP     \r\n");
+    dir_.write("j.dld", "4210  JPV    " + fuses + " \r\n");
+    ASSERT_EQ(run({"--port", port(), "stream", "build", dir_.file("pv.dld"), "-o", dir_.file("s.isp")}).status,
+              kExitOk);
     struct Writer {
         const char* name;
-        std::vector<std::string> args;  // the file to write last
+        std::vector<std::string> args;  // "OUT" stands for the output
+        std::string target;             // the file that stands there
+        const char* asks = "already exists.";
     };
-    const std::string target = dir_.write("kept.jed", "the user's own file\r\n");
+    const std::string out = dir_.file("kept.out");
     const Writer writers[] = {
-        {"op readback", {"--port", port(), "op", "readback", "--pos", "1", target}},
-        {"jedec new", {"jedec", "new", "--device", "4210", "-o", target}},
+        {"op readback", {"--port", port(), "op", "readback", "--pos", "1", "OUT"}, out},
+        {"jedec new", {"jedec", "new", "--device", "4210", "-o", "OUT"}, out},
+        {"board new", {"board", "new", "--chain", "4210,5110", "-o", "OUT"}, out},
+        {"sdn encode", {"sdn", "encode", "4210", "5110", "-o", "OUT"}, out},
+        {"svf export", {"svf", "export", dir_.file("j.dld"), "-o", "OUT"}, out},
+        {"scan-board", {"--port", port(), "scan-board", "-o", "OUT"}, out},
+        {"stream build", {"--port", port(), "stream", "build", dir_.file("pv.dld"), "-o", "OUT"}, out},
+        {"ate generate",
+         {"ate", "generate", "--tester", "zanpattern", "--source", dir_.file("s.isp"), "--out", dir_.file("kept")},
+         dir_.file("kept0.tst")},
+        {"board new over a board", {"board", "new", "--chain", "4210", "-o", "OUT"}, dir_.file("p.board")},
     };
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.name);
-        for (const char* answer : {"", "--no"}) {
-            std::vector<std::string> args = w.args;
-            if (*answer != '\0') args.insert(args.begin(), answer);
-            const Run kept = run(args);
-            EXPECT_EQ(kept.status, kExitFailed) << kept.out << kept.err;
-            EXPECT_NE(kept.out.find("kept.jed already exists."), std::string::npos) << kept.out;
-            EXPECT_NE(kept.out.find("is left as it was"), std::string::npos) << kept.out;
-            EXPECT_EQ(read_whole(target), "the user's own file\r\n");
-        }
+        const std::string old = read_whole(w.target).empty() ? "the user's own file\r\n" : read_whole(w.target);
+        std::ofstream(w.target, std::ios::binary) << old;
         std::vector<std::string> args = w.args;
+        for (std::string& a : args)
+            if (a == "OUT") a = w.target;
+        for (const char* answer : {"", "--no"}) {
+            std::vector<std::string> asked = args;
+            if (*answer != '\0') asked.insert(asked.begin(), answer);
+            const Run kept = run(asked);
+            EXPECT_EQ(kept.status, kExitFailed) << kept.out << kept.err;
+            EXPECT_NE(kept.out.find(w.target + " " + w.asks), std::string::npos) << kept.out;
+            EXPECT_NE(kept.out.find("is left as it was"), std::string::npos) << kept.out;
+            EXPECT_EQ(kept.out.find("Scan Board"), std::string::npos) << "asked before anything ran";
+            EXPECT_EQ(read_whole(w.target), old);
+        }
         args.insert(args.begin(), "--yes");
         const Run replaced = run(args);
         EXPECT_EQ(replaced.status, kExitOk) << replaced.out << replaced.err;
-        EXPECT_NE(read_whole(target).find("QF"), std::string::npos);
-        dir_.write("kept.jed", "the user's own file\r\n");
+        EXPECT_NE(read_whole(w.target), old);
+    }
+}
+
+// A bad option is said before any question about the output: exit status 2, nothing asked, nothing written.
+TEST_F(OutputRule, UsageErrorsComeBeforeTheOverwriteQuestion) {
+    const std::string target = dir_.write("existing.jed", "the user's own file\r\n");
+    const std::vector<std::vector<std::string>> bad = {
+        {"jedec", "new", "--device", "4210", "--ues", "XYZ", "-o", target},
+        {"jedec", "new", "--device", "4210", "--ues", "123456789012345678901", "-o", target},
+        {"jedec", "new", "--device", "KMR9999", "-o", target},
+        {"board", "new", "--chain", "4210,NOSUCH", "-o", target},
+        {"sdn", "encode", "4210", "NOSUCH", "-o", target},
+        {"--port", port(), "op", "readback", "--pos", "0", target},
+    };
+    for (const auto& args : bad) {
+        for (const char* answer : {"", "--yes"}) {
+            std::vector<std::string> line = args;
+            if (*answer != '\0') line.insert(line.begin(), answer);
+            SCOPED_TRACE(line[0] + " " + line[1] + " " + line[2]);
+            const Run r = run(line);
+            EXPECT_EQ(r.status, kExitUsage) << r.out << r.err;
+            EXPECT_EQ(r.out.find("already exists"), std::string::npos) << r.out;
+            EXPECT_EQ(read_whole(target), "the user's own file\r\n");
+        }
     }
 }
 
