@@ -56,7 +56,7 @@ bool confirm_read_and_save_target(ShellSession& session, int k) {
 // The operation of row k, whose check has passed.
 void run_row_operation(ShellSession& session, int k, RunState& state) {
     const ConfigRow row = *session.setup().row_at(k);
-    const std::string file = session.setup().file_path(row);
+    const std::string file = session.engine_file(k);
     const auto engine_op = [&](EngineOp op, const std::string& file) {
         const EngineResult r = session.engine_call(k, op, file);
         state.last_result = r;

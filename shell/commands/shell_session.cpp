@@ -59,6 +59,12 @@ EngineResult ShellSession::engine_call(int position, EngineOp op, std::optional<
     return engine_.run_operation(static_cast<std::int16_t>(position), op, file, ues_text);
 }
 
+std::string ShellSession::engine_file(int row) const {
+    if (const auto copy = engine_files_.find(row); copy != engine_files_.end()) return copy->second;
+    const ConfigRow* entry = setup_.row_at(row);
+    return entry ? setup_.file_path(*entry) : std::string();
+}
+
 void ShellSession::open_grid(std::string_view title) {
     ui_.grid_opened(title);
 }

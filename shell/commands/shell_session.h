@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +70,11 @@ public:
                              std::span<char> ues_text = {});
     bool port_selected() const { return engine_.context().lpt_number != 0; }
 
+    // The fuse file Run's Program & Verify and Verify of row k give the engine: the setup's, unless a
+    // copy was named for the row (a serial in its UES), which the engine then reads in its place.
+    std::string engine_file(int row) const;
+    void read_row_from(int row, std::string file) { engine_files_[row] = std::move(file); }
+
     // The grid is open exactly while a setup exists; these keep the two together.
     bool grid_open() const { return setup_.exists; }
     void open_grid(std::string_view title);
@@ -115,6 +121,7 @@ private:
     OperationLog log_;
     WorkingDirectory working_directory_;
     GridMode grid_mode_ = GridMode::normal;
+    std::map<int, std::string> engine_files_;
     bool stop_requested_ = false;
     bool log_failed_ = false;
 };
