@@ -6,7 +6,7 @@
 #include <QTextCursor>
 
 #include "shell/gui/large_fonts.h"
-#include "shell/model/shown_text.h"
+#include "shell/model/printable_text.h"
 
 namespace torvex::shell::gui {
 
@@ -23,7 +23,7 @@ int msgW::text_length() const {
 
 void msgW::append_text(std::string_view text) {
     // Names from files and devices are UTF-8; a byte that is not is shown escaped.
-    const std::string utf8 = shown_text(text, LineBreaks::kept);
+    const std::string utf8 = printable_text(text, LineBreaks::kept);
     QString shown = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     shown.remove('\r');
     if (shown.isEmpty()) return;

@@ -9,12 +9,12 @@
 #include <QSpacerItem>
 #include <QStringList>
 
-#include "shell/model/shown_text.h"
+#include "shell/model/printable_text.h"
 
 namespace torvex::shell::gui {
 
 QString qt_text(std::string_view text) {
-    const std::string utf8 = shown_text(text, LineBreaks::kept);
+    const std::string utf8 = printable_text(text, LineBreaks::kept);
     QString out = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     out.replace("\r\n", "\n");
     out.remove('\r');

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalog/nearest_names.h"
-#include "shell/model/shown_text.h"
+#include "shell/model/printable_text.h"
 
 namespace torvex::shell {
 
@@ -63,7 +63,7 @@ DldReadReport read_dld_rows(std::istream& in, std::string_view path, Configurati
         row.device = static_cast<std::int16_t>(find_device_name(setup.devices(), fields[0]));
         if (row.device < 0) {
             report.messages.push_back("\tIn row " + std::to_string(counter) + " of the input file, the device " +
-                                      shown_text(fields[0]) + " is invalid.\r\n");
+                                      printable_text(fields[0]) + " is invalid.\r\n");
             const std::vector<std::string_view> names(setup.devices().names().begin(), setup.devices().names().end());
             // "; did you mean '4210'?" as a message line of its own: "\tDid you mean '4210'?".
             if (const std::string near = did_you_mean(fields[0], names); !near.empty())

@@ -3,9 +3,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include "shell/commands/chain_commands.h"
@@ -186,6 +188,37 @@ TEST(Grid, TypedFileNameIsTheRowsAndANoDeviceRowShowsNoChoice) {
     EXPECT_EQ(g.rig.session().setup().row_at(3)->file, "c.jed");
     EXPECT_TRUE(g.rig.frame.action(32775)->isEnabled());
     EXPECT_EQ(field->maxLength(), 254);
+}
+
+// A .jed file dragged onto a row (its file field or any other control of it) becomes that row's file; a
+// drag of anything else is refused and changes nothing.
+TEST(Grid, AFuseFileDroppedOnARowIsThatRowsFile) {
+    Grid g(10);
+    g.bar(QAbstractSlider::SliderSingleStepAdd);  // slots show rows 2 to 6
+    const std::string path = g.rig.dir.write("dropped.JED", "x");
+    auto drag_to = [](QWidget* target, const QString& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        const bool accepted = enter.isAccepted();
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        if (accepted) QApplication::sendEvent(target, &drop);
+        return accepted;
+    };
+    RowSlot* slot = g.grid().row_slots()[1];
+    ASSERT_EQ(slot->index_label()->text(), "3");
+    EXPECT_TRUE(drag_to(slot->file_field(), QString::fromStdString(path)));
+    EXPECT_EQ(g.rig.session().setup().row_at(3)->file, path);
+    EXPECT_EQ(slot->file_field()->text().toStdString(), path);
+    EXPECT_TRUE(g.rig.session().setup().modified);
+    EXPECT_TRUE(g.rig.frame.action(32775)->isEnabled()) << "a row with a file and an operation can run";
+
+    EXPECT_TRUE(drag_to(g.grid().row_slots()[3]->operation_list(), QString::fromStdString(path)));
+    EXPECT_EQ(g.rig.session().setup().row_at(5)->file, path);
+    const std::string other = g.rig.dir.write("notes.txt", "x");
+    EXPECT_FALSE(drag_to(g.grid().row_slots()[0]->file_field(), QString::fromStdString(other)));
+    EXPECT_EQ(g.rig.session().setup().row_at(2)->file, "");
 }
 
 TEST(Grid, BrowsePutsTheChosenPathIntoTheRow) {

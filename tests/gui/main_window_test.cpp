@@ -108,6 +108,17 @@ TEST(MainWindow, ToolbarButtonsInOrderFollowTheirMenuCommands) {
         if (!a->isSeparator()) EXPECT_FALSE(a->icon().isNull()) << a->data().toInt();
 }
 
+// Every toolbar button has a picture of its own: Check and the stream's Verify used to share one.
+TEST(MainWindow, ToolbarPicturesDifferFromEachOther) {
+    GuiRig rig(board_text({"4210"}));
+    std::vector<std::pair<int, QImage>> pictures;
+    for (QAction* a : rig.frame.findChild<QToolBar*>("toolbar")->actions())
+        if (!a->isSeparator()) pictures.emplace_back(a->data().toInt(), a->icon().pixmap(24, 24).toImage());
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        for (std::size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_NE(pictures[i].second, pictures[j].second) << pictures[i].first << " and " << pictures[j].first;
+}
+
 TEST(MainWindow, PromptsAndTheIdleText) {
     GuiRig rig(board_text({"4210"}));
     EXPECT_EQ(rig.frame.action(32770)->statusTip().toStdString(), "Scan the devices on the board");

@@ -68,6 +68,22 @@ TEST(ReadDldRows, Cases) {
          false},
         {"file name case kept, no CR", "26m08 c Dir/File.JED", {{"26M08", C, "Dir/File.JED"}}, {}, false},
         {"nothing but blanks", " \r\n\t\r\n\r\n", {}, {}, false},
+        {"a NUL in a device name is shown escaped",
+         std::string("4210\0 PV\r\n", 10),
+         {{nullptr, PV, ""}},
+         {"\tIn row 1 of the input file, the device 4210\\x00 is invalid.\r\n",
+          "\tDid you mean '4210' or '4210X'?\r\n"},
+         false},
+        {"a UTF-8 device name is kept, a Latin-1 byte escaped",
+         "Pr\xC3\xBC"
+         "fung PV\r\nPr\xFC"
+         "fung PV\r\n",
+         {{nullptr, PV, ""}, {nullptr, PV, ""}},
+         {"\tIn row 1 of the input file, the device Pr\xC3\xBC"
+          "fung is invalid.\r\n",
+          "\tIn row 2 of the input file, the device Pr\\xFC"
+          "fung is invalid.\r\n"},
+         false},
         {"messages in row order",
          "bad1 PV\r\n4210 ??\r\n",
          {{nullptr, PV, ""}, {"4210", PV, ""}},

@@ -14,6 +14,6 @@ enum class LineBreaks {
 };
 
 // Valid UTF-8 without control characters (but tab, CR and LF when kept).
-std::string shown_text(std::string_view bytes, LineBreaks breaks = LineBreaks::escaped);
+std::string printable_text(std::string_view bytes, LineBreaks breaks = LineBreaks::escaped);
 
 }  // namespace torvex::shell

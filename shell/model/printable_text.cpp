@@ -1,5 +1,5 @@
 // Escaping what cannot be shown.
-#include "shell/model/shown_text.h"
+#include "shell/model/printable_text.h"
 
 #include <cstdint>
 
@@ -47,7 +47,7 @@ void append_escape(std::string& out, std::uint8_t b) {
 
 }  // namespace
 
-std::string shown_text(std::string_view bytes, LineBreaks breaks) {
+std::string printable_text(std::string_view bytes, LineBreaks breaks) {
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
