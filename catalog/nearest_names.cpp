@@ -79,6 +79,11 @@ std::string did_you_mean_model(std::string_view word) {
     for (const std::string_view model : nameable_models())
         if (const auto number = model_number_of_code(device_row(*find_row_by_model(model)).device_code))
             names.push_back(*number);
+    // Every model name starts with the maker's "zan": a name typed without it ("KMR4210") is near its model.
+    const std::string with_maker = "zan" + std::string(word);
+    if (word.size() < 3 || !std::equal(word.begin(), word.begin() + 3, "zan",
+                                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+        if (std::string near = did_you_mean(with_maker, names); !near.empty()) return near;
     return did_you_mean(word, names);
 }
 

@@ -8,10 +8,9 @@
 
 namespace torvex::cli {
 
-int run_ate(CliContext& context, std::span<const std::string> args);
 // ate replay BASE [--files N]
-int run_ate_replay(CliContext& context, std::span<const std::string> args);
+int run_ate_replay(CliContext& context, const CommandArgs& args);
 // ate generate --tester T --source FILE.isp --out BASE [--max N] [--header FILE] [--no-blank-check] ...
-int run_ate_generate(CliContext& context, std::span<const std::string> args);
+int run_ate_generate(CliContext& context, const CommandArgs& args);
 
 }  // namespace torvex::cli

@@ -8,8 +8,9 @@
 
 namespace torvex::cli {
 
-int run_board(CliContext& context, std::span<const std::string> args);
-// board serve BOARD --remote-bitbang [HOST:]PORT (cmd_board_serve.cpp).
-int run_board_serve(CliContext& context, std::span<const std::string> args);
+int run_board_new(CliContext& context, const CommandArgs& args);
+int run_board_show(CliContext& context, const CommandArgs& args);
+// board serve BOARD --remote-bitbang|--xvc [HOST:]PORT (cmd_board_serve.cpp).
+int run_board_serve(CliContext& context, const CommandArgs& args);
 
 }  // namespace torvex::cli

@@ -1,10 +1,10 @@
-// Dispatch of torvex-cli: options, help, --version, the command from the table.
+// Dispatch of torvex-cli: the command line parsed, help, --version, the command's form run.
 #include "cli/cli_app.h"
 
 #include <ostream>
 
 #include "cli/command_help.h"
-#include "cli/global_options.h"
+#include "cli/option_parser.h"
 #include "cli/stop_signals.h"
 #include "engine/stop_request.h"
 #include "files/read_file.h"
@@ -15,62 +15,37 @@
 
 namespace torvex::cli {
 
-namespace {
-
-int usage_error(CliContext& context, const std::string& what) {
-    context.err << "torvex-cli: " << what << "\n";
-    print_usage(context.err);
-    return kExitUsage;
-}
-
-// An unknown command gets one line, not the whole usage: the nearest names are what helps.
-int unknown_command(CliContext& context, std::string_view name) {
-    context.err << "torvex-cli: " << unknown_command_line(name) << " (torvex-cli --help lists them)\n";
-    return kExitUsage;
-}
-
-// "help" alone, "help COMMAND", "--help" alone, "COMMAND --help".
-int show_help(CliContext& context, const CommandLine& line) {
-    std::string_view name = line.command;
-    if (name == "help") {
-        if (line.args.size() > 1) return usage_error(context, "help takes one command name");
-        name = line.args.empty() ? std::string_view() : std::string_view(line.args.front());
-    }
-    if (name.empty()) {
-        print_usage(context.out);
-        return kExitOk;
-    }
-    const CliCommand* command = find_command(name);
-    if (!command) return unknown_command(context, name);
-    print_command_help(context.out, *command);
-    return kExitOk;
-}
-
-}  // namespace
-
 int run_cli(std::span<const std::string> args, CliContext& context) {
     auto line = parse_command_line(args);
-    if (!line) return usage_error(context, line.error());
+    if (!line) {
+        context.err << "torvex-cli: " << line.error().text << "\nsee '" << line.error().help << "'\n";
+        return kExitUsage;
+    }
     context.options = line->options;
-    if (line->help || line->command == "help") return show_help(context, *line);
+    if (line->help) {
+        if (line->help_on)
+            print_command_help(context.out, *line->help_on);
+        else
+            print_usage(context.out);
+        return kExitOk;
+    }
     if (line->version) {
         context.out << "torvex-cli " << TORVEX_VERSION << "\n";
         return kExitOk;
     }
-    const CliCommand* command = find_command(line->command);
-    if (!command) return unknown_command(context, line->command);
-    if (line->options.json && !has_json_output(command->name, line->args)) {
+    const CommandArgs& command = line->args;
+    if (line->options.json && !has_json_output(command.command().name, command.form().name)) {
         // "jedec new has no --json output" where other forms of the command have one.
-        const bool some_form = has_json_output(command->name, {});
-        context.err << "torvex-cli: " << command->name
-                    << (some_form && !line->args.empty() ? " " + line->args.front() : "") << " has no --json output\n";
+        const bool some_form = has_json_output(command.command().name, {});
+        context.err << "torvex-cli: " << (some_form ? command.title() : std::string(command.command().name))
+                    << " has no --json output\nsee 'torvex-cli --help'\n";
         return kExitUsage;
     }
     clear_stop_request();
     // A setup given as a FIFO, `<(...)` or /dev/stdin is read whole once, whichever parts read it.
     const int status = [&] {
         const files::InputsReadOnce inputs;
-        return command->run(context, line->args);
+        return command.form().run(context, command);
     }();
     // A stop asked for once the work was over (saving, printing the table) stopped nothing: the outcome
     // stands as the log tells it.

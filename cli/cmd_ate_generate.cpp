@@ -19,15 +19,6 @@ namespace torvex::cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: torvex-cli ate generate --tester zanpattern|hp3070|hp3065|genrad|tera1800|teral200 --source FILE.isp\n"
-    "         --out BASE [--max N] [--header FILE] [--no-blank-check] [--cycle US] [--genrad-config FILE]\n";
-
-int usage(CliContext& context, std::string_view problem) {
-    context.err << "torvex-cli: ate generate: " << problem << "\n" << kUsage;
-    return kExitUsage;
-}
-
 // A whole number of vectors from 0 (no limit) to the largest a file counts, 2147483647.
 bool valid_maximum(const std::string& text) {
     std::int32_t n = 0;
@@ -50,50 +41,29 @@ int type_of(ate::Tester tester) {
 
 }  // namespace
 
-int run_ate_generate(CliContext& context, std::span<const std::string> args) {
+int run_ate_generate(CliContext& context, const CommandArgs& args) {
+    const auto usage = [&](const std::string& what) { return refuse_usage(context, args, what); };
     shell::AteOptions fields;
-    std::string tester_name;
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const std::string& a = args[k];
-        if (a == "--no-blank-check") {
-            fields.disable_blank_check = true;
-            continue;
-        }
-        if (k + 1 >= args.size()) return usage(context, "'" + a + "' needs a value");
-        const std::string& value = args[++k];
-        if (a == "--tester") {
-            const auto tester = ate::tester_from_key(value);
-            if (!tester) return usage(context, "unknown tester '" + value + "'");
-            tester_name = value;
-            fields.tester_type = type_of(*tester);
-        } else if (a == "--source") {
-            fields.source_file = value;
-        } else if (a == "--out") {
-            fields.output_base = value;
-        } else if (a == "--max") {
-            if (!valid_maximum(value))
-                return usage(context,
-                             "--max wants a whole number of vectors, 0 (no limit) to 2147483647, not '" + value + "'");
-            fields.max_vectors = value;
-        } else if (a == "--header") {
-            fields.header_file = value;
-        } else if (a == "--cycle") {
-            if (!valid_cycle(value))
-                return usage(context,
-                             "--cycle wants the HP3065 cycle time in microseconds (0 for 1 us), not '" + value + "'");
-            fields.hp3065_cycle = value;
-        } else if (a == "--genrad-config") {
-            fields.genrad_config = value;
-        } else {
-            return usage(context, "unknown option '" + a + "'");
-        }
+    const std::string tester_name = *args.value("--tester");
+    fields.tester_type = type_of(*ate::tester_from_key(tester_name));  // the parser has checked the name
+    fields.source_file = *args.value("--source");
+    fields.output_base = *args.value("--out");
+    fields.disable_blank_check = args.has("--no-blank-check");
+    if (const auto max = args.value("--max")) {
+        if (!valid_maximum(*max))
+            return usage("--max wants a whole number of vectors, 0 (no limit) to 2147483647, not '" + *max + "'");
+        fields.max_vectors = *max;
     }
-    if (fields.tester_type < 0) return usage(context, "which tester? (--tester)");
-    if (fields.source_file.empty() || fields.output_base.empty())
-        return usage(context, "--source and --out are needed");
+    if (const auto cycle = args.value("--cycle")) {
+        if (!valid_cycle(*cycle))
+            return usage("--cycle wants the HP3065 cycle time in microseconds (0 for 1 us), not '" + *cycle + "'");
+        fields.hp3065_cycle = *cycle;
+    }
+    fields.header_file = args.value("--header").value_or("");
+    fields.genrad_config = args.value("--genrad-config").value_or("");
     const ate::Tester tester = *ate::tester_from_key(tester_name);
     if (tester != ate::Tester::zanpattern && fields.header_file.empty())
-        return usage(context, "--tester " + tester_name + " needs --header FILE, the header copied to every file");
+        return usage("--tester " + tester_name + " needs --header FILE, the header copied to every file");
     const ate::VectorFileSet outputs = ate::vector_file_set(fields.output_base, tester);
     FilePlan plan;
     plan.reads("the stream file", ate::source_path(fields.source_file));

@@ -12,30 +12,14 @@
 
 namespace torvex::cli {
 
-namespace {
-
-constexpr std::string_view kUsage =
-    "usage: torvex-cli ate replay BASE [--files N]   (N from 0 to 5000, 1 if not given)\n";
-
-int usage(CliContext& context, std::string_view problem) {
-    context.err << "torvex-cli: ate replay: " << problem << "\n" << kUsage;
-    return kExitUsage;
-}
-
-}  // namespace
-
-int run_ate_replay(CliContext& context, std::span<const std::string> args) {
+int run_ate_replay(CliContext& context, const CommandArgs& args) {
     shell::SimulationFields fields;
-    fields.file_count = "1";
-    if (args.size() == 3 && args[1] == "--files")
-        fields.file_count = args[2];
-    else if (args.size() != 1)
-        return usage(context, "one base name, then --files N if more than one file");
-    if (args[0].empty()) return usage(context, "the base name is empty");
-    fields.base_name = args[0];
+    fields.file_count = args.value("--files").value_or("1");
+    if (args.operand(0).empty()) return refuse_usage(context, args, "the base name is empty");
+    fields.base_name = args.operand(0);
     // The count is refused before any port is opened, with the dialog's own text.
     const auto count = shell::simulation_file_count(fields.file_count);
-    if (!count) return usage(context, shell::kSimulationCountRangeText);
+    if (!count) return refuse_usage(context, args, std::string(shell::kSimulationCountRangeText));
     FilePlan plan;
     plan.board(context).device_list();
     const std::string base = ate::replay_base_name(fields.base_name);

@@ -19,16 +19,6 @@ namespace torvex::cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: torvex-cli board new --chain MODEL,MODEL[,...] [--jtag] -o FILE\n"
-    "       torvex-cli board show FILE\n"
-    "       torvex-cli board serve FILE --remote-bitbang|--xvc [HOST:]PORT\n";
-
-int usage(CliContext& context, std::string_view problem) {
-    context.err << "torvex-cli: board: " << problem << "\n" << kUsage;
-    return kExitUsage;
-}
-
 const char* cable_text(sim::CableSense cable) {
     switch (cable) {
         case sim::CableSense::looped: return "cable looped";
@@ -49,21 +39,11 @@ const char* float_text(sim::FloatLevel level) {
     return "high";
 }
 
-int board_new(CliContext& context, std::span<const std::string> args) {
-    std::string chain, output;
-    bool jtag = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--jtag") {
-            jtag = true;
-        } else if ((args[i] == "--chain" || args[i] == "-o") && i + 1 < args.size()) {
-            (args[i] == "-o" ? output : chain) = args[i + 1];
-            ++i;
-        } else {
-            return usage(context, "unexpected argument '" + args[i] + "'");
-        }
-    }
-    if (chain.empty()) return usage(context, "--chain is missing");
-    if (output.empty()) return usage(context, "-o FILE is missing");
+}  // namespace
+
+int run_board_new(CliContext& context, const CommandArgs& args) {
+    const std::string chain = *args.value("--chain"), output = *args.value("-o");
+    const bool jtag = args.has("--jtag");
 
     sim::BoardDescription board;
     board.operation = jtag ? sim::ChainOperation::jtag : sim::ChainOperation::isp;
@@ -73,13 +53,13 @@ int board_new(CliContext& context, std::span<const std::string> args) {
     while (start <= chain.size()) {
         const std::size_t comma = std::min(chain.find(',', start), chain.size());
         const std::string model = chain.substr(start, comma - start);
-        const auto row = find_row_by_model(model);
-        if (!row) return usage(context, "unknown device model " + quoted_text(model) + did_you_mean_model(model));
+        const auto row = find_row_by_model(model);  // the parser has checked every model
         if (jtag && !is_kmr_code(device_row(*row).device_code))
-            return usage(context,
-                         std::string(device_row(*row).model_name) + " has no IEEE 1149.1 port (ISP chains only)");
+            return refuse_usage(
+                context, args, std::string(device_row(*row).model_name) + " has no IEEE 1149.1 port (ISP chains only)");
         if (board.devices.size() >= static_cast<std::size_t>(sim::kMaxBoardDevices))
-            return usage(context, "a board holds at most " + std::to_string(sim::kMaxBoardDevices) + " devices");
+            return refuse_usage(context, args,
+                                "a board holds at most " + std::to_string(sim::kMaxBoardDevices) + " devices");
         board.devices.push_back(sim::erased_device(*row));
         start = comma + 1;
     }
@@ -100,6 +80,8 @@ int board_new(CliContext& context, std::span<const std::string> args) {
                                    << (jtag ? "JTAG" : "ISP") << ", all erased\n";
     return kExitOk;
 }
+
+namespace {
 
 std::string mode_text(const sim::DeviceDescription& device, bool jtag) {
     std::string mode = jtag ? "JTAG" : "ISP";
@@ -160,31 +142,22 @@ nlohmann::json board_document(const std::string& file, const sim::BoardDescripti
             {"devices", devices}};
 }
 
-int board_show(CliContext& context, std::span<const std::string> args) {
-    if (args.size() != 1) return usage(context, "show takes one board file");
+}  // namespace
+
+int run_board_show(CliContext& context, const CommandArgs& args) {
+    const std::string& file = args.operand(0);
     const OutputMode mode(context);
-    auto loaded = sim::load_board_file(args[0]);
+    auto loaded = sim::load_board_file(file);
     if (!loaded) {
         context.err << "torvex-cli: " << loaded.error().text() << "\n";
-        if (mode.json()) write_json(mode, {{"ok", false}, {"file", args[0]}, {"error", loaded.error().text()}});
+        if (mode.json()) write_json(mode, {{"ok", false}, {"file", file}, {"error", loaded.error().text()}});
         return kExitFailed;
     }
     if (mode.json())
-        write_json(mode, board_document(args[0], (*loaded)->description()));
+        write_json(mode, board_document(file, (*loaded)->description()));
     else
-        show_board_text(mode.results(), args[0], (*loaded)->description());
+        show_board_text(mode.results(), file, (*loaded)->description());
     return kExitOk;
-}
-
-}  // namespace
-
-int run_board(CliContext& context, std::span<const std::string> args) {
-    if (args.empty()) return usage(context, "new, show or serve?");
-    const std::span<const std::string> rest = args.subspan(1);
-    if (args[0] == "new") return board_new(context, rest);
-    if (args[0] == "show") return board_show(context, rest);
-    if (args[0] == "serve") return run_board_serve(context, rest);
-    return usage(context, "unknown subcommand '" + args[0] + "'");
 }
 
 }  // namespace torvex::cli

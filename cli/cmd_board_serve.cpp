@@ -17,36 +17,11 @@
 
 namespace torvex::cli {
 
-namespace {
-
-constexpr std::string_view kUsage =
-    "usage: torvex-cli board serve BOARD --remote-bitbang [HOST:]PORT\n"
-    "       torvex-cli board serve BOARD --xvc [HOST:]PORT\n";
-
-int usage(CliContext& context, std::string_view problem) {
-    context.err << "torvex-cli: board serve: " << problem << "\n" << kUsage;
-    return kExitUsage;
-}
-
-}  // namespace
-
-int run_board_serve(CliContext& context, std::span<const std::string> args) {
-    std::string file, listen_text;
-    bool xvc = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--remote-bitbang" || args[i] == "--xvc") && i + 1 < args.size() && listen_text.empty()) {
-            xvc = args[i] == "--xvc";
-            listen_text = args[++i];
-        } else if (file.empty() && !args[i].starts_with("-")) {
-            file = args[i];
-        } else {
-            return usage(context, "unexpected argument '" + args[i] + "'");
-        }
-    }
-    if (file.empty()) return usage(context, "the board file is missing");
-    if (listen_text.empty()) return usage(context, "--remote-bitbang or --xvc [HOST:]PORT is missing");
-    auto address = sim::parse_listen_address(listen_text);
-    if (!address) return usage(context, address.error());
+int run_board_serve(CliContext& context, const CommandArgs& args) {
+    const std::string& file = args.operand(0);
+    const bool xvc = args.has("--xvc");
+    auto address = sim::parse_listen_address(*args.value(xvc ? "--xvc" : "--remote-bitbang"));
+    if (!address) return refuse_usage(context, args, address.error());
 
     std::optional<files::FileLock> lock;
     if (auto locked = files::FileLock::acquire(

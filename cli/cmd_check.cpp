@@ -4,8 +4,8 @@
 
 namespace torvex::cli {
 
-int run_check(CliContext& context, std::span<const std::string> args) {
-    return run_on_setup_file(context, args, "check", shell::check_configuration_setup);
+int run_check(CliContext& context, const CommandArgs& args) {
+    return run_on_setup_file(context, args.operand(0), "check", shell::check_configuration_setup);
 }
 
 }  // namespace torvex::cli

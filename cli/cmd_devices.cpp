@@ -32,11 +32,7 @@ bool works_in_jtag(const DeviceEntry& device) {
 
 }  // namespace
 
-int run_devices(CliContext& context, std::span<const std::string> args) {
-    if (!args.empty()) {
-        context.err << "torvex-cli: devices takes no arguments\n";
-        return kExitUsage;
-    }
+int run_devices(CliContext& context, const CommandArgs& /*args*/) {
     const OutputMode mode(context);
     nlohmann::json list = nlohmann::json::array();
     if (!mode.json()) mode.results() << "model         family  code    fuses   chains\n";

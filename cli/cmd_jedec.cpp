@@ -27,10 +27,6 @@ namespace torvex::cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: torvex-cli jedec info FILE\n"
-    "       torvex-cli jedec new --device MODEL [--seed N] [--security] [--ues HEX] -o FILE\n";
-
 // "-9 File ... is not a valid file ...": the code, then its text.
 std::string result_line(EngineResult code) {
     const std::string text = result_text(code);
@@ -133,25 +129,21 @@ nlohmann::json info_document(const JedecInfo& info) {
             {"result", result_text(info.isp.result)}};
 }
 
-int jedec_info(CliContext& context, std::span<const std::string> args) {
-    if (args.size() != 1) {
-        context.err << kUsage;
-        return kExitUsage;
-    }
+int jedec_info_of(CliContext& context, const std::string& file) {
     const OutputMode mode(context);
     std::vector<std::uint8_t> bytes;
-    if (std::string reason; load_file_bytes(args[0], bytes, &reason) != result::kOk) {
+    if (std::string reason; load_file_bytes(file, bytes, &reason) != result::kOk) {
         context.err << "torvex-cli: " << reason << "\n";
         if (mode.json())
             write_json(mode, {{"ok", false},
-                              {"file", args[0]},
+                              {"file", file},
                               {"code", result::kFileNotFound},
                               {"result", result_text(result::kFileNotFound)}});
         else
             mode.results() << "result: " << result_line(result::kFileNotFound) << "\n";
         return kExitFailed;
     }
-    const JedecInfo info{args[0], get_jedec_file(bytes, ChainKind::isp), get_jedec_file(bytes, ChainKind::jtag)};
+    const JedecInfo info{file, get_jedec_file(bytes, ChainKind::isp), get_jedec_file(bytes, ChainKind::jtag)};
     if (mode.json())
         write_json(mode, info_document(info));
     else
@@ -174,53 +166,26 @@ std::tm creation_time() {
     return local_time_now();
 }
 
-int jedec_new(CliContext& context, std::span<const std::string> args) {
-    std::optional<std::string> model, output, ues;
-    std::uint64_t seed = 1;
-    bool security = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool has_value = i + 1 < args.size();
-        if (a == "--device" && has_value)
-            model = args[++i];
-        else if (a == "-o" && has_value)
-            output = args[++i];
-        else if (a == "--ues" && has_value)
-            ues = args[++i];
-        else if (a == "--security")
-            security = true;
-        else if (a == "--seed" && has_value) {
-            char* end = nullptr;
-            const std::string& text = args[++i];
-            seed = std::strtoull(text.c_str(), &end, 0);
-            if (text.empty() || *end != '\0') {
-                context.err << "torvex-cli: --seed wants a number, not " << text << "\n";
-                return kExitUsage;
-            }
-        } else {
-            context.err << "torvex-cli: jedec new: unexpected argument " << a << "\n" << kUsage;
-            return kExitUsage;
-        }
-    }
-    if (!model || !output) {
-        context.err << kUsage;
-        return kExitUsage;
-    }
-    const std::optional<int> row = find_row_by_model(*model);
-    if (!row) {
-        context.err << "torvex-cli: no device " << quoted_text(*model) << " in the device table"
-                    << did_you_mean_model(*model) << "\n";
-        return kExitUsage;
-    }
+}  // namespace
+
+int run_jedec_info(CliContext& context, const CommandArgs& args) {
+    return jedec_info_of(context, args.operand(0));
+}
+
+int run_jedec_new(CliContext& context, const CommandArgs& args) {
+    const std::string model = *args.value("--device"), output_name = *args.value("-o");
+    const std::optional<std::string> output = output_name, ues = args.value("--ues");
+    const std::uint64_t seed = args.has("--seed") ? static_cast<std::uint64_t>(*args.number("--seed")) : 1;
+    const bool security = args.has("--security");
+    const std::optional<int> row = find_row_by_model(model);  // the parser has checked the model
     const DeviceEntry& device = device_row(*row);
     if (ues) {
         const std::size_t room = ues_field_bits(device) / 4;
         const bool hex = ues->find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-        if (!hex || ues->empty() || ues->size() > room) {
-            context.err << "torvex-cli: --ues wants 1 to " << room << " hexadecimal digits for " << device.model_name
-                        << "\n";
-            return kExitUsage;
-        }
+        if (!hex || ues->empty() || ues->size() > room)
+            return refuse_usage(context, args,
+                                "--ues wants 1 to " + std::to_string(room) + " hexadecimal digits for " +
+                                    std::string(device.model_name));
     }
     // Every usage error has been said by now: only then is the person asked about replacing a file.
     if (const auto stop = check_file_plan(context, FilePlan().output("the output", *output, "Save As  .JED  File")))
@@ -249,15 +214,6 @@ int jedec_new(CliContext& context, std::span<const std::string> args) {
                                     << (security ? ", security fuse requested" : "")
                                     << (ues ? ", UES " + *ues : std::string()) << "\n";
     return kExitOk;
-}
-
-}  // namespace
-
-int run_jedec(CliContext& context, std::span<const std::string> args) {
-    if (!args.empty() && args[0] == "info") return jedec_info(context, args.subspan(1));
-    if (!args.empty() && args[0] == "new") return jedec_new(context, args.subspan(1));
-    context.err << kUsage;
-    return kExitUsage;
 }
 
 }  // namespace torvex::cli

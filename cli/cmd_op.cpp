@@ -23,23 +23,19 @@ namespace torvex::cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: torvex-cli op program|verify|checksum|readback|erase|checkfile --pos P [FILE]\n"
-    "       (FILE for program, verify, readback and checkfile)\n";
-
+// The forms of "op" (cli/command_table.cpp) and the engine operation each runs.
 struct OpName {
     std::string_view name;
     EngineOp op;
-    bool needs_file;
 };
 
 constexpr std::array kOps{
-    OpName{"program", EngineOp::program_and_verify, true},
-    OpName{"verify", EngineOp::verify, true},
-    OpName{"checksum", EngineOp::checksum, false},
-    OpName{"readback", EngineOp::read_and_save, true},
-    OpName{"erase", EngineOp::erase, false},
-    OpName{"checkfile", EngineOp::check_file, true},
+    OpName{"program", EngineOp::program_and_verify},
+    OpName{"verify", EngineOp::verify},
+    OpName{"checksum", EngineOp::checksum},
+    OpName{"readback", EngineOp::read_and_save},
+    OpName{"erase", EngineOp::erase},
+    OpName{"checkfile", EngineOp::check_file},
 };
 
 const OpName* find_op(std::string_view name) {
@@ -53,10 +49,10 @@ const OpName* find_op(std::string_view name) {
 struct OpRecord {
     std::string_view operation;
     int position = 0;
-    std::optional<std::string> device;  // the model at the position, once the scan found it
-    std::optional<std::string_view> file;
-    std::optional<EngineResult> code;       // none when nothing was run (a kept file, no connection)
-    std::optional<std::uint32_t> checksum;  // the full sum of a checksum read
+    std::optional<std::string> device = {};  // the model at the position, once the scan found it
+    std::optional<std::string_view> file = {};
+    std::optional<EngineResult> code = {};       // none when nothing was run (a kept file, no connection)
+    std::optional<std::uint32_t> checksum = {};  // the full sum of a checksum read
     bool simulated_board = false;
 };
 
@@ -113,16 +109,11 @@ void run_scanned(Engine& engine, const OpName& op, OpRecord& record) {
 
 }  // namespace
 
-int run_op(CliContext& context, std::span<const std::string> args) {
-    const PositionArgs parsed = parse_position_args(args);
-    const OpName* op = parsed.words.empty() ? nullptr : find_op(parsed.words[0]);
-    const std::size_t files = op && op->needs_file ? 1 : 0;
-    if (!parsed.error.empty() || !op || !parsed.position || parsed.ascii || parsed.words.size() != 1 + files) {
-        return refuse_usage(context, parsed, kUsage);
-    }
+int run_op(CliContext& context, const CommandArgs& args) {
+    const OpName* op = find_op(args.form().name);
     const OutputMode mode(context);
-    OpRecord record{.operation = op->name, .position = *parsed.position};
-    if (files != 0) record.file = parsed.words[1];
+    OpRecord record{.operation = op->name, .position = static_cast<int>(*args.number("--pos"))};
+    if (!args.operands().empty()) record.file = args.operand(0);
     const auto end = [&](EngineSession* session, int status) {
         if (!mode.json()) show_op_text(mode, record);
         if (session) status = session->finish(status);
@@ -133,9 +124,9 @@ int run_op(CliContext& context, std::span<const std::string> args) {
     FilePlan plan;
     plan.board(context);
     if (op->op == EngineOp::read_and_save)
-        plan.output("the readback file", parsed.words[1], "Save As  .JED  File");
-    else if (files != 0)
-        plan.reads("the fuse file", parsed.words[1]);
+        plan.output("the readback file", args.operand(0), "Save As  .JED  File");
+    else if (record.file)
+        plan.reads("the fuse file", args.operand(0));
     if (const auto stop = check_file_plan(context, plan)) return *stop == kExitUsage ? *stop : end(nullptr, *stop);
     auto session = EngineSession::open(context);
     if (!session) return end(nullptr, session.error());

@@ -10,11 +10,7 @@
 
 namespace torvex::cli {
 
-int run_ports(CliContext& context, std::span<const std::string> args) {
-    if (!args.empty()) {
-        context.err << "torvex-cli: ports takes no arguments\n";
-        return kExitUsage;
-    }
+int run_ports(CliContext& context, const CommandArgs& /*args*/) {
     if (const auto stop = check_file_plan(context, FilePlan().board(context))) return *stop;
     const OutputMode mode(context);
     auto session = EngineSession::open(context);

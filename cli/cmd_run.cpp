@@ -4,8 +4,8 @@
 
 namespace torvex::cli {
 
-int run_run(CliContext& context, std::span<const std::string> args) {
-    return run_on_setup_file(context, args, "run", shell::run_operation);
+int run_run(CliContext& context, const CommandArgs& args) {
+    return run_on_setup_file(context, args.operand(0), "run", shell::run_operation);
 }
 
 }  // namespace torvex::cli

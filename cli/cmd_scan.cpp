@@ -28,11 +28,7 @@ nlohmann::json scan_document(const EngineContext& c, const char* kind) {
 
 }  // namespace
 
-int run_scan(CliContext& context, std::span<const std::string> args) {
-    if (!args.empty()) {
-        context.err << "torvex-cli: scan takes no arguments\n";
-        return kExitUsage;
-    }
+int run_scan(CliContext& context, const CommandArgs& /*args*/) {
     if (const auto stop = check_file_plan(context, FilePlan().board(context))) return *stop;
     const OutputMode mode(context);
     // --quiet drops the engine's texts: a failure is said once more, as an error.

@@ -11,14 +11,8 @@
 
 namespace torvex::cli {
 
-int run_scan_board(CliContext& context, std::span<const std::string> args) {
-    std::optional<std::string> output;
-    if (args.size() == 2 && args[0] == "-o" && !args[1].empty()) {
-        output = args[1];
-    } else if (!args.empty()) {
-        context.err << "usage: torvex-cli scan-board [-o SETUP.dld]\n";
-        return kExitUsage;
-    }
+int run_scan_board(CliContext& context, const CommandArgs& args) {
+    const std::optional<std::string> output = args.value("-o");
     FilePlan plan;
     plan.board(context).device_list();
     if (output) plan.output("the output", *output, "Save As  .DLD  File");

@@ -2,43 +2,33 @@
 #include <ostream>
 #include <vector>
 
+#include "catalog/nearest_names.h"
 #include "cli/console_ui.h"
 #include "cli/file_plan.h"
 #include "cli/output_file.h"
 #include "files/read_file.h"
+#include "port/quoted_text.h"
 #include "shell/commands/startup.h"
 #include "shell/model/device_list_file.h"
 
 namespace torvex::cli {
 
-namespace {
-
-constexpr std::string_view kUsage =
-    "usage: torvex-cli sdn encode NAME... -o FILE | sdn decode FILE\n"
-    "       NAME: 4210 4210X 4220 4230 4230X 4240 4240K 4240X 5110 5110QN 5120 5130 5140\n"
-    "             6310 6320 6320X 7410 26M08 WXS07 WXS09 WXS11\n";
-
-int encode(CliContext& context, std::span<const std::string> args) {
-    std::vector<std::string> names;
-    std::optional<std::string> output;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) {
-            output = args[++i];
-        } else if (shell::is_known_device_name(args[i])) {
-            names.push_back(args[i]);
-        } else {
-            context.err << "torvex-cli: " << args[i] << " is not a device name a device list can hold\n" << kUsage;
-            return kExitUsage;
-        }
-    }
-    if (!output || names.empty()) {
-        context.err << kUsage;
-        return kExitUsage;
+int run_sdn_encode(CliContext& context, const CommandArgs& args) {
+    const std::vector<std::string>& names = args.operands();
+    const std::optional<std::string> output = args.value("-o");
+    for (const std::string& name : names) {
+        if (shell::is_known_device_name(name)) continue;
+        const std::vector<std::string_view> known(shell::kKnownDeviceNames.begin(), shell::kKnownDeviceNames.end());
+        std::string list;
+        for (const std::string_view k : known) list += " " + std::string(k);
+        const std::string near = did_you_mean(name, known);
+        return refuse_usage(context, args,
+                            quoted_text(name) + " is not a device name a device list can hold" +
+                                (near.empty() ? " (" + list.substr(1) + ")" : near));
     }
     if (names.size() < 2) {
         // The reader takes a file of fewer than two words as holding no device at all.
-        context.err << "torvex-cli: a device list needs at least two names (give one twice to offer only it)\n";
-        return kExitUsage;
+        return refuse_usage(context, args, "a device list needs at least two names (give one twice to offer only it)");
     }
     if (const auto stop = check_file_plan(context, FilePlan().output("the output", *output, "Save As  .SDN  File")))
         return *stop;
@@ -54,7 +44,8 @@ int encode(CliContext& context, std::span<const std::string> args) {
     return kExitOk;
 }
 
-int decode(CliContext& context, const std::string& path) {
+int run_sdn_decode(CliContext& context, const CommandArgs& args) {
+    const std::string& path = args.operand(0);
     const auto bytes = files::read_file_bytes(path, shell::kDeviceListLimit);
     if (!bytes) {
         context.err << "torvex-cli: " << bytes.error() << "\n";
@@ -76,15 +67,6 @@ int decode(CliContext& context, const std::string& path) {
     for (const std::string& name : list.names()) context.out << " " << name;
     context.out << "\n";
     return kExitOk;
-}
-
-}  // namespace
-
-int run_sdn(CliContext& context, std::span<const std::string> args) {
-    if (!args.empty() && args[0] == "encode") return encode(context, args.subspan(1));
-    if (args.size() == 2 && args[0] == "decode") return decode(context, args[1]);
-    context.err << kUsage;
-    return kExitUsage;
 }
 
 }  // namespace torvex::cli

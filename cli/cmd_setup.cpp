@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <spanstream>
@@ -20,15 +21,6 @@
 namespace torvex::cli {
 
 namespace {
-
-constexpr std::string_view kUsage =
-    "usage: torvex-cli setup show FILE\n"
-    "       torvex-cli setup set FILE --row N [--device M] [--file F] [--op PV|V|C|RS|E|NOP]\n";
-
-int usage(CliContext& context, const std::string& what) {
-    context.err << "torvex-cli: setup: " << what << "\n" << kUsage;
-    return kExitUsage;
-}
 
 // The setup the file holds, its read messages said on standard error; nullopt when it cannot be read.
 std::optional<shell::DldReadReport> read_setup(CliContext& context, const std::string& path,
@@ -75,15 +67,17 @@ void warn_if_not_found(CliContext& context, const shell::ConfigurationSetup& set
                 << "; a relative name is taken from the setup's folder)\n";
 }
 
-int set_row(CliContext& context, const std::string& path, const RowEdit& edit, shell::ConfigurationSetup& setup,
+int set_row(CliContext& context, const CommandArgs& args, const RowEdit& edit, shell::ConfigurationSetup& setup,
             const shell::DldReadReport& report) {
+    const std::string& path = args.operand(0);
+    const auto usage = [&](const std::string& what) { return refuse_usage(context, args, what); };
     // What the reader put in place of what it could not read must not be written back as if it were so.
     if (!report.invalid_operations.empty() || report.too_many_rows) {
         context.err << "torvex-cli: " << path << " has rows that cannot be kept as they are; not changed\n";
         return kExitFailed;
     }
     shell::ConfigRow* row = setup.row_at(edit.row);
-    if (!row) return usage(context, "no row " + std::to_string(edit.row) + " in " + path);
+    if (!row) return usage("no row " + std::to_string(edit.row) + " in " + path);
     for (const shell::ConfigRow& other : setup.rows())
         if (other.device < 0 && other.index != edit.row) {
             context.err << "torvex-cli: row " << other.index << " of " << path
@@ -94,8 +88,8 @@ int set_row(CliContext& context, const std::string& path, const RowEdit& edit, s
         const int device = shell::find_device_name(setup.devices(), *edit.device);
         if (device < 0) {
             const std::vector<std::string_view> names(setup.devices().names().begin(), setup.devices().names().end());
-            return usage(context, "no device " + quoted_text(*edit.device) + " in the device list" +
-                                      did_you_mean(*edit.device, names));
+            return usage("no device " + quoted_text(*edit.device) + " in the device list" +
+                         did_you_mean(*edit.device, names));
         }
         row->device = static_cast<std::int16_t>(device);
     }
@@ -103,11 +97,14 @@ int set_row(CliContext& context, const std::string& path, const RowEdit& edit, s
     if (edit.op) {
         bool j_flag = setup.j_flag;
         const int op = shell::parse_operation_token(*edit.op, j_flag);
-        if (op < 0) return usage(context, "unknown operation " + quoted_text(*edit.op));
+        if (op < 0) {
+            constexpr std::array<std::string_view, 6> kTokens{"PV", "V", "C", "RS", "E", "NOP"};
+            return usage("unknown operation " + quoted_text(*edit.op) + did_you_mean(*edit.op, kTokens));
+        }
         row->operation = static_cast<shell::OperationCode>(op);
         setup.j_flag = j_flag;
     }
-    if (row->device < 0) return usage(context, "row " + std::to_string(edit.row) + " needs --device");
+    if (row->device < 0) return usage("row " + std::to_string(edit.row) + " needs --device");
     if (auto written = files::replace_file(path, shell::dld_text(setup)); !written) {
         context.err << "torvex-cli: " << written.error() << "\n";
         return kExitFailed;
@@ -117,32 +114,9 @@ int set_row(CliContext& context, const std::string& path, const RowEdit& edit, s
     return kExitOk;
 }
 
-}  // namespace
-
-int run_setup(CliContext& context, std::span<const std::string> args) {
-    if (args.size() < 2 || (args[0] != "show" && args[0] != "set")) return usage(context, "show or set FILE");
-    const std::string path = args[1];
-    RowEdit edit;
-    if (args[0] == "show" && args.size() != 2) return usage(context, "show takes one file");
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        if (i + 1 >= args.size()) return usage(context, "option " + quoted_text(args[i]) + " needs a value");
-        const std::string& value = args[++i];
-        if (args[i - 1] == "--row") {
-            const int n = std::atoi(value.c_str());
-            if (n < 1 || std::to_string(n) != value) return usage(context, "--row needs a row number");
-            edit.row = n;
-        } else if (args[i - 1] == "--device") {
-            edit.device = value;
-        } else if (args[i - 1] == "--file") {
-            edit.file = value;
-        } else if (args[i - 1] == "--op") {
-            edit.op = value;
-        } else {
-            return usage(context, "unexpected argument " + quoted_text(args[i - 1]));
-        }
-    }
-    if (args[0] == "set" && edit.row == 0) return usage(context, "--row is missing");
-
+// `then` on the setup the file holds; exit status 1 when it cannot be read (said on standard error).
+int with_setup(CliContext& context, const std::string& path,
+               const std::function<int(shell::ConfigurationSetup&, const shell::DldReadReport&)>& then) {
     ConsoleUi early(context.out, context.err, nullptr, std::nullopt, false);
     const auto devices = shell::load_device_list(early, shell::device_list_path());
     if (!devices) return kExitFailed;
@@ -151,11 +125,28 @@ int run_setup(CliContext& context, std::span<const std::string> args) {
     if (!report) return kExitFailed;
     setup.file_name = path;
     setup.has_file_name = true;
-    if (args[0] == "show") {
+    return then(setup, *report);
+}
+
+}  // namespace
+
+int run_setup_show(CliContext& context, const CommandArgs& args) {
+    return with_setup(context, args.operand(0), [&](shell::ConfigurationSetup& setup, const shell::DldReadReport&) {
         show_rows(context.out, setup);
         return kExitOk;
-    }
-    return set_row(context, path, edit, setup, *report);
+    });
+}
+
+int run_setup_set(CliContext& context, const CommandArgs& args) {
+    const RowEdit edit{.row = static_cast<int>(*args.number("--row")),
+                       .device = args.value("--device"),
+                       .file = args.value("--file"),
+                       .op = args.value("--op")};
+    if (edit.row < 1) return refuse_usage(context, args, "--row takes a row number from 1");
+    return with_setup(context, args.operand(0),
+                      [&](shell::ConfigurationSetup& setup, const shell::DldReadReport& report) {
+                          return set_row(context, args, edit, setup, report);
+                      });
 }
 
 }  // namespace torvex::cli

@@ -20,15 +20,6 @@ namespace torvex::cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: torvex-cli stream build SETUP.dld [-o FILE.isp] | run FILE.isp|SETUP.dld | verify FILE.isp|SETUP.dld "
-    "| info FILE.isp [--steps]\n";
-
-int usage(CliContext& context) {
-    context.err << kUsage;
-    return kExitUsage;
-}
-
 bool is_isp_name(const std::string& name) {
     std::string lower = std::filesystem::path(name).extension().string();
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -47,12 +38,11 @@ bool build_from_setup(CliContext& context, ConsoleShell& shell, shell::StreamCom
     return shell::build_stream_command(shell.session(), stream);
 }
 
-int build(CliContext& context, std::span<const std::string> args) {
-    std::optional<std::string> output;
-    if (args.size() == 3 && args[1] == "-o" && !args[2].empty())
-        output = args[2];
-    else if (args.size() != 1)
-        return usage(context);
+}  // namespace
+
+int run_stream_build(CliContext& context, const CommandArgs& command) {
+    const std::string& setup = command.operand(0);
+    const std::optional<std::string> output = command.value("-o");
     // With "-o -" standard output holds the stream file alone: everything the command says goes to
     // standard error (and there is no room for a document).
     if (output && is_standard_output(*output) && context.options.json) {
@@ -60,17 +50,17 @@ int build(CliContext& context, std::span<const std::string> args) {
         return kExitUsage;
     }
     FilePlan plan;
-    plan.board(context).device_list().setup(args[0], SetupUse::stream);
+    plan.board(context).device_list().setup(setup, SetupUse::stream);
     if (output) plan.output("the stream file", *output, "Save As  .ISP  File");
     if (const auto stop = check_file_plan(context, plan)) return *stop;
     CliContext said = speaking_context(context, output);
-    const SetupCommandEnd end{"stream build", args[0]};
+    const SetupCommandEnd end{"stream build", setup};
     int status = kExitOk;
     auto shell = ConsoleShell::open(said, status);
     if (!shell) return end_setup_command(said, nullptr, status, end);
     shell::StreamCommands stream(shell->stream_holder());
     shell::ShellSession& session = shell->session();
-    bool ok = build_from_setup(context, *shell, stream, args[0]);
+    bool ok = build_from_setup(context, *shell, stream, setup);
     if (ok && output && is_standard_output(*output) && stream.holder->stream() != nullptr) {
         const stream::EncodedStream encoded = stream::encode_stream(*stream.holder->stream());
         ok = write_output(context, *output, [&](std::ostream& o) {
@@ -84,16 +74,17 @@ int build(CliContext& context, std::span<const std::string> args) {
     return end_setup_command(said, shell.get(), ok ? kExitOk : kExitFailed, end);
 }
 
-int play(CliContext& context, std::span<const std::string> args, bool verify) {
-    if (args.size() != 1) return usage(context);
+namespace {
+
+int play(CliContext& context, const std::string& file, bool verify) {
     FilePlan plan;
     plan.board(context).device_list();
-    if (is_isp_name(args[0]))
-        plan.reads("the stream file", args[0]);
+    if (is_isp_name(file))
+        plan.reads("the stream file", file);
     else
-        plan.setup(args[0], SetupUse::stream);
+        plan.setup(file, SetupUse::stream);
     if (const auto stop = check_file_plan(context, plan)) return *stop;
-    const SetupCommandEnd end{verify ? "stream verify" : "stream run", args[0]};
+    const SetupCommandEnd end{verify ? "stream verify" : "stream run", file};
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
     if (!shell) return end_setup_command(context, nullptr, status, end);
@@ -101,11 +92,11 @@ int play(CliContext& context, std::span<const std::string> args, bool verify) {
     shell::StreamCommands stream(shell->stream_holder());
     shell::ShellSession& session = shell->session();
     bool ready;
-    if (is_isp_name(args[0])) {
-        shell->ui().queue_file_name(args[0]);
+    if (is_isp_name(file)) {
+        shell->ui().queue_file_name(file);
         ready = shell::load_isp_file(session, stream);
     } else {
-        ready = build_from_setup(context, *shell, stream, args[0]);
+        ready = build_from_setup(context, *shell, stream, file);
     }
     bool ok = false;
     if (ready) ok = verify ? shell::verify_stream_command(session, stream) : shell::run_stream_command(session, stream);
@@ -174,39 +165,36 @@ nlohmann::json info_document(const StreamInfo& info) {
     return document;
 }
 
-int info(CliContext& context, std::span<const std::string> args) {
-    const bool steps = args.size() == 2 && args[1] == "--steps";
-    if (args.size() != 1 && !steps) return usage(context);
+}  // namespace
+
+int run_stream_run(CliContext& context, const CommandArgs& args) {
+    return play(context, args.operand(0), false);
+}
+
+int run_stream_verify(CliContext& context, const CommandArgs& args) {
+    return play(context, args.operand(0), true);
+}
+
+int run_stream_info(CliContext& context, const CommandArgs& command) {
+    const std::string& file = command.operand(0);
+    const bool steps = command.has("--steps");
     const OutputMode mode(context);
-    const stream::LoadedStream loaded = stream::load_stream(args[0]);
+    const stream::LoadedStream loaded = stream::load_stream(file);
     if (loaded.result != result::kOk) {
-        context.err << "torvex-cli: " << args[0] << ": " << loaded.problem << " (result " << loaded.result << ")\n";
+        context.err << "torvex-cli: " << file << ": " << loaded.problem << " (result " << loaded.result << ")\n";
         if (mode.json())
-            write_json(mode, {{"ok", false}, {"file", args[0]}, {"code", loaded.result}, {"result", loaded.problem}});
+            write_json(mode, {{"ok", false}, {"file", file}, {"code", loaded.result}, {"result", loaded.problem}});
         return kExitFailed;
     }
     const stream::EncodedStream encoded = stream::encode_stream(*loaded.stream);
     char checksum[8];
     std::snprintf(checksum, sizeof checksum, "%04x", static_cast<unsigned>(encoded.byte_sum & 0xFFFF));
-    const StreamInfo info{args[0], *loaded.stream, checksum, steps};
+    const StreamInfo info{file, *loaded.stream, checksum, steps};
     if (mode.json())
         write_json(mode, info_document(info));
     else
         show_info_text(mode.results(), info);
     return kExitOk;
-}
-
-}  // namespace
-
-int run_stream(CliContext& context, std::span<const std::string> args) {
-    if (args.empty()) return usage(context);
-    const std::string& verb = args[0];
-    const std::span<const std::string> rest = args.subspan(1);
-    if (verb == "build") return build(context, rest);
-    if (verb == "run") return play(context, rest, false);
-    if (verb == "verify") return play(context, rest, true);
-    if (verb == "info") return info(context, rest);
-    return usage(context);
 }
 
 }  // namespace torvex::cli

@@ -17,16 +17,6 @@ namespace torvex::cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: torvex-cli svf export SETUP.dld -o FILE.svf\n"
-    "       torvex-cli svf play FILE.svf\n"
-    "       torvex-cli svf info FILE.svf\n";
-
-int usage(CliContext& context, std::string_view problem) {
-    context.err << "torvex-cli: svf: " << problem << "\n" << kUsage;
-    return kExitUsage;
-}
-
 // The file read and checked whole; on failure the reason (with its line) has been written.
 std::optional<svf::File> load(CliContext& context, const std::string& path) {
     // SVF is text: a NUL byte is refused by the reader anyway (in a statement) and stops the reading here.
@@ -59,19 +49,20 @@ std::string stats_text(const svf::PlayStats& s) {
     return text;
 }
 
-int svf_info(CliContext& context, std::span<const std::string> args) {
-    if (args.size() != 1) return usage(context, "info takes one SVF file");
-    const auto file = load(context, args[0]);
+}  // namespace
+
+int run_svf_info(CliContext& context, const CommandArgs& args) {
+    const std::string& path = args.operand(0);
+    const auto file = load(context, path);
     if (!file) return kExitFailed;
-    context.out << args[0] << ": " << stats_text(svf::walk_svf(*file).stats) << "\n";
+    context.out << path << ": " << stats_text(svf::walk_svf(*file).stats) << "\n";
     return kExitOk;
 }
 
-int svf_play(CliContext& context, std::span<const std::string> args) {
-    if (args.size() != 1) return usage(context, "play takes one SVF file");
-    if (const auto stop = check_file_plan(context, FilePlan().board(context).reads("the SVF file", args[0])))
-        return *stop;
-    const auto file = load(context, args[0]);
+int run_svf_play(CliContext& context, const CommandArgs& args) {
+    const std::string& path = args.operand(0);
+    if (const auto stop = check_file_plan(context, FilePlan().board(context).reads("the SVF file", path))) return *stop;
+    const auto file = load(context, path);
     if (!file) return kExitFailed;
     auto session = EngineSession::open(context);
     if (!session) return session.error();
@@ -87,26 +78,15 @@ int svf_play(CliContext& context, std::span<const std::string> args) {
         return result::kOk;
     });
     if (played.stopped_before) {
-        context.err << "torvex-cli: svf: " << args[0] << ": stopped before line " << *played.stopped_before << "\n";
+        context.err << "torvex-cli: svf: " << path << ": stopped before line " << *played.stopped_before << "\n";
         return (*session)->finish(kExitFailed);
     }
     if (played.mismatch) {
-        context.err << "torvex-cli: svf: " << args[0] << ": " << played.mismatch->text() << "\n";
+        context.err << "torvex-cli: svf: " << path << ": " << played.mismatch->text() << "\n";
         return (*session)->finish(kExitFailed);
     }
-    context.out << args[0] << ": played, every TDO compare matched (" << stats_text(played.stats) << ")\n";
+    context.out << path << ": played, every TDO compare matched (" << stats_text(played.stats) << ")\n";
     return (*session)->finish(kExitOk);
-}
-
-}  // namespace
-
-int run_svf(CliContext& context, std::span<const std::string> args) {
-    if (args.empty()) return usage(context, "export, play or info?");
-    const std::span<const std::string> rest = args.subspan(1);
-    if (args[0] == "export") return run_svf_export(context, rest);
-    if (args[0] == "play") return svf_play(context, rest);
-    if (args[0] == "info") return svf_info(context, rest);
-    return usage(context, "unknown subcommand '" + args[0] + "'");
 }
 
 }  // namespace torvex::cli

@@ -21,8 +21,6 @@ namespace torvex::cli {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: torvex-cli svf export SETUP.dld -o FILE.svf\n";
-
 int refuse(CliContext& context, const std::string& text) {
     context.err << "torvex-cli: svf export: " << text << "\n";
     return kExitFailed;
@@ -51,13 +49,9 @@ std::optional<svf::RowWork> work_of(shell::OperationCode op) {
 
 }  // namespace
 
-int run_svf_export(CliContext& context, std::span<const std::string> args) {
-    if (args.size() != 3 || args[1] != "-o") {
-        context.err << kUsage;
-        return kExitUsage;
-    }
-    const std::string& setup_path = args[0];
-    const std::string& output = args[2];
+int run_svf_export(CliContext& context, const CommandArgs& args) {
+    const std::string& setup_path = args.operand(0);
+    const std::string output = *args.value("-o");
     if (const auto stop = check_file_plan(
             context,
             FilePlan().setup(setup_path, SetupUse::export_rows).output("the output", output, "Save As  .SVF  File")))

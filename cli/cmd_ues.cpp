@@ -16,12 +16,6 @@ namespace torvex::cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: torvex-cli ues read FILE [--ascii]\n"
-    "       torvex-cli ues write FILE TEXT [--ascii]\n"
-    "       (TEXT: hexadecimal digits, or printable characters with --ascii, at most the UES's length;\n"
-    "       a shorter text leaves the rest of the UES erased, all ones)\n";
-
 void print_result(std::ostream& out, EngineResult code) {
     if (const auto text = engine_result_text(code, 0, nullptr, 1)) out << *text;
 }
@@ -87,30 +81,21 @@ int write_ues(CliContext& context, const std::string& file, std::string_view tex
 
 }  // namespace
 
-int run_ues(CliContext& context, std::span<const std::string> args) {
-    if (!args.empty() && args[0] == "chip") return run_ues_chip(context, args);
-    std::vector<std::string> words;
-    UesForm form = UesForm::hex;
-    for (const std::string& a : args) {
-        if (a == "--ascii")
-            form = UesForm::ascii;
-        else
-            words.push_back(a);
+int run_ues_read(CliContext& context, const CommandArgs& args) {
+    std::string reason;
+    const UesFileRead read =
+        read_file_ues_path(args.operand(0), args.has("--ascii") ? UesForm::ascii : UesForm::hex, &reason);
+    if (!read.text.empty()) context.out << read.text << "\n";
+    if (read.result != result::kOk) {
+        if (!reason.empty()) context.err << "torvex-cli: " << reason << "\n";
+        print_result(context.err, read.result);
+        return kExitFailed;
     }
-    if (words.size() == 2 && words[0] == "read") {
-        std::string reason;
-        const UesFileRead read = read_file_ues_path(words[1], form, &reason);
-        if (!read.text.empty()) context.out << read.text << "\n";
-        if (read.result != result::kOk) {
-            if (!reason.empty()) context.err << "torvex-cli: " << reason << "\n";
-            print_result(context.err, read.result);
-            return kExitFailed;
-        }
-        return kExitOk;
-    }
-    if (words.size() == 3 && words[0] == "write") return write_ues(context, words[1], words[2], form);
-    context.err << kUsage;
-    return kExitUsage;
+    return kExitOk;
+}
+
+int run_ues_write(CliContext& context, const CommandArgs& args) {
+    return write_ues(context, args.operand(0), args.operand(1), args.has("--ascii") ? UesForm::ascii : UesForm::hex);
 }
 
 }  // namespace torvex::cli

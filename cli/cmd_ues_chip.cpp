@@ -14,26 +14,21 @@ namespace torvex::cli {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: torvex-cli ues chip --pos P [--ascii]\n";
 constexpr std::size_t kUesTextRoom = 134;  // the UES windows' text buffer
 
 }  // namespace
 
-int run_ues_chip(CliContext& context, std::span<const std::string> args) {
-    const PositionArgs parsed = parse_position_args(args);
-    if (!parsed.error.empty() || !parsed.position || parsed.words.size() != 1 || parsed.words[0] != "chip") {
-        return refuse_usage(context, parsed, kUsage);
-    }
+int run_ues_chip(CliContext& context, const CommandArgs& args) {
     if (const auto stop = check_file_plan(context, FilePlan().board(context))) return *stop;
     auto session = EngineSession::open(context);
     if (!session) return session.error();
     Engine& engine = (*session)->engine();
     const auto outputs = install_device_operations(engine);
-    const int position = *parsed.position;
+    const int position = static_cast<int>(*args.number("--pos"));
     if (scan_for_position(engine, position) != result::kOk) return (*session)->finish(kExitFailed);
 
     EngineContext& c = engine.context();
-    c.ues_hex = parsed.ascii ? 0 : 1;
+    c.ues_hex = args.has("--ascii") ? 0 : 1;
     std::vector<char> text(kUesTextRoom, '\0');
     const EngineResult r =
         engine.run_operation(static_cast<std::int16_t>(position), EngineOp::read_chip_ues, std::nullopt, text);

@@ -1,25 +1,22 @@
-// torvex-cli's help texts: the whole usage, one command's usage with its example, and the one line an
-// unknown command gets (with the nearest command names).
+// torvex-cli's help texts, made from the command table: the whole usage, one command's usage with its
+// options and example, and a form's synopsis.
 #pragma once
 
 #include <iosfwd>
 #include <string>
-#include <string_view>
 
 #include "cli/cli_command.h"
 
 namespace torvex::cli {
 
-// The command of that name, or nullptr.
-const CliCommand* find_command(std::string_view name);
-
 // Every global option, every command, the exit statuses.
 void print_usage(std::ostream& out);
 
-// "usage: torvex-cli NAME USAGE", its summary, one example, where the global options are listed.
+// "usage: torvex-cli NAME FORM" for each form, its summary, its options, one example.
 void print_command_help(std::ostream& out, const CliCommand& command);
 
-// "unknown command 'NAME'" and, where some are near, "; did you mean 'a' or 'b'?".
-std::string unknown_command_line(std::string_view name);
+// "info FILE | new --device MODEL [--seed N] -o FILE": the command's forms, those that differ only in
+// their names joined ("checksum|erase --pos P").
+std::string command_synopsis(const CliCommand& command);
 
 }  // namespace torvex::cli

@@ -8,8 +8,8 @@
 
 namespace torvex::cli {
 
-int run_ports(CliContext& context, std::span<const std::string> args);
-int run_scan(CliContext& context, std::span<const std::string> args);
-int run_devices(CliContext& context, std::span<const std::string> args);
+int run_ports(CliContext& context, const CommandArgs& args);
+int run_scan(CliContext& context, const CommandArgs& args);
+int run_devices(CliContext& context, const CommandArgs& args);
 
 }  // namespace torvex::cli

@@ -121,24 +121,20 @@ std::optional<int> refuse_invalid_operations(CliContext& context, const std::str
     return std::nullopt;
 }
 
-int run_on_setup_file(CliContext& context, std::span<const std::string> args, std::string_view name,
+int run_on_setup_file(CliContext& context, const std::string& setup_file, std::string_view name,
                       bool (*command)(shell::ShellSession&)) {
-    if (args.size() != 1) {
-        context.err << "usage: torvex-cli " << name << " SETUP.dld\n";
-        return kExitUsage;
-    }
     // A row whose operation the file does not name would run Program & Verify in its place: refused here,
     // before the board is touched. (The desktop grid shows the substitution before anything runs.)
-    if (const auto refused = refuse_invalid_operations(context, args[0])) return *refused;
+    if (const auto refused = refuse_invalid_operations(context, setup_file)) return *refused;
     const SetupUse use = name == "run" ? SetupUse::run : SetupUse::check;
-    if (const auto stop = check_file_plan(context, FilePlan().board(context).device_list().setup(args[0], use)))
+    if (const auto stop = check_file_plan(context, FilePlan().board(context).device_list().setup(setup_file, use)))
         return *stop;
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
-    if (!shell) return end_setup_command(context, nullptr, status, {std::string(name), args[0]});
+    if (!shell) return end_setup_command(context, nullptr, status, {std::string(name), setup_file});
     if (name == "run") shell->changes_devices();
-    if (!shell->open_setup(args[0]))
-        return end_setup_command(context, shell.get(), kExitFailed, {std::string(name), args[0]});
+    if (!shell->open_setup(setup_file))
+        return end_setup_command(context, shell.get(), kExitFailed, {std::string(name), setup_file});
     bool ok = command(shell->session());
     if (ok && shell->session().log_failed()) {
         // The work was done, but the record of it is not there: not a success.
@@ -147,8 +143,8 @@ int run_on_setup_file(CliContext& context, std::span<const std::string> args, st
     }
     std::string note;
     if (shell->session().setup().modified)
-        note = "note: a row's file name was changed; " + args[0] + " is left as it was\n";
-    return end_setup_command(context, shell.get(), ok ? kExitOk : kExitFailed, {std::string(name), args[0], note});
+        note = "note: a row's file name was changed; " + setup_file + " is left as it was\n";
+    return end_setup_command(context, shell.get(), ok ? kExitOk : kExitFailed, {std::string(name), setup_file, note});
 }
 
 int end_setup_command(CliContext& context, ConsoleShell* shell, int status, const SetupCommandEnd& end) {

@@ -114,9 +114,9 @@ const shell::DeviceList& every_known_device();
 // command must not run; nullopt when it may.
 std::optional<int> refuse_invalid_operations(CliContext& context, const std::string& path);
 
-// check and run: `args` is one setup file; it is opened as File Open does, `command` runs on it, the rows
-// are printed; exit status 0 exactly when the command's outcome is successful.
-int run_on_setup_file(CliContext& context, std::span<const std::string> args, std::string_view name,
+// check and run: the setup file is opened as File Open does, `command` runs on it, the rows are printed;
+// exit status 0 exactly when the command's outcome is successful.
+int run_on_setup_file(CliContext& context, const std::string& setup_file, std::string_view name,
                       bool (*command)(shell::ShellSession&));
 
 struct SetupCommandEnd {
@@ -130,11 +130,16 @@ struct SetupCommandEnd {
 // session could not be opened (`status` says why). Returns the exit status.
 int end_setup_command(CliContext& context, ConsoleShell* shell, int status, const SetupCommandEnd& end);
 
-int run_scan_board(CliContext& context, std::span<const std::string> args);
-int run_check(CliContext& context, std::span<const std::string> args);
-int run_run(CliContext& context, std::span<const std::string> args);
-int run_sdn(CliContext& context, std::span<const std::string> args);
-int run_stream(CliContext& context, std::span<const std::string> args);
-int run_setup(CliContext& context, std::span<const std::string> args);
+int run_scan_board(CliContext& context, const CommandArgs& args);
+int run_check(CliContext& context, const CommandArgs& args);
+int run_run(CliContext& context, const CommandArgs& args);
+int run_sdn_encode(CliContext& context, const CommandArgs& args);
+int run_sdn_decode(CliContext& context, const CommandArgs& args);
+int run_stream_build(CliContext& context, const CommandArgs& args);
+int run_stream_run(CliContext& context, const CommandArgs& args);
+int run_stream_verify(CliContext& context, const CommandArgs& args);
+int run_stream_info(CliContext& context, const CommandArgs& args);
+int run_setup_show(CliContext& context, const CommandArgs& args);
+int run_setup_set(CliContext& context, const CommandArgs& args);
 
 }  // namespace torvex::cli

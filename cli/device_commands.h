@@ -8,8 +8,9 @@
 
 namespace torvex::cli {
 
-int run_op(CliContext& context, std::span<const std::string> args);
-// "ues chip --pos P [--ascii]": `args` are the words after "ues".
-int run_ues_chip(CliContext& context, std::span<const std::string> args);
+// op program|verify|readback|checkfile|checksum|erase: the form names the operation.
+int run_op(CliContext& context, const CommandArgs& args);
+// ues chip --pos P [--ascii]
+int run_ues_chip(CliContext& context, const CommandArgs& args);
 
 }  // namespace torvex::cli

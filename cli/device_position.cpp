@@ -1,7 +1,6 @@
-// The --pos option of the device commands and the scan before them.
+// The scan before the device commands.
 #include "cli/device_position.h"
 
-#include <charconv>
 #include <ostream>
 
 #include "cli/failure_notes.h"
@@ -9,38 +8,6 @@
 #include "engine/result_text.h"
 
 namespace torvex::cli {
-
-PositionArgs parse_position_args(std::span<const std::string> args) {
-    PositionArgs parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--ascii") {
-            parsed.ascii = true;
-        } else if (a == "--pos") {
-            if (i + 1 >= args.size()) {
-                parsed.error = "--pos needs a chain position";
-                return parsed;
-            }
-            const std::string& text = args[++i];
-            int value = 0;
-            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxChainLength) {
-                parsed.error = "--pos takes a chain position from 1 to 60, not \"" + text + "\"";
-                return parsed;
-            }
-            parsed.position = value;
-        } else {
-            parsed.words.push_back(a);
-        }
-    }
-    return parsed;
-}
-
-int refuse_usage(CliContext& context, const PositionArgs& parsed, std::string_view usage) {
-    if (!parsed.error.empty()) context.err << "torvex-cli: " << parsed.error << "\n";
-    context.err << usage;
-    return kExitUsage;
-}
 
 EngineResult select_cable_port(Engine& engine) {
     engine.find_cable_port();

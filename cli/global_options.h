@@ -1,24 +1,24 @@
-// The command line: global options before the command, then the command's name and its arguments.
+// The global options: their table (--port, --trace, --yes, ...), and what a value of each does to
+// GlobalOptions. They may stand before the command or among its arguments.
 #pragma once
 
 #include <expected>
 #include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "cli/cli_command.h"
 
 namespace torvex::cli {
 
-struct CommandLine {
-    GlobalOptions options;
-    bool help = false;
-    bool version = false;
-    std::string command;            // empty with --help / --version alone
-    std::vector<std::string> args;  // everything after the command, as given
-};
+// Every global option, in the order the usage lists them; --help and --version included.
+std::span<const OptionSpec> global_option_specs();
 
-// `args` without the program name. The error is one line saying what is wrong (exit status 2).
-std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string> args);
+// The global option `name` with `value` ("" for a flag) applied to `options`; the error is one line.
+std::expected<void, std::string> apply_global_option(GlobalOptions& options, std::string_view name,
+                                                     const std::string& value);
+
+// What the options say together, checked once all are given (--verbose means "--trace -").
+std::expected<void, std::string> finish_global_options(GlobalOptions& options);
 
 }  // namespace torvex::cli

@@ -8,7 +8,9 @@
 
 namespace torvex::cli {
 
-int run_jedec(CliContext& context, std::span<const std::string> args);
-int run_ues(CliContext& context, std::span<const std::string> args);
+int run_jedec_info(CliContext& context, const CommandArgs& args);
+int run_jedec_new(CliContext& context, const CommandArgs& args);
+int run_ues_read(CliContext& context, const CommandArgs& args);
+int run_ues_write(CliContext& context, const CommandArgs& args);
 
 }  // namespace torvex::cli

@@ -8,8 +8,9 @@
 
 namespace torvex::cli {
 
-int run_svf(CliContext& context, std::span<const std::string> args);
+int run_svf_play(CliContext& context, const CommandArgs& args);
+int run_svf_info(CliContext& context, const CommandArgs& args);
 // svf export SETUP.dld -o FILE.svf (cmd_svf_export.cpp).
-int run_svf_export(CliContext& context, std::span<const std::string> args);
+int run_svf_export(CliContext& context, const CommandArgs& args);
 
 }  // namespace torvex::cli

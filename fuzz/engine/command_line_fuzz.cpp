@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/global_options.h"
+#include "cli/option_parser.h"
 #include "connect/port_choice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto line = torvex::cli::parse_command_line(args);
     if (line && line->options.port && !torvex::connect::parse_port_spec(*line->options.port)) __builtin_trap();
-    if (!line && (line.error().empty() || line.error().find('\n') != std::string::npos)) __builtin_trap();
+    if (!line && (line.error().text.empty() || line.error().text.find('\n') != std::string::npos)) __builtin_trap();
     for (const auto& arg : args) {
         const auto spec = torvex::connect::parse_port_spec(arg);
         if (spec && spec->kind == torvex::connect::PortKind::sim && spec->argument.empty()) __builtin_trap();

@@ -73,11 +73,14 @@ struct Refused {
 
 TEST_F(AteCli, OptionsItCannotUseExitTwoWithTheReasonAndWriteNothing) {
     const std::vector<Refused> cases = {
-        {{"--tester", "hp9999", "--source", "chain.isp", "--out", "v/B"}, "unknown tester 'hp9999'"},
-        {{"--source", "chain.isp", "--out", "v/B"}, "which tester? (--tester)"},
-        {{"--tester", "zanpattern", "--out", "v/B"}, "--source and --out are needed"},
-        {{"--tester", "zanpattern", "--source", "chain.isp"}, "--source and --out are needed"},
-        {{"--tester", "zanpattern", "--source", "chain.isp", "--out", "v/B", "--max"}, "'--max' needs a value"},
+        {{"--tester", "hp9999", "--source", "chain.isp", "--out", "v/B"},
+         "--tester takes zanpattern, hp3070, hp3065, genrad, tera1800, teral200, not 'hp9999'"},
+        {{"--tester", "hp307", "--source", "chain.isp", "--out", "v/B"}, "did you mean 'hp3070'?"},
+        {{"--source", "chain.isp", "--out", "v/B"}, "--tester TESTER is missing"},
+        {{"--tester", "zanpattern", "--out", "v/B"}, "--source FILE.isp is missing"},
+        {{"--tester", "zanpattern", "--source", "chain.isp"}, "--out BASE is missing"},
+        {{"--tester", "zanpattern", "--source", "chain.isp", "--out", "v/B", "--max"},
+         "option --max needs a value (N)"},
         {{"--tester", "zanpattern", "--source", "chain.isp", "--out", "v/B", "--max", "many"}, "--max wants a whole"},
         {{"--tester", "zanpattern", "--source", "chain.isp", "--out", "v/B", "--max", "-5"}, "--max wants a whole"},
         {{"--tester", "zanpattern", "--source", "chain.isp", "--out", "v/B", "--max", "12x"}, "--max wants a whole"},

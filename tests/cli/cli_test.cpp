@@ -28,7 +28,8 @@ TEST_F(Cli, UsageErrorsExitTwo) {
         const Run r = run(c.args);
         EXPECT_EQ(r.status, kExitUsage) << c.says;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("usage: torvex-cli [GLOBAL OPTIONS] COMMAND [ARGS]"), std::string::npos) << c.says;
+        EXPECT_TRUE(r.err.ends_with("\nsee 'torvex-cli --help'\n")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
         EXPECT_EQ(r.out, "") << c.says;
     }
     const Run bad_environment = run({"ports"}, "parallel");

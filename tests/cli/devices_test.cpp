@@ -44,7 +44,7 @@ TEST_F(Cli, DevicesJsonHoldsEveryModelWithItsKeys) {
     EXPECT_EQ(run({"--json", "devices"}).out, r.out);
     const Run refused = run({"sdn", "decode", "x", "--json"});
     EXPECT_EQ(refused.status, kExitUsage);
-    EXPECT_EQ(refused.err, "torvex-cli: sdn has no --json output\n");
+    EXPECT_EQ(refused.err, "torvex-cli: sdn has no --json output\nsee 'torvex-cli --help'\n");
 }
 
 TEST_F(Cli, MistypedModelNamesGetTheNearestNames) {
@@ -54,7 +54,8 @@ TEST_F(Cli, MistypedModelNamesGetTheNearestNames) {
     };
     const Case cases[] = {
         {{"jedec", "new", "--device", "zanWXS7", "-o", (dir_ / "x.jed").string()},
-         "no device 'zanWXS7' in the device table; did you mean 'zanWXS07'?"},
+         "--device: unknown device model 'zanWXS7'; did you mean 'zanWXS07'?"},
+        {{"jedec", "new", "--device", "KMR4210", "-o", (dir_ / "x.jed").string()}, "did you mean 'zanKMR4210' or"},
         {{"board", "new", "--chain", "4210,4211", "-o", (dir_ / "x.board").string()},
          "unknown device model '4211'; did you mean '4210'?"},
         {{"--port", "sim:" + file("typo.board", "port LPT1\ncable looped\npower on\ndevice zanKMR5111\n"), "scan"},

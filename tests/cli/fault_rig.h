@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "catalog/device_table.h"
+#include "cli/cli_app.h"
 #include "cli/cli_command.h"
-#include "cli/device_commands.h"
 #include "jedec/random_map.h"
 #include "sim/simulated_board.h"
 #include "tests/device/device_rig.h"
@@ -110,14 +110,12 @@ public:
     OpOutcome run(SweepOp op, const sim::BoardDescription& board) {
         const std::string board_path = write_board(board);
         std::ostringstream out, err;
-        cli::CliContext context{.options = {.port = "sim:" + board_path, .trace_file = {}, .answer = {}},
-                                .out = out,
-                                .err = err,
-                                .out_is_terminal = false,
-                                .executable = {},
-                                .port_environment = {}};
+        cli::CliContext context{
+            .options = {}, .out = out, .err = err, .out_is_terminal = false, .executable = {}, .port_environment = {}};
         OpOutcome o;
-        o.status = cli::run_op(context, op_args(op));
+        std::vector<std::string> args = op_args(op);
+        args.insert(args.begin(), {"--port", "sim:" + board_path, "op"});
+        o.status = cli::run_cli(args, context);
         o.out = out.str();
         o.err = err.str();
         collect(o);

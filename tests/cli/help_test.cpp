@@ -45,18 +45,18 @@ TEST_F(Cli, UnknownCommandGetsOneLineWithTheNearestNames) {
         const char* line;
     };
     const Case cases[] = {
-        {{"sacn"}, "torvex-cli: unknown command 'sacn'; did you mean 'scan'? (torvex-cli --help lists them)\n"},
+        {{"sacn"}, "torvex-cli: unknown command 'sacn'; did you mean 'scan'?\nsee 'torvex-cli --help'\n"},
         {{"chek", "x.dld"}, "unknown command 'chek'; did you mean 'check'?"},
         {{"help", "stram"}, "unknown command 'stram'; did you mean 'stream'?"},
         {{"prts", "--help"}, "unknown command 'prts'; did you mean 'ports'?"},
         {{"scan-bord"}, "did you mean 'scan-board'"},
-        {{"frobnicate"}, "unknown command 'frobnicate' (torvex-cli --help lists them)\n"},
+        {{"frobnicate"}, "unknown command 'frobnicate'\nsee 'torvex-cli --help'\n"},
     };
     for (const Case& c : cases) {
         const Run r = run(c.args);
         EXPECT_EQ(r.status, kExitUsage) << c.line;
         EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(run({"help", "scan", "run"}).status, kExitUsage);
@@ -79,7 +79,7 @@ TEST_F(Cli, GlobalOptionsAreAcceptedAfterTheCommand) {
     // After "--" the arguments go to the command as they are.
     const Run ended = run({"scan", "--port", board("demo.board"), "--", "--yes"});
     EXPECT_EQ(ended.status, kExitUsage);
-    EXPECT_NE(ended.err.find("scan takes no arguments"), std::string::npos) << ended.err;
+    EXPECT_NE(ended.err.find("scan: unexpected argument '--yes'"), std::string::npos) << ended.err;
 }
 
 // The example each command's help shows is a command line that works: run from a copy of the examples,

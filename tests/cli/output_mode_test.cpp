@@ -149,7 +149,7 @@ TEST_F(OutputMode, JsonFormsAreRefusedWhereACommandHasNone) {
     const Output r = run({"jedec", "new", "--device", "4210", "-o", "x.jed", "--json"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "torvex-cli: jedec new has no --json output\n");
+    EXPECT_EQ(r.err, "torvex-cli: jedec new has no --json output\nsee 'torvex-cli --help'\n");
     EXPECT_FALSE(fs::exists(dir_.path() / "x.jed"));
 }
 

@@ -1,11 +1,12 @@
 // torvex-cli op and ues chip on simulated board files: the board keeps what one command programmed for
 // the next, results come with their texts and exit statuses, and malformed commands do nothing.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <regex>
 #include <sstream>
 
-#include "cli/device_commands.h"
+#include "cli/cli_app.h"
 #include "jedec/random_map.h"
 #include "tests/device/device_rig.h"
 #include "tests/device/jedec_check.h"
@@ -28,14 +29,12 @@ protected:
         ASSERT_TRUE(sim::save_board_file(board, board_path).has_value());
     }
 
-    Outcome run(int (*command)(cli::CliContext&, std::span<const std::string>), std::vector<std::string> args,
-                bool terminal = false) {
+    // torvex-cli --yes --port sim:BOARD COMMAND ARGS in this process.
+    Outcome run(std::string command, std::vector<std::string> args, bool terminal = false) {
         std::ostringstream out, err;
-        cli::CliContext context{.options = {.port = "sim:" + board_path, .answer = true},
-                                .out = out,
-                                .err = err,
-                                .out_is_terminal = terminal};
-        const int status = command(context, args);
+        cli::CliContext context{.options = {}, .out = out, .err = err, .out_is_terminal = terminal};
+        args.insert(args.begin(), {"--yes", "--port", "sim:" + board_path, std::move(command)});
+        const int status = cli::run_cli(args, context);
         return {status, out.str(), err.str()};
     }
 
@@ -53,30 +52,30 @@ TEST_F(DeviceCliTest, ProgramThenVerifyChecksumReadBackAndChipUesAcrossRuns) {
         write_fuse_file(file, device, fuses, true, 0);
         const CheckedJedec src = check_jedec(read_whole(file));
 
-        const Outcome programmed = run(cli::run_op, {"program", "--pos", "2", file});
+        const Outcome programmed = run("op", {"program", "--pos", "2", file});
         EXPECT_EQ(programmed.status, cli::kExitOk) << programmed.err;
         EXPECT_NE(programmed.out.find("Operation is done. No error."), std::string::npos) << programmed.out;
-        EXPECT_EQ(run(cli::run_op, {"verify", "--pos", "2", file}).status, cli::kExitOk);
-        EXPECT_EQ(run(cli::run_op, {"verify", "--pos", "1", file}).status, cli::kExitFailed);  // a zanKMR4220
+        EXPECT_EQ(run("op", {"verify", "--pos", "2", file}).status, cli::kExitOk);
+        EXPECT_EQ(run("op", {"verify", "--pos", "1", file}).status, cli::kExitFailed);  // a zanKMR4220
 
         char sum[16];
         std::snprintf(sum, sizeof sum, "checksum %04x", src.c_computed);
-        const Outcome checksum = run(cli::run_op, {"checksum", "--pos", "2"});
+        const Outcome checksum = run("op", {"checksum", "--pos", "2"});
         EXPECT_EQ(checksum.status, cli::kExitOk);
         EXPECT_NE(checksum.out.find(sum), std::string::npos) << checksum.out;
 
         const std::string saved = dir.file("r.jed");
-        EXPECT_EQ(run(cli::run_op, {"readback", "--pos", "2", saved}).status, cli::kExitOk);
+        EXPECT_EQ(run("op", {"readback", "--pos", "2", saved}).status, cli::kExitOk);
         const CheckedJedec back = check_jedec(read_whole(saved));
         EXPECT_EQ(back.c_stated, std::optional<std::uint32_t>(src.c_computed));
         EXPECT_EQ(back.transmission_stated, back.transmission_computed);
 
-        const Outcome ues = run(cli::run_ues_chip, {"chip", "--pos", "2"});
+        const Outcome ues = run("ues", {"chip", "--pos", "2"});
         EXPECT_EQ(ues.status, cli::kExitOk);
         EXPECT_EQ(ues.out, "2  zanKMR4210  FF000000000000000000\n") << (jtag ? "JTAG" : "ISP");
 
-        EXPECT_EQ(run(cli::run_op, {"erase", "--pos", "2"}).status, cli::kExitOk);
-        const Outcome erased = run(cli::run_op, {"verify", "--pos", "2", file});
+        EXPECT_EQ(run("op", {"erase", "--pos", "2"}).status, cli::kExitOk);
+        const Outcome erased = run("op", {"verify", "--pos", "2", file});
         EXPECT_EQ(erased.status, cli::kExitFailed);
         EXPECT_NE(erased.out.find("Unsuccessful program verification."), std::string::npos);
     }
@@ -89,11 +88,11 @@ TEST_F(DeviceCliTest, ProgressLineOnlyOnATerminal) {
     const DeviceEntry& device = device_row(1);
     const std::string file = dir.file("p.jed");
     write_fuse_file(file, device, random_fuse_map(device, 4), false, 0);
-    const Outcome plain = run(cli::run_op, {"program", "--pos", "2", file});
+    const Outcome plain = run("op", {"program", "--pos", "2", file});
     ASSERT_EQ(plain.status, cli::kExitOk) << plain.out;
     EXPECT_EQ(plain.out.find_first_of("\r\033"), std::string::npos) << plain.out;
 
-    const Outcome shown = run(cli::run_op, {"program", "--pos", "2", file}, true);
+    const Outcome shown = run("op", {"program", "--pos", "2", file}, true);
     ASSERT_EQ(shown.status, cli::kExitOk) << shown.out;
     // Each walk counts its own share: row r of 96 is reached when (r - 1) / 96 of it is done. The time
     // left follows the board's clock and is taken out before the lines are compared.
@@ -125,10 +124,10 @@ TEST_F(DeviceCliTest, NoUsablePortIsSaidOnce) {
     for (const Case& c : cases) {
         board_path = dir.write("off.board", std::string("port LPT1\noperation isp\ncable looped\npower on\n") +
                                                 c.board_lines + "device zanKMR4210\n");
-        const Outcome op = run(cli::run_op, {"checksum", "--pos", "1"});
+        const Outcome op = run("op", {"checksum", "--pos", "1"});
         EXPECT_EQ(op.status, cli::kExitFailed);
         EXPECT_EQ(op.out, c.text);
-        const Outcome chip = run(cli::run_ues_chip, {"chip", "--pos", "1"});
+        const Outcome chip = run("ues", {"chip", "--pos", "1"});
         EXPECT_EQ(chip.status, cli::kExitFailed);
         EXPECT_EQ(chip.out, c.text);
     }
@@ -142,11 +141,11 @@ TEST_F(DeviceCliTest, SecuredPartIsNotReadBackNorSummed) {
     board_path = dir.file("secured.board");
     ASSERT_TRUE(sim::save_board_file(sim::SimulatedBoard(secured), board_path).has_value());
     const std::string saved = dir.file("r.jed");
-    const Outcome read = run(cli::run_op, {"readback", "--pos", "1", saved});
+    const Outcome read = run("op", {"readback", "--pos", "1", saved});
     EXPECT_EQ(read.status, cli::kExitFailed);
     EXPECT_NE(read.out.find("\tCannot perform Read & Save; security fuse is set.\n"), std::string::npos) << read.out;
     EXPECT_FALSE(std::filesystem::exists(saved));
-    const Outcome sum = run(cli::run_op, {"checksum", "--pos", "1"});
+    const Outcome sum = run("op", {"checksum", "--pos", "1"});
     EXPECT_EQ(sum.status, cli::kExitFailed);
     EXPECT_NE(sum.out.find("\tCannot perform Checksum; security fuse is set.\n"), std::string::npos) << sum.out;
     EXPECT_EQ(sum.out.find("checksum "), std::string::npos) << sum.out;
@@ -171,7 +170,7 @@ TEST_F(DeviceCliTest, KnownCausesAreNamedUnderTheText) {
     for (const Case& c : cases) {
         board_path = dir.write("four.board", std::string("port LPT1\ncable looped\npower on\n") + c.board_line +
                                                  "device 4210\ndevice 5110\ndevice 26M08\ndevice WXS07\n");
-        const Outcome o = run(cli::run_op, {"checksum", "--pos", c.position});
+        const Outcome o = run("op", {"checksum", "--pos", c.position});
         EXPECT_EQ(o.status, *c.note ? cli::kExitFailed : cli::kExitOk) << c.board_line;
         EXPECT_NE(o.out.find(c.text), std::string::npos) << o.out;
         EXPECT_NE(o.out.find(c.note), std::string::npos) << o.out;
@@ -187,14 +186,14 @@ TEST_F(DeviceCliTest, VerifyFailureNamesTheFirstDifference) {
     FuseBuffer fuses = random_fuse_map(device, 8);
     const std::string file = dir.file("p.jed");
     write_fuse_file(file, device, fuses, false, 0);
-    ASSERT_EQ(run(cli::run_op, {"program", "--pos", "2", file}).status, cli::kExitOk);
+    ASSERT_EQ(run("op", {"program", "--pos", "2", file}).status, cli::kExitOk);
     for (std::uint32_t n : {0u, 2000u, 7777u, 15359u}) {
         FuseBuffer changed = fuses;
         changed.set(n, !fuses.get(n));
         changed.set(15359, !fuses.get(15359));  // the last fuse differs too: the first difference is named
         const std::string other = dir.file("q.jed");
         write_fuse_file(other, device, changed, false, 0);
-        const Outcome o = run(cli::run_op, {"verify", "--pos", "2", other});
+        const Outcome o = run("op", {"verify", "--pos", "2", other});
         EXPECT_EQ(o.status, cli::kExitFailed);
         const std::string note =
             "\tThe first difference: array row " + std::to_string(n / 160 + 1) + ", fuse " + std::to_string(n) + ".\n";
@@ -204,12 +203,12 @@ TEST_F(DeviceCliTest, VerifyFailureNamesTheFirstDifference) {
 
 TEST_F(DeviceCliTest, ChipOutsideTheChainIsNamed) {
     make_board(false);
-    const Outcome o = run(cli::run_ues_chip, {"chip", "--pos", "9"});
+    const Outcome o = run("ues", {"chip", "--pos", "9"});
     EXPECT_EQ(o.status, cli::kExitFailed);
     EXPECT_NE(o.err.find("Chip Number  9 Is Not In The Chain!"), std::string::npos) << o.err;
 }
 
-TEST_F(DeviceCliTest, MalformedCommandsAreRefusedWithTheUsage) {
+TEST_F(DeviceCliTest, MalformedCommandsAreRefusedWithWhereTheUsageIs) {
     make_board(false);
     const std::string before = read_whole(board_path);
     const std::vector<std::vector<std::string>> bad = {
@@ -223,11 +222,13 @@ TEST_F(DeviceCliTest, MalformedCommandsAreRefusedWithTheUsage) {
         {"erase", "--pos"},
     };
     for (const auto& args : bad) {
-        const Outcome o = run(cli::run_op, args);
+        const Outcome o = run("op", args);
         EXPECT_EQ(o.status, cli::kExitUsage) << args[0];
-        EXPECT_NE(o.err.find("usage: torvex-cli op"), std::string::npos);
+        // One line saying what is wrong, and where the right form is shown.
+        EXPECT_NE(o.err.find("\nsee 'torvex-cli op --help'\n"), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << o.err;
     }
-    EXPECT_EQ(run(cli::run_ues_chip, {"chip"}).status, cli::kExitUsage);
+    EXPECT_EQ(run("ues", {"chip"}).status, cli::kExitUsage);
     EXPECT_TRUE(read_whole(board_path) == before) << "a refused command touched the board";
 }
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/jedec_commands.h"
+#include "cli/cli_app.h"
 #include "jedec/jedec_files.h"
 #include "jedec_test_files.h"
 
@@ -20,12 +20,13 @@ struct Outcome {
     std::string err;
 };
 
-Outcome run(int (*command)(CliContext&, std::span<const std::string>), std::vector<std::string> args) {
+// torvex-cli COMMAND ARGS in this process; --yes: the files these tests write over are theirs to replace.
+Outcome run(std::string command, std::vector<std::string> args) {
     std::ostringstream out, err;
-    CliContext context{// --yes: the files these tests write over are theirs to replace.
-                       .options = {.answer = true}, .out = out,       .err = err,
-                       .out_is_terminal = false,    .executable = {}, .port_environment = {}};
-    const int status = command(context, args);
+    CliContext context{
+        .options = {}, .out = out, .err = err, .out_is_terminal = false, .executable = {}, .port_environment = {}};
+    args.insert(args.begin(), {"--yes", std::move(command)});
+    const int status = run_cli(args, context);
     return {status, out.str(), err.str()};
 }
 
@@ -38,7 +39,7 @@ using CliFiles = torvex::test::TempDirTest;
 TEST(JedecInfo, RealFilesShowTheirSumsAndWhetherTheyMatch) {
     const std::filesystem::path dir = std::filesystem::path(TORVEX_SHARED_DIR) / "fixtures" / "jedec-real";
     if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no real JEDEC files at " << dir;
-    const Outcome atf = run(run_jedec, {"info", (dir / "atf1502as_prjbureau_template_noC.jed").string()});
+    const Outcome atf = run("jedec", {"info", (dir / "atf1502as_prjbureau_template_noC.jed").string()});
     EXPECT_EQ(atf.status, kExitFailed);
     EXPECT_TRUE(has_line(atf.out, "C: absent")) << atf.out;
     EXPECT_TRUE(has_line(atf.out, "fuse checksum computed: 7086 over 16808 fuses, no C field (taken as 0, differs)"))
@@ -46,7 +47,7 @@ TEST(JedecInfo, RealFilesShowTheirSumsAndWhetherTheyMatch) {
     EXPECT_NE(atf.out.find("transmission checksum: 0000, computed 097C, differs"), std::string::npos) << atf.out;
     EXPECT_NE(atf.out.find("result: -9 File(s) given invalid"), std::string::npos) << atf.out;
 
-    const Outcome xc = run(run_jedec, {"info", (dir / "xc9572xl_RGBtoHDMI_bbc.jed").string()});
+    const Outcome xc = run("jedec", {"info", (dir / "xc9572xl_RGBtoHDMI_bbc.jed").string()});
     EXPECT_EQ(xc.status, kExitOk);
     EXPECT_TRUE(has_line(xc.out, "C: DB75")) << xc.out;
     EXPECT_TRUE(has_line(xc.out, "fuse checksum computed: DB75 over 46656 fuses, matches C")) << xc.out;
@@ -78,9 +79,9 @@ TEST_F(CliFiles, NewWritesAFileInfoAcceptsForEveryFamily) {
     for (const Case& c : cases) {
         std::vector<std::string> args{"new", "-o", path("new.jed")};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const Outcome made = run(run_jedec, args);
+        const Outcome made = run("jedec", args);
         ASSERT_EQ(made.status, kExitOk) << made.err;
-        const Outcome info = run(run_jedec, {"info", path("new.jed")});
+        const Outcome info = run("jedec", {"info", path("new.jed")});
         EXPECT_EQ(info.status, kExitOk) << info.out;
         EXPECT_TRUE(has_line(info.out, std::string("device row in an ISP chain: ") + c.isp_row)) << info.out;
         EXPECT_TRUE(has_line(info.out, std::string("device row in a JTAG chain: ") + c.jtag_row)) << info.out;
@@ -94,7 +95,7 @@ TEST_F(CliFiles, NewWritesAFileInfoAcceptsForEveryFamily) {
 
 TEST_F(CliFiles, SeedsGiveRepeatableMaps) {
     auto map_of = [&](const char* seed) {
-        EXPECT_EQ(run(run_jedec, {"new", "--device", "4210", "--seed", seed, "-o", path("s.jed")}).status, kExitOk);
+        EXPECT_EQ(run("jedec", {"new", "--device", "4210", "--seed", seed, "-o", path("s.jed")}).status, kExitOk);
         return read_jedec_path(path("s.jed"), ChainKind::isp).image.fuses;
     };
     EXPECT_EQ(map_of("5"), map_of("5"));
@@ -102,28 +103,28 @@ TEST_F(CliFiles, SeedsGiveRepeatableMaps) {
 }
 
 TEST_F(CliFiles, UesReadAndWrite) {
-    ASSERT_EQ(run(run_jedec, {"new", "--device", "4210", "--ues", "414243", "-o", path("u.jed")}).status, kExitOk);
-    const Outcome ascii = run(run_ues, {"read", path("u.jed"), "--ascii"});
+    ASSERT_EQ(run("jedec", {"new", "--device", "4210", "--ues", "414243", "-o", path("u.jed")}).status, kExitOk);
+    const Outcome ascii = run("ues", {"read", path("u.jed"), "--ascii"});
     EXPECT_EQ(ascii.status, kExitOk);
     EXPECT_EQ(ascii.out, "ABC.......\n");
     // A shorter text leaves the rest of the UES erased (all ones), and what the file now holds is shown.
-    const Outcome hex = run(run_ues, {"write", path("u.jed"), "12ab"});
+    const Outcome hex = run("ues", {"write", path("u.jed"), "12ab"});
     EXPECT_EQ(hex.status, kExitOk) << hex.err;
     EXPECT_NE(hex.out.find("UES written: 12ABFFFFFFFFFFFFFFFF\n"), std::string::npos) << hex.out;
-    EXPECT_EQ(run(run_ues, {"read", path("u.jed")}).out, "12ABFFFFFFFFFFFFFFFF\n");
-    const Outcome ascii_written = run(run_ues, {"write", "--ascii", path("u.jed"), "Hi"});
+    EXPECT_EQ(run("ues", {"read", path("u.jed")}).out, "12ABFFFFFFFFFFFFFFFF\n");
+    const Outcome ascii_written = run("ues", {"write", "--ascii", path("u.jed"), "Hi"});
     EXPECT_EQ(ascii_written.status, kExitOk);
     EXPECT_NE(ascii_written.out.find("UES written: Hi........\n"), std::string::npos) << ascii_written.out;
-    EXPECT_EQ(run(run_ues, {"read", path("u.jed")}).out, "4869FFFFFFFFFFFFFFFF\n");
-    const Outcome full = run(run_ues, {"write", "--ascii", path("u.jed"), "0123456789"});
+    EXPECT_EQ(run("ues", {"read", path("u.jed")}).out, "4869FFFFFFFFFFFFFFFF\n");
+    const Outcome full = run("ues", {"write", "--ascii", path("u.jed"), "0123456789"});
     EXPECT_EQ(full.status, kExitOk);
-    EXPECT_EQ(run(run_ues, {"read", path("u.jed"), "--ascii"}).out, "0123456789\n");
+    EXPECT_EQ(run("ues", {"read", path("u.jed"), "--ascii"}).out, "0123456789\n");
 }
 
 // Text that cannot be the UES is refused before the file is touched: not hexadecimal, empty, longer than
 // the UES (20 digits or 10 characters for a zanKMR4210), a character that is not printable.
 TEST_F(CliFiles, UesWriteRefusesTextThatIsNotTheUes) {
-    ASSERT_EQ(run(run_jedec, {"new", "--device", "4210", "--ues", "414243", "-o", path("u.jed")}).status, kExitOk);
+    ASSERT_EQ(run("jedec", {"new", "--device", "4210", "--ues", "414243", "-o", path("u.jed")}).status, kExitOk);
     const std::string before = slurp(path("u.jed"));
     struct Case {
         std::vector<std::string> args;
@@ -138,7 +139,7 @@ TEST_F(CliFiles, UesWriteRefusesTextThatIsNotTheUes) {
         {{"write", "--ascii", path("u.jed"), "tab\there"}, "not printable"},
     };
     for (const Case& c : cases) {
-        const Outcome o = run(run_ues, c.args);
+        const Outcome o = run("ues", c.args);
         EXPECT_EQ(o.status, kExitUsage) << c.says;
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
         EXPECT_EQ(slurp(path("u.jed")), before) << c.says;
@@ -147,13 +148,13 @@ TEST_F(CliFiles, UesWriteRefusesTextThatIsNotTheUes) {
 
 TEST_F(CliFiles, FailuresAndUsage) {
     put("note.jed", "not a fuse file\n");
-    const Outcome refused = run(run_ues, {"write", path("note.jed"), "00"});
+    const Outcome refused = run("ues", {"write", path("note.jed"), "00"});
     EXPECT_EQ(refused.status, kExitFailed);
     EXPECT_NE(refused.err.find("invalid"), std::string::npos) << refused.err;
     EXPECT_EQ(slurp(path("note.jed")), "not a fuse file\n");
 
-    EXPECT_EQ(run(run_jedec, {"info", path("missing.jed")}).status, kExitFailed);
-    EXPECT_EQ(run(run_ues, {"read", path("missing.jed")}).status, kExitFailed);
+    EXPECT_EQ(run("jedec", {"info", path("missing.jed")}).status, kExitFailed);
+    EXPECT_EQ(run("ues", {"read", path("missing.jed")}).status, kExitFailed);
     const std::vector<std::vector<std::string>> usage{
         {},
         {"info"},
@@ -164,9 +165,9 @@ TEST_F(CliFiles, FailuresAndUsage) {
         {"new", "--device", "5110QN", "--ues", "123456789", "-o", path("x.jed")},
         {"new", "--device", "4210", "--ues", "12G4", "-o", path("x.jed")},
     };
-    for (const auto& args : usage) EXPECT_EQ(run(run_jedec, args).status, kExitUsage) << args.size();
+    for (const auto& args : usage) EXPECT_EQ(run("jedec", args).status, kExitUsage) << args.size();
     EXPECT_FALSE(std::filesystem::exists(path("x.jed")));
-    EXPECT_EQ(run(run_ues, {"write", path("u.jed")}).status, kExitUsage);
+    EXPECT_EQ(run("ues", {"write", path("u.jed")}).status, kExitUsage);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ TEST_F(SetupCli, RefusalsLeaveTheFileAsItWas) {
         {{"setup", "set", "mine.dld", "--row", "1", "--device", "WXS7"}, 2, "did you mean 'WXS07'?"},
         {{"setup", "set", "mine.dld", "--row", "9", "--op", "V"}, 2, "no row 9 in mine.dld"},
         {{"setup", "set", "mine.dld", "--row", "1", "--op", "VERIFY"}, 2, "unknown operation 'VERIFY'"},
-        {{"setup", "set", "mine.dld", "--op", "V"}, 2, "--row is missing"},
-        {{"setup", "set", "mine.dld", "--row", "x1"}, 2, "--row needs a row number"},
+        {{"setup", "set", "mine.dld", "--op", "V"}, 2, "--row N is missing"},
+        {{"setup", "set", "mine.dld", "--row", "x1"}, 2, "--row takes a whole number, not 'x1'"},
         {{"setup", "show", "missing.dld"}, 1, "missing.dld"},
     };
     for (const Case& c : cases) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/board_commands.h"
+#include "cli/cli_app.h"
 #include "sim/simulated_board.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,7 +20,8 @@ struct CommandRun {
 CommandRun board(std::vector<std::string> args) {
     std::ostringstream out, err;
     CliContext context{GlobalOptions{}, out, err};
-    const int status = run_board(context, args);
+    args.insert(args.begin(), "board");
+    const int status = run_cli(args, context);
     return {status, out.str(), err.str()};
 }
 
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{{"new", "--chain", "4210,,5110", "-o", "OUT"}, kExitUsage, "unknown device model ''"},
                       Refusal{{"new", "--chain", "4210,WXS07", "--jtag", "-o", "OUT"}, kExitUsage, "zanWXS07"},
                       Refusal{{"new", "--chain", "4210"}, kExitUsage, "-o FILE is missing"},
-                      Refusal{{"new", "-o", "OUT"}, kExitUsage, "--chain is missing"},
+                      Refusal{{"new", "-o", "OUT"}, kExitUsage, "--chain M1,M2[,...] is missing"},
                       Refusal{{"paint"}, kExitUsage, "unknown subcommand"},
                       Refusal{{"show", "OUT"}, kExitFailed, "cannot open the board file"}));
 
