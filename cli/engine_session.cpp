@@ -42,6 +42,11 @@ int EngineSession::finish(int status) {
     if (finished_) return status;
     finished_ = true;
     int out = status;
+    // A cable that failed on the way (a network peer gone or lying) fails the command, whatever it read.
+    if (const std::string cable = connection_->engine().cable_problem(); !cable.empty()) {
+        context_.err << "torvex-cli: " << cable << "\n";
+        out = kExitFailed;
+    }
     for (const std::string& problem : connection_->finish()) {
         context_.err << "torvex-cli: " << problem << "\n";
         out = kExitFailed;

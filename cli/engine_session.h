@@ -30,7 +30,8 @@ public:
     void changes_devices() { changes_devices_ = true; }
 
     // Saves the simulated board and completes the trace file. `status` is the command's exit status;
-    // the result is it, or kExitFailed when the board or the trace could not be written. The closing
+    // the result is it, or kExitFailed when the cable failed on the way (its problem is said) or the
+    // board or the trace could not be written. The closing
     // "(simulated board)" line goes with the text results (standard error beside a JSON document).
     int finish(int status);
 

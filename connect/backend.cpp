@@ -31,8 +31,9 @@ public:
           file_(std::move(file)),
           save_back_(save_back),
           lock_(std::move(lock)),
-          read_text_(board_text(*board_)) {}
-    PortIo& port() override { return *board_; }
+          read_text_(board_text(*board_)),
+          cable_(*board_, *board_) {}
+    Cable& cable() override { return cable_; }
     Clock& clock() override { return *board_; }
     bool simulated() const override { return true; }
     std::string description() const override { return "simulated board " + file_.string(); }
@@ -55,13 +56,14 @@ private:
     bool save_back_;
     std::optional<files::FileLock> lock_;  // held from the reading to the end of the run
     std::string read_text_;
+    ImmediateCable cable_;
 };
 
 class HardwareBackend final : public Backend {
 public:
     HardwareBackend(std::unique_ptr<PortIo> port, std::string description)
-        : port_(std::move(port)), description_(std::move(description)) {}
-    PortIo& port() override { return *port_; }
+        : port_(std::move(port)), description_(std::move(description)), cable_(*port_, clock_) {}
+    Cable& cable() override { return cable_; }
     Clock& clock() override { return clock_; }
     bool simulated() const override { return false; }
     std::string description() const override { return description_; }
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<PortIo> port_;
     SteadyClock clock_;
     std::string description_;
+    ImmediateCable cable_;  // a parallel port executes every access at once
 };
 
 }  // namespace

@@ -42,7 +42,7 @@ std::expected<std::unique_ptr<Connection>, ConnectError> Connection::open(const 
                 ConnectError{ConnectErrorKind::trace_file, "cannot create the trace file: " + trace.error()});
         parts->trace.emplace(std::move(*trace));
     }
-    parts->engine = std::make_unique<Engine>(parts->backend->port(), parts->backend->clock());
+    parts->engine = std::make_unique<Engine>(parts->backend->cable());
     if (parts->trace) parts->engine->set_trace_stream(&parts->trace->out());
     return std::unique_ptr<Connection>(new Connection(std::move(parts), std::move(*choice)));
 }

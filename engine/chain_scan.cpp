@@ -30,31 +30,47 @@ void store(EngineContext& c, int index, int row) {
 // where a status byte that changes (noise on an undriven line) makes the code 255.
 enum class NoiseCheck { off, on };
 
-// Eight bits least significant first, each read before its clock_pulse.
+// Eight bits least significant first, each read before its clock_pulse. With the noise check each bit
+// is read three times before its clock and the bit's clock flushes them (a cable that sees SDO only as
+// the answer to a clock needs it); a noisy bit ends the code there.
 std::uint8_t read_isp_code(Signals& s, NoiseCheck noise) {
     std::uint8_t code = 0;
-    for (int b = 0; b < kIspCodeBits; ++b) {
-        if (noise == NoiseCheck::on) {
-            const std::uint8_t before = s.status();
-            const bool one = s.sdo();
-            const std::uint8_t after = s.status();
-            if (before != after) return 0xFF;
-            if (one) code |= static_cast<std::uint8_t>(1u << b);
-        } else if (s.sdo()) {
-            code |= static_cast<std::uint8_t>(1u << b);
+    if (noise == NoiseCheck::on) {
+        for (int b = 0; b < kIspCodeBits; ++b) {
+            const std::size_t before = s.sample();
+            s.sample();
+            s.sample();
+            clock_pulse(s);
+            const auto answers = s.flush();
+            if (answers[before] != answers[before + 2]) return 0xFF;
+            if (Signals::level(answers, before + 1)) code |= static_cast<std::uint8_t>(1u << b);
         }
+        return code;
+    }
+    const std::size_t first = s.sample();
+    clock_pulse(s);
+    for (int b = 1; b < kIspCodeBits; ++b) {
+        s.sample();
         clock_pulse(s);
     }
+    const auto answers = s.flush();
+    for (int b = 0; b < kIspCodeBits; ++b)
+        if (Signals::level(answers, first + static_cast<std::size_t>(b))) code |= static_cast<std::uint8_t>(1u << b);
     return code;
 }
 
 // Eight bits least significant first, each followed by clock_1 (ones shifted in behind them).
 std::uint8_t read_code_pushing_ones(Signals& s) {
     std::uint8_t code = 0;
-    for (int b = 0; b < kIspCodeBits; ++b) {
-        if (s.sdo()) code |= static_cast<std::uint8_t>(1u << b);
+    const std::size_t first = s.sample();
+    clock_1(s);
+    for (int b = 1; b < kIspCodeBits; ++b) {
+        s.sample();
         clock_1(s);
     }
+    const auto answers = s.flush();
+    for (int b = 0; b < kIspCodeBits; ++b)
+        if (Signals::level(answers, first + static_cast<std::size_t>(b))) code |= static_cast<std::uint8_t>(1u << b);
     return code;
 }
 
@@ -167,13 +183,17 @@ struct LevelsSeen {
 };
 void shift_zeros_then_ones(Signals& s, LevelsSeen& seen) {
     for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t first = s.sample();
         for (int b = 0; b < kProbeBits; ++b) {
-            (s.sdo() ? seen.high : seen.low) = true;
+            if (b > 0) s.sample();
             if (pass == 0)
                 clock_0(s);
             else
                 clock_1(s);
         }
+        const auto answers = s.flush();
+        for (int b = 0; b < kProbeBits; ++b)
+            (Signals::level(answers, first + static_cast<std::size_t>(b)) ? seen.high : seen.low) = true;
     }
 }
 
@@ -223,13 +243,25 @@ EngineResult get_jtagchain_elements(ChainDriver& d) {
 
     for (;;) {
         std::uint32_t value = 0;
-        if (s.sdo()) {
-            // An IDCODE register; its first bit (always 1) is what SDO shows now.
-            for (int b = 0; b < kJtagIdBits; ++b) {
-                if (s.sdo()) value |= 1u << b;
+        // The first bit tells an IDCODE register (its bit 0 is always 1) from a bypass bit; either way a
+        // clock with TDI high follows it, so it is flushed with that clock.
+        const std::size_t at = s.sample();
+        s.sample();
+        clock_1(s);
+        s.out(kTdiHigh);
+        const auto first = s.flush();
+        if (Signals::level(first, at)) {
+            if (Signals::level(first, at + 1)) value = 1;
+            // An IDCODE register: the other 31 bits.
+            const std::size_t rest = s.sample();
+            for (int b = 1; b < kJtagIdBits; ++b) {
+                if (b > 1) s.sample();
                 clock_1(s);
                 s.out(kTdiHigh);
             }
+            const auto answers = s.flush();
+            for (int b = 1; b < kJtagIdBits; ++b)
+                if (Signals::level(answers, rest + static_cast<std::size_t>(b - 1))) value |= 1u << b;
             // A value of 0 would neither count nor end the list: SDO changed with no clock, which no device
             // does. Reading on could go on for ever on such a line.
             if (value == 0) return fail(c, result::kUnrecognizedDevice);
@@ -238,8 +270,6 @@ EngineResult get_jtagchain_elements(ChainDriver& d) {
             if (c.chain_length + 1 > kMaxChainLength) return fail(c, result::kTooManyChips);
             ++c.chain_length;
             store(c, c.chain_length - 1, placeholder);
-            clock_1(s);
-            s.out(kTdiHigh);
         }
         s.out(0x00);
         if (value == kAllOnes32) break;
@@ -261,10 +291,14 @@ EngineResult get_jtagchain_elements(ChainDriver& d) {
         for (int i = 0; i < clocks; ++i) clock_pulse(s);
     }
     bool ones_left = false;
+    const std::size_t tail = s.sample();
     for (int b = 0; b < kJtagIdBits; ++b) {
-        ones_left = s.sdo() || ones_left;
+        if (b > 0) s.sample();
         clock_pulse(s);
     }
+    const auto answers = s.flush();
+    for (int b = 0; b < kJtagIdBits; ++b)
+        ones_left = Signals::level(answers, tail + static_cast<std::size_t>(b)) || ones_left;
     if (ones_left) return fail(c, result::kUnrecognizedDevice);
 
     if (c.chain_length == 1) c.current_position = 1;

@@ -22,6 +22,8 @@ bool is_operation(int op, EngineOp named) {
 
 Engine::Engine(PortIo& port, Clock& clock) : chain_(port, clock, context_, trace_) {}
 
+Engine::Engine(Cable& cable) : chain_(cable, context_, trace_) {}
+
 void Engine::install_operation(EngineOp op, OperationHandler handler) {
     const int slot = static_cast<int>(op);
     if (slot >= 0 && slot < kOperationSlots) handlers_[static_cast<std::size_t>(slot)] = std::move(handler);
@@ -40,7 +42,10 @@ EngineResult Engine::dl_win_down(std::uint16_t status_port, std::uint16_t data_p
     // requested while the operation walks an array ends it between two rows (engine/stop_request.h).
     interrupted_at_.reset();
     try {
-        return call_operation(status_port, data_port, position, op, file_name, ues_text);
+        const EngineResult r = call_operation(status_port, data_port, position, op, file_name, ues_text);
+        chain_.signals().flush();
+        // What a cable that failed on the way answered is no board's answer.
+        return chain_.cable.failed() ? result::kNoCable : r;
     } catch (const std::bad_alloc&) {
         return result::kOutOfMemory;
     } catch (const OperationInterrupted& stop) {
@@ -143,18 +148,24 @@ EngineResult Engine::run_operation(std::int16_t position, EngineOp op, std::opti
 void Engine::release() {
     move_to_idle();
     signals().out(kDataReleaseValue);
+    signals().flush();
 }
 
 void Engine::move_to_idle() {
     torvex::move_to_idle(chain_);
+    signals().flush();
 }
 
 EngineResult Engine::drive_lines(const std::function<EngineResult(ChainDriver&)>& player) {
-    return player(chain_);
+    const EngineResult r = player(chain_);
+    chain_.signals().flush();
+    return chain_.cable.failed() ? result::kNoCable : r;
 }
 
 EngineResult Engine::status_security_fuse() {
-    return torvex::status_security_fuse(chain_);
+    const EngineResult r = torvex::status_security_fuse(chain_);
+    signals().flush();
+    return chain_.cable.failed() ? result::kNoCable : r;
 }
 
 void Engine::select_lpt_port(int n) {
@@ -209,11 +220,17 @@ bool Engine::check_power() {
 }
 
 EngineResult Engine::get_daisychain_elements(std::int16_t) {
-    return torvex::get_daisychain_elements(chain_);
+    const EngineResult r = torvex::get_daisychain_elements(chain_);
+    signals().flush();
+    if (!chain_.cable.failed()) return r;
+    context_.chain_length = 0;
+    return result::kNoCable;
 }
 
 std::optional<int> Engine::sdo_stuck_level() {
-    return torvex::sdo_stuck_level(chain_);
+    const std::optional<int> level = torvex::sdo_stuck_level(chain_);
+    signals().flush();
+    return chain_.cable.failed() ? std::nullopt : level;
 }
 
 }  // namespace torvex

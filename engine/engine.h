@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,10 +53,17 @@ using OperationHandler = std::function<EngineResult(OperationCall&)>;
 
 class Engine {
 public:
-    // `port` and `clock` must outlive the engine. Messages and progress go nowhere until sinks are set.
+    // `port` and `clock` must outlive the engine: a byte port that executes at once. Messages and progress
+    // go nowhere until sinks are set.
     Engine(PortIo& port, Clock& clock);
+    // A cable that queues (port/cable.h); it must outlive the engine.
+    explicit Engine(Cable& cable);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
+
+    // What made the cable fail (empty while it works). Once it failed, every operation fails: dl_win_down
+    // and the scan answer -5, whatever the devices seemed to say.
+    std::string cable_problem() const { return chain_.cable.problem(); }
 
     EngineContext& context() { return context_; }
     const EngineContext& context() const { return context_; }
@@ -92,7 +100,7 @@ public:
     // chain, on to Run-Test/Idle.
     void move_to_idle();
     // Hands the chain driver of the selected port to `player`, for files made elsewhere (SVF) that say
-    // themselves which levels the cable's lines take; its result is returned.
+    // themselves which levels the cable's lines take; its result is returned (-5 when the cable failed).
     EngineResult drive_lines(const std::function<EngineResult(ChainDriver&)>& player);
     // The security-fuse test of the device at the current position: sets the context's read-protect flag
     // (1 when the security row of a zanKMR part reads all zeros). Result 0.

@@ -222,13 +222,17 @@ void read_data_cycle(ChainDriver& d, Instruction instruction, std::span<std::uin
     load_instruction(d, Instruction::data_register_shift);
     move_to_next_state(d);
     Signals s = d.signals();
+    std::size_t first = 0;
     for (std::size_t i = 0; i < bits.size(); ++i) {
-        bits[i] = s.sdo() ? 1 : 0;
+        const std::size_t at = s.sample();
+        if (i == 0) first = at;
         if (d.jtag() && i + 1 == bits.size())
             clock_mode_pulse(s);
         else
             clock_pulse(s);
     }
+    const auto answers = s.flush();
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = Signals::level(answers, first + i) ? 1 : 0;
 }
 
 }  // namespace torvex

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "catalog/device_table.h"
+#include "port/cable.h"
 #include "port/port_io.h"
 
 namespace torvex {
@@ -25,26 +27,48 @@ inline constexpr std::uint8_t kStatusSdo = 0x40;
 inline constexpr std::uint8_t kStatusCableSense = 0x20;
 inline constexpr std::uint8_t kStatusPower = 0x08;
 
-// The two registers of the selected port, with the clock the waits use.
+// The two registers of the selected port on the cable (port/cable.h), with the clock the waits use.
+// Writes and samples are queued; status() and sdo() are a sample flushed at once, for the reads whose
+// answer decides what is written next. A read of many bits samples each before its clock and flushes
+// once (sample(), then flush() and level()).
 class Signals {
 public:
+    Signals(Cable& cable, std::uint16_t data_port, std::uint16_t status_port)
+        : cable_(&cable), data_port_(data_port), status_port_(status_port) {}
+    // A byte port that executes at once, on a cable of its own.
     Signals(PortIo& port, Clock& clock, std::uint16_t data_port, std::uint16_t status_port)
-        : port_(&port), clock_(&clock), data_port_(data_port), status_port_(status_port) {}
+        : owned_(std::make_shared<ImmediateCable>(port, clock)),
+          cable_(owned_.get()),
+          data_port_(data_port),
+          status_port_(status_port) {}
 
-    void out(std::uint8_t value) { port_->write(data_port_, value); }
+    void out(std::uint8_t value) { cable_->write(data_port_, value); }
     void out(std::span<const std::uint8_t> values) {
-        for (std::uint8_t v : values) port_->write(data_port_, v);
+        for (std::uint8_t v : values) cable_->write(data_port_, v);
     }
-    std::uint8_t status() { return port_->read(status_port_); }
+    std::uint8_t status() {
+        const std::size_t at = cable_->sample(status_port_);
+        return cable_->flush()[at];
+    }
     bool sdo() { return (status() & kStatusSdo) != 0; }
 
-    Clock& clock() { return *clock_; }
+    // A status sample at this point of the queue; its number among those since the last flush.
+    std::size_t sample() { return cable_->sample(status_port_); }
+    // Everything queued to the wire; the samples' status bytes in order.
+    std::span<const std::uint8_t> flush() { return cable_->flush(); }
+    static bool level(std::span<const std::uint8_t> answers, std::size_t at) {
+        return at < answers.size() && (answers[at] & kStatusSdo) != 0;
+    }
+
+    // Waits on it start once everything written before them is on the wire.
+    Clock& clock() { return cable_->clock(); }
+    Cable& cable() { return *cable_; }
     std::uint16_t data_port() const { return data_port_; }
     std::uint16_t status_port() const { return status_port_; }
 
 private:
-    PortIo* port_;
-    Clock* clock_;
+    std::shared_ptr<Cable> owned_;
+    Cable* cable_;
     std::uint16_t data_port_;
     std::uint16_t status_port_;
 };

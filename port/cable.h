@@ -12,16 +12,19 @@
 //    but never reorders them and never changes a level the engine did not write.
 //  * sample(address) reads the status register at this point of the queue: bit 6 SDO (TDO), bit 5 the
 //    cable sense (follows data bit 6 while a cable is attached), bit 3 board power. It returns the
-//    sample's number, counted from 0 since the last flush.
+//    sample's number, counted from 0 since the last flush() the engine called (a backend that goes to
+//    the wire on its own, for a full buffer or a wait, keeps the numbers).
 //  * flush() puts everything queued on the wire, waits for the answers and returns the sampled bytes in
 //    the order they were sampled (the span holds one byte per sample since the last flush). They stay
 //    valid until the next write or sample.
-//  * The engine takes every SDO sample before the clock that shifts the next bit out, and flushes only
-//    once that clock is queued. So a backend that sees TDO only as the answer to a clock (XVC: the TDO
-//    bit of each TCK cycle is the level before its rising edge) may answer a sample with the TDO of the
-//    next rising edge after it. A sample that no rising edge follows before the flush is answered with
-//    the cable sense and power bits only; its SDO bit is the backend's last known TDO, which the engine
-//    never relies on.
+//  * In a JTAG chain the engine takes every SDO sample before the clock that shifts the next bit out,
+//    and flushes only once that clock is queued. So a backend that sees TDO only as the answer to a
+//    clock (XVC: the TDO bit of each TCK cycle is the level before its rising edge) may answer a sample
+//    with the TDO of the next rising edge after it. A sample that no rising edge follows before the
+//    flush carries the cable sense and power bits only; its SDO bit is whatever the backend last knew,
+//    and the engine never relies on it there. ISP chains read SDO with no clock after it too (the last
+//    bit of a register, the length check of a scan): a cable for ISP chains answers every sample as it
+//    stands where it was taken (remote_bitbang's 'R', a parallel port).
 //  * clock().wait_ms() is timed from the moment everything queued before it is on the wire: the
 //    backend flushes first (a program or erase pulse is timed from its edge).
 //  * A backend that loses its peer, or gets an answer that is wrong in any way (short, late, malformed),

@@ -98,6 +98,10 @@ void StepMachine::data_phase(int step, int n, BitBuffer* data_in, bool ones_in, 
         return;
     }
     in_run_ = false;
+    // Each compared bit is sampled before its clock and the phase is flushed once; the expected bit is
+    // taken before a data shift overwrites it.
+    expected_.clear();
+    std::size_t first = 0;
     for (int s = 0; s < n; ++s) {
         const auto k = static_cast<std::size_t>(s);
         const bool expected = b.get(k);
@@ -108,10 +112,18 @@ void StepMachine::data_phase(int step, int n, BitBuffer* data_in, bool ones_in, 
             level(d ? 1 : 0);
         }
         if (ones_in) level(1);
-        if (compare) compare_bit(step, k, signals_.sdo() == expected, rec);
+        if (compare) {
+            const std::size_t at = signals_.sample();
+            if (s == 0) first = at;
+            expected_.push_back(expected ? 1 : 0);
+        }
         clock(jtag_chain && s == n - 1);
     }
-    if (compare && step == 4 && !jtag_chain) end_signature_run(rec);
+    if (!compare) return;
+    const auto answers = signals_.flush();
+    for (std::size_t k = 0; k < expected_.size(); ++k)
+        compare_bit(step, k, Signals::level(answers, first + k) == (expected_[k] != 0), rec);
+    if (step == 4 && !jtag_chain) end_signature_run(rec);
 }
 
 // `matches`: SDO was the expected bit s of B (taken before a data shift overwrote it).

@@ -1,5 +1,5 @@
 // One TCK cycle is two writes to the data register (the levels with TCK low, then TCK high) and, when
-// TDO is wanted, one read of the status register between them.
+// TDO is wanted, one sample of the status register between them; a scan goes to the cable in chunks.
 #include "svf/cable_lines.h"
 
 #include <algorithm>
@@ -9,9 +9,35 @@ namespace torvex::svf {
 bool CableLines::cycle(bool tms, bool tdi, bool sample) {
     const auto levels = static_cast<std::uint8_t>(trst_ | (tms ? kDataMode : 0) | (tdi ? kDataSdi : 0));
     s_.out(levels);
-    const bool tdo = sample && s_.sdo();
+    if (!sample) {
+        s_.out(static_cast<std::uint8_t>(levels | kDataSclk));
+        return false;
+    }
+    // Sampled before TCK rises, flushed after: a cable that sees TDO only as the answer to a clock needs it.
+    const std::size_t at = s_.sample();
     s_.out(static_cast<std::uint8_t>(levels | kDataSclk));
-    return tdo;
+    return Signals::level(s_.flush(), at);
+}
+
+void CableLines::shift(std::span<const std::uint8_t> tdi, std::span<std::uint8_t> read) {
+    constexpr std::size_t kShiftChunk = std::size_t{1} << 16;
+    for (std::size_t start = 0; start < tdi.size(); start += kShiftChunk) {
+        const std::size_t end = std::min(tdi.size(), start + kShiftChunk);
+        std::size_t first = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            const auto levels =
+                static_cast<std::uint8_t>(trst_ | (i + 1 == tdi.size() ? kDataMode : 0) | (tdi[i] ? kDataSdi : 0));
+            s_.out(levels);
+            if (!read.empty()) {
+                const std::size_t at = s_.sample();
+                if (i == start) first = at;
+            }
+            s_.out(static_cast<std::uint8_t>(levels | kDataSclk));
+        }
+        if (read.empty()) continue;
+        const auto answers = s_.flush();
+        for (std::size_t i = start; i < end; ++i) read[i] = Signals::level(answers, first + (i - start)) ? 1 : 0;
+    }
 }
 
 void CableLines::set_trst(bool asserted) {

@@ -13,6 +13,8 @@ public:
     explicit CableLines(Signals signals) : s_(signals) {}
 
     bool cycle(bool tms, bool tdi, bool sample) override;
+    // Queued, with a flush for every kShiftChunk bits, so that what a cable holds stays bounded.
+    void shift(std::span<const std::uint8_t> tdi, std::span<std::uint8_t> read) override;
     void set_trst(bool asserted) override;
     void wait_us(std::uint64_t us) override;
 

@@ -80,11 +80,7 @@ private:
         if (!s.expected.empty()) ++stats_.compared_scans;
         const bool sample = compare_ && !s.expected.empty();
         Bits read(sample ? n : 0, 0);
-        for (std::size_t i = 0; i < n; ++i) {
-            const bool last = i + 1 == n;
-            const bool tdo = lines_.cycle(last, s.tdi[i] != 0, sample);
-            if (sample) read[i] = tdo ? 1 : 0;
-        }
+        lines_.shift(s.tdi, read);
         stats_.tck_cycles += n;
         state_ = ir ? TapState::irexit1 : TapState::drexit1;
         move_to(s.end_state);

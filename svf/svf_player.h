@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "svf/svf_file.h"
@@ -22,6 +23,14 @@ public:
     // `count` cycles with TMS at `tms` and TDI low, nothing sampled.
     virtual void cycles(std::uint64_t count, bool tms) {
         for (std::uint64_t i = 0; i < count; ++i) cycle(tms, false, false);
+    }
+    // A scan: one cycle per bit of `tdi` (1 or 0 each), TMS high on the last; with `read`, TDO of every
+    // cycle into it (as long as `tdi`). Lines that queue override it to go to the wire once for it.
+    virtual void shift(std::span<const std::uint8_t> tdi, std::span<std::uint8_t> read) {
+        for (std::size_t i = 0; i < tdi.size(); ++i) {
+            const bool tdo = cycle(i + 1 == tdi.size(), tdi[i] != 0, !read.empty());
+            if (!read.empty()) read[i] = tdo ? 1 : 0;
+        }
     }
     virtual void set_trst(bool asserted) = 0;
     // Waits at least `us` microseconds with the lines as they are.

@@ -1,4 +1,5 @@
-// The backend behind a connection: the port and clock the engine drives, and what ends a run on it.
+// The backend behind a connection: the cable the engine drives (port/cable.h), the clock its waits and
+// the progress line run on, and what ends a run on it.
 #pragma once
 
 #include <expected>
@@ -8,14 +9,14 @@
 
 #include "connect/port_choice.h"
 #include "files/file_lock.h"
-#include "port/port_io.h"
+#include "port/cable.h"
 
 namespace torvex::connect {
 
 class Backend {
 public:
     virtual ~Backend() = default;
-    virtual PortIo& port() = 0;
+    virtual Cable& cable() = 0;
     virtual Clock& clock() = 0;
     virtual bool simulated() const = 0;
     // e.g. "simulated board examples/boards/demo.board", "ppdev /dev/parport0..2 as LPT1..3"

@@ -73,21 +73,26 @@ inline Fillers fillers_when(bool user_code_layout) {
     return user_code_layout ? Fillers::user_code : Fillers::none;
 }
 
-// Reads `bits` bits from SDO, each followed by its clock (TMS high on the last one in a JTAG chain), the
-// user-code fillers clocked past when `fillers` says so. `on_bit(index, level)` receives each bit.
+// Reads `bits` bits from SDO, each sampled before its clock (TMS high on the last one in a JTAG chain), the
+// user-code fillers clocked past when `fillers` says so; one flush for them all. `on_bit(index, level)`
+// then receives each bit in order.
 template <class OnBit>
 void shift_out_bits(ChainDriver& d, int bits, Fillers fillers, OnBit&& on_bit) {
     Signals s = d.signals();
     const DeviceEntry& device = current_device(d.context);
+    std::size_t first = 0;
     for (int i = 0; i < bits; ++i) {
         if (fillers == Fillers::user_code)
             for (int f = user_code_fillers_before(device, i); f > 0; --f) clock_pulse(s);
-        on_bit(i, s.sdo());
+        const std::size_t at = s.sample();
+        if (i == 0) first = at;
         if (d.jtag() && i + 1 == bits)
             clock_mode_pulse(s);
         else
             clock_pulse(s);
     }
+    const auto answers = s.flush();
+    for (int i = 0; i < bits; ++i) on_bit(i, Signals::level(answers, first + static_cast<std::size_t>(i)));
 }
 
 }  // namespace torvex

@@ -136,13 +136,16 @@ EngineResult status_security_fuse(ChainDriver& d) {
         // no longer shows the register, so a bit read there would make a secured part look open.
         shift_out_bits(d, device.row_bits, Fillers::none, [&](int, bool level) { all_zero = all_zero && !level; });
     } else {
+        // The last bit is read with no clock after it: an ISP cable answers a sample as it is taken.
         Signals s = d.signals();
-        all_zero = !s.sdo();
+        const std::size_t first = s.sample();
         for (int i = 1; i < device.row_bits; ++i) {
             clock_pulse(s);
-            const bool level = s.sdo();
-            all_zero = all_zero && !level;
+            s.sample();
         }
+        const auto answers = s.flush();
+        for (int i = 0; i < device.row_bits; ++i)
+            all_zero = all_zero && !Signals::level(answers, first + static_cast<std::size_t>(i));
     }
     d.context.read_protect = all_zero ? 1 : 0;
     move_to_next_state(d);

@@ -97,6 +97,7 @@ private:
     std::uint8_t sdi_ = 0;
     bool in_run_ = false;  // signature compare: inside a run of mask-1 bits
     bool run_ok_ = true;
+    std::vector<std::uint8_t> expected_;  // a data phase's expected bits, compared once it is flushed
 };
 
 }  // namespace torvex::stream

@@ -1,7 +1,9 @@
 // The levels the engine puts on the cable, pinned: the demo run and every operation on a JTAG board are
-// recorded (every data write, every status read with its answer, every wait) with the engine's trace, and
-// each record's hash must stay what it was before the engine drove the cable through a queue. A change to
-// the wire shows here first; a change that is meant must say so by giving the new hashes.
+// recorded (every data write, every status read with its answer, every wait) with the engine's trace. The
+// line states and the trace are what they were before the engine drove the cable through a queue; the
+// reads too, except that the JTAG scan now samples the first bit of a bypass register twice before its
+// clock, as it always did the first bit of an IDCODE (whichever it is, the clock after it is the same).
+// A change to the wire shows here first; a change that is meant must say so by giving the new hashes.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,9 +13,12 @@
 #include "svf/svf_export.h"
 #include "svf/svf_reader.h"
 #include "tests/stream/stream_rig.h"
+#include "tests/support/queued_cable.h"
 
 namespace torvex::stream::test {
 namespace {
+
+using torvex::test::QueuedCable;
 
 void mix(std::uint64_t& hash, std::initializer_list<std::uint8_t> bytes) {
     for (const std::uint8_t byte : bytes) {
@@ -29,6 +34,7 @@ public:
     explicit WireTap(sim::SimulatedBoard& board) : board_(board) {}
     std::uint8_t read(std::uint16_t address) override {
         const std::uint8_t value = board_.read(address);
+        ++read_count_;
         mix(reads_, {static_cast<std::uint8_t>(address), value, static_cast<std::uint8_t>(writes_),
                      static_cast<std::uint8_t>(writes_ >> 8), static_cast<std::uint8_t>(writes_ >> 16)});
         return value;
@@ -47,12 +53,14 @@ public:
     std::uint64_t lines() const { return lines_; }
     std::uint64_t reads() const { return reads_; }
     std::uint64_t writes() const { return writes_; }
+    std::uint64_t read_count() const { return read_count_; }
 
 private:
     sim::SimulatedBoard& board_;
     std::uint64_t lines_ = 0xCBF29CE484222325ull;
     std::uint64_t reads_ = 0xCBF29CE484222325ull;
     std::uint64_t writes_ = 0;
+    std::uint64_t read_count_ = 0;
 };
 
 std::uint64_t text_hash(const std::string& text) {
@@ -72,9 +80,18 @@ struct Recorded {
 };
 
 // The board, its engine with every operation installed and the trace on, files in a directory of their own.
+// How the engine reaches the board: a port that executes at once, or a cable that holds everything until
+// it is flushed (tests/support/queued_cable.h), answering samples as an ISP or a JTAG-only cable can.
+enum class Reach { immediate, queued };
+
 struct WireRig {
-    explicit WireRig(sim::BoardDescription description)
-        : board(std::make_unique<sim::SimulatedBoard>(std::move(description))), tap(*board), engine(tap, tap) {
+    WireRig(sim::BoardDescription description, Reach reach, QueuedCable::Sampling sampling)
+        : board(std::make_unique<sim::SimulatedBoard>(std::move(description))),
+          tap(*board),
+          queued(tap, tap, sampling),
+          immediate(tap, tap),
+          engine(reach == Reach::queued ? static_cast<Cable&>(queued) : immediate),
+          reach(reach) {
         outputs = install_device_operations(engine);
         holder = install_stream_operations(engine);
         engine.select_lpt_port(1);
@@ -100,15 +117,28 @@ struct WireRig {
     TempDir dir{"torvex-wire"};
     std::unique_ptr<sim::SimulatedBoard> board;
     WireTap tap;
+    QueuedCable queued;
+    ImmediateCable immediate;
     Engine engine;
+    Reach reach;
     std::shared_ptr<const DeviceOperationOutputs> outputs;
     std::shared_ptr<StreamHolder> holder;
     std::ostringstream trace;
 };
 
-// The hashes are printed, so that a change meant to alter the wire can give its new ones.
+// The hashes are printed, so that a change meant to alter the wire can give its new ones. Through the
+// queued cable the reads come at other moments between the writes (their hash is not compared), the line
+// states and the trace are the same, and the flushes are far fewer than the samples.
 void expect_recorded(const WireRig& rig, std::string_view name, const Recorded& want) {
     const Recorded got = rig.recorded();
+    if (rig.reach == Reach::queued) {
+        EXPECT_EQ(got.lines, want.lines) << name << ": the line states differ through the queued cable";
+        EXPECT_EQ(got.trace, want.trace) << name << ": the trace differs through the queued cable";
+        std::printf("%.*s: %zu flushes for %llu reads\n", static_cast<int>(name.size()), name.data(),
+                    rig.queued.flushes(), static_cast<unsigned long long>(rig.tap.read_count()));
+        EXPECT_LT(rig.queued.flushes() * 16, rig.tap.read_count()) << name << ": a flush for every few bits read";
+        return;
+    }
     std::printf("%.*s: {0x%016llxull, 0x%016llxull, 0x%016llxull} (%llu writes)\n", static_cast<int>(name.size()),
                 name.data(), static_cast<unsigned long long>(got.lines), static_cast<unsigned long long>(got.reads),
                 static_cast<unsigned long long>(got.trace), static_cast<unsigned long long>(rig.tap.writes()));
@@ -127,9 +157,15 @@ std::string example_jedec(const char* name) {
     return (std::filesystem::path(TORVEX_SOURCE_DIR) / "examples/jedec" / name).string();
 }
 
+std::string reach_name(Reach reach) {
+    return reach == Reach::immediate ? "immediate" : "queued";
+}
+
+class DemoWire : public ::testing::TestWithParam<Reach> {};
+
 // The demo run: Scan Board, Program & Verify of every row, Verify and Checksum of every row, release.
-TEST(WireIdentity, TheDemoRunPutsTheSameLevelsOnTheCable) {
-    WireRig rig(example_board("demo.board"));
+TEST_P(DemoWire, PutsTheSameLevelsOnTheCable) {
+    WireRig rig(example_board("demo.board"), GetParam(), QueuedCable::Sampling::as_taken);
     const char* files[] = {"demo-4210.jed", "demo-5110.jed", "demo-26m08.jed", "demo-wxs07.jed"};
     ASSERT_EQ(rig.engine.get_daisychain_elements(), result::kOk);
     for (int p = 1; p <= 4; ++p)
@@ -141,13 +177,16 @@ TEST(WireIdentity, TheDemoRunPutsTheSameLevelsOnTheCable) {
     expect_recorded(rig, "demo", {0x3ecbd45a868e678full, 0x75560d2d5cbbd73dull, 0xb3fdcdcfc6ff5d65ull});
 }
 
+INSTANTIATE_TEST_SUITE_P(Cables, DemoWire, ::testing::Values(Reach::immediate, Reach::queued),
+                         [](const auto& info) { return reach_name(info.param); });
+
 // One JTAG-board operation, recorded from a fresh board.
 struct JtagCase {
     const char* name;
     Recorded recorded;
 };
 
-class JtagWire : public ::testing::TestWithParam<JtagCase> {};
+class JtagWire : public ::testing::TestWithParam<std::tuple<JtagCase, Reach>> {};
 
 // Fuse files for the three JTAG parts (positions 1 to 3) from fixed seeds.
 std::vector<std::string> jtag_files(WireRig& rig) {
@@ -232,20 +271,26 @@ void run_jtag_case(WireRig& rig, std::string_view name) {
 }
 
 TEST_P(JtagWire, PutsTheSameLevelsOnTheCable) {
-    WireRig rig(example_board("jtag.board"));
-    run_jtag_case(rig, GetParam().name);
-    expect_recorded(rig, GetParam().name, GetParam().recorded);
+    const auto& [operation, reach] = GetParam();
+    WireRig rig(example_board("jtag.board"), reach, QueuedCable::Sampling::at_next_clock);
+    run_jtag_case(rig, operation.name);
+    expect_recorded(rig, operation.name, operation.recorded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, JtagWire,
-    ::testing::Values(JtagCase{"scan", {0x6c946605adc1d98full, 0xc6591574642919ffull, 0xda34015bd3d5d05cull}},
-                      JtagCase{"program_verify", {0x5d1cf0d559aec7abull, 0x9535f36ed3a1ee1cull, 0x342872f74ff627ddull}},
-                      JtagCase{"read_checksum", {0xc092f662b8829634ull, 0x849da486ae2f987aull, 0xbe8489b32a12f5daull}},
-                      JtagCase{"erase_ues", {0x74121c85c4f2011cull, 0xbd7bae5b743a6ad3ull, 0x6ca12d3848b192f8ull}},
-                      JtagCase{"stream", {0xbb452d0ccfa0c910ull, 0x2b8dbaa98b788cc9ull, 0x908ead3804bd477dull}},
-                      JtagCase{"svf_play", {0x48a35e5701724ee3ull, 0x579c6ff6b5a91429ull, 0x7479f4596e5be391ull}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            JtagCase{"scan", {0x6c946605adc1d98full, 0x8343bb374b0d90fcull, 0xda34015bd3d5d05cull}},
+            JtagCase{"program_verify", {0x5d1cf0d559aec7abull, 0xd50cb1b68970a3e6ull, 0x342872f74ff627ddull}},
+            JtagCase{"read_checksum", {0xc092f662b8829634ull, 0xb53a50dc85ff781full, 0xbe8489b32a12f5daull}},
+            JtagCase{"erase_ues", {0x74121c85c4f2011cull, 0x09a50933084a5a87ull, 0x6ca12d3848b192f8ull}},
+            JtagCase{"stream", {0xbb452d0ccfa0c910ull, 0x2b8dbaa98b788cc9ull, 0x908ead3804bd477dull}},
+            JtagCase{"svf_play", {0x48a35e5701724ee3ull, 0x656ebf8c0f5ba7bcull, 0x7479f4596e5be391ull}}),
+        ::testing::Values(Reach::immediate, Reach::queued)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + reach_name(std::get<1>(info.param));
+    });
 
 }  // namespace
 }  // namespace torvex::stream::test
