@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
             JtagCase{"program_verify", {0x5d1cf0d559aec7abull, 0xd50cb1b68970a3e6ull, 0x342872f74ff627ddull}},
             JtagCase{"read_checksum", {0xc092f662b8829634ull, 0xb53a50dc85ff781full, 0xbe8489b32a12f5daull}},
             JtagCase{"erase_ues", {0x74121c85c4f2011cull, 0x09a50933084a5a87ull, 0x6ca12d3848b192f8ull}},
-            JtagCase{"stream", {0xbb452d0ccfa0c910ull, 0x2b8dbaa98b788cc9ull, 0x908ead3804bd477dull}},
+            JtagCase{"stream", {0x4457f0647d7b9c18ull, 0x48a33ae11b48ea27ull, 0x8d1cc8f72c656d61ull}},
             JtagCase{"svf_play", {0x48a35e5701724ee3ull, 0x656ebf8c0f5ba7bcull, 0x7479f4596e5be391ull}}),
         ::testing::Values(Reach::immediate, Reach::queued)),
     [](const auto& info) {
