@@ -31,13 +31,14 @@ constexpr int kWaitSliceMs = 100;
 
 // Until `fd` (opened without blocking) has bytes or its end to give. 0, or ECANCELED when the stop test
 // ended the wait, or the errno of the failure.
+// Bytes already there are read even after a stop; a stop is asked about only where the read would wait.
 int wait_for_input(int fd) {
-    for (;;) {
+    for (int slice = 0;; slice = kWaitSliceMs) {
         short events = 0;
-        const int n = internal::system().poll(fd, POLLIN, kWaitSliceMs, &events);
+        const int n = internal::system().poll(fd, POLLIN, slice, &events);
         if (n > 0) return 0;
         if (n < 0 && errno != EINTR) return errno;
-        if (g_wait_stop != nullptr && g_wait_stop()) return ECANCELED;
+        if (internal::asked_to_stop()) return ECANCELED;
     }
 }
 
@@ -127,6 +128,10 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std:
 
 void set_wait_stop(WaitStop stop) {
     g_wait_stop = stop;
+}
+
+bool internal::asked_to_stop() {
+    return g_wait_stop != nullptr && g_wait_stop();
 }
 
 InputsReadOnce::InputsReadOnce() {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "files/file_lock.h"
@@ -94,6 +96,26 @@ int copy_in_place(int from, const std::filesystem::path& target) {
     return error;
 }
 
+// A FIFO's write end once a program reads it: tried without blocking every 100 ms, with the stop test
+// asked in between (a blocking open would be restarted after a signal, and never end without a reader).
+// The descriptor; -1 with errno; -2 when the stop test ended the wait.
+int open_fifo_for_writing(const std::filesystem::path& path) {
+    for (;;) {
+        const int probe = system().open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+        if (probe >= 0) {
+            // A reader is there: the blocking open returns at once, and the writes then wait as writes do.
+            const int fd = system().open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
+            const int error = errno;
+            system().close(probe);
+            errno = error;
+            return fd;
+        }
+        if (errno != ENXIO && errno != EINTR) return -1;
+        if (internal::asked_to_stop()) return -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 }  // namespace
 
 struct FileReplacement::State {
@@ -164,7 +186,10 @@ std::expected<FileReplacement, std::string> FileReplacement::begin(const std::fi
     if (!resolved) return std::unexpected(resolved.error());
     const std::filesystem::path& path = resolved->path;
     if (resolved->kind == OutputKind::written_to) {
-        const int fd = system().open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
+        const bool fifo = resolved->existing && S_ISFIFO(resolved->existing->st_mode);
+        const int fd =
+            fifo ? open_fifo_for_writing(path) : system().open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
+        if (fd == -2) return std::unexpected("stopped while waiting for a reader of " + target.string());
         if (fd < 0) return std::unexpected(failure("cannot open", target, errno));
         return FileReplacement(std::make_unique<State>(target, path, "", fd, -1, Way::direct, 0));
     }

@@ -7,4 +7,7 @@ namespace torvex::files::internal {
 
 SystemCalls& system();
 
+// What the stop test set by set_wait_stop() (files/read_file.h) says now; false when none is set.
+bool asked_to_stop();
+
 }  // namespace torvex::files::internal

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -82,6 +84,49 @@ TEST(ReadFileBytes, ALimitIsHeldWhileReading) {
     std::signal(SIGPIPE, old_handler);
     ASSERT_FALSE(bytes.has_value());
     EXPECT_NE(bytes.error().find("may hold at most 100000 bytes"), std::string::npos) << bytes.error();
+}
+
+// While the inputs are read once, a FIFO named twice gives its bytes to both reads; a regular file is read
+// again (it may have changed); a read that waits for a writer ends when the stop test says so.
+TEST(ReadFileBytes, AFifoIsReadOnceAndAWaitForItEndsAtAStop) {
+    TempDir dir;
+    const std::string fifo = dir.file("setup");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plain = dir.write("plain", "first");
+    const ReadLimit limit{.bytes = 1000, .kind = "a test file"};
+    {
+        const InputsReadOnce once;
+        std::thread writer([&] {
+            std::FILE* out = std::fopen(fifo.c_str(), "w");
+            if (out != nullptr) std::fputs("4210  PV  a.jed\r\n", out);
+            if (out != nullptr) std::fclose(out);
+        });
+        const auto first = read_file_bytes(fifo, limit);
+        writer.join();
+        ASSERT_TRUE(first.has_value()) << first.error();
+        const auto second = read_file_bytes(fifo, limit);  // no writer any more: only what was kept
+        ASSERT_TRUE(second.has_value()) << second.error();
+        EXPECT_EQ(std::string(second->begin(), second->end()), "4210  PV  a.jed\r\n");
+        const auto smaller = read_file_bytes(fifo, {.bytes = 4, .kind = "a test file"});
+        EXPECT_FALSE(smaller.has_value()) << "the kept bytes are held to each reader's own limit";
+        ASSERT_TRUE(read_file_bytes(plain, limit).has_value());
+        dir.write("plain", "second");
+        const auto again = read_file_bytes(plain, limit);
+        EXPECT_EQ(std::string(again->begin(), again->end()), "second");
+    }
+    static std::atomic<bool> stop{false};
+    set_wait_stop([]() noexcept { return stop.load(); });
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const auto waited = read_file_bytes(fifo, limit);  // nobody ever writes
+    stopper.join();
+    set_wait_stop(nullptr);
+    ASSERT_FALSE(waited.has_value());
+    EXPECT_EQ(waited.error(), "stopped while waiting for " + fifo);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 // The stream reader sees every byte; a file it cannot open, or contents it refuses, are failures by name.
