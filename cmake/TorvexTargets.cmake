@@ -34,8 +34,9 @@ endfunction()
 function(torvex_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,${TORVEX_UB_CHECKS}
+                                         -fno-sanitize-recover=${TORVEX_UB_CHECKS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,${TORVEX_UB_CHECKS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 

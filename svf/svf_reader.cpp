@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "svf/svf_bits.h"
 #include "svf/svf_tokens.h"
@@ -37,6 +38,7 @@ private:
     Pattern sir_, sdr_, hir_, tir_, hdr_, tdr_;
     TapState endir_ = TapState::idle, enddr_ = TapState::idle;
     TapState run_state_ = TapState::idle, run_end_ = TapState::idle;
+    std::optional<double> frequency_;  // of TCK, from the last FREQUENCY; none: as fast as the cable goes
 };
 
 struct CommandName {
@@ -147,6 +149,13 @@ std::expected<void, Fault> StatementReader::read_runtest(const StatementWords& s
         if (!count || *count != std::floor(*count) || *count > static_cast<double>(kMaxRunTestTck))
             return std::unexpected(Fault{w[i].line, "'" + w[i].text + "' is no TCK count (0 to 4294967295)"});
         run.tck = static_cast<std::uint64_t>(*count);
+        // A count at a slow FREQUENCY is a wait too, bounded as one given in seconds is.
+        if (frequency_ && *count / *frequency_ > kMaxRunTestSeconds) {
+            char rate[32];
+            std::snprintf(rate, sizeof rate, "%g", *frequency_);
+            return std::unexpected(
+                Fault{w[i].line, w[i].text + " TCK at " + rate + " Hz take more than a day (the FREQUENCY in force)"});
+        }
         count_given = true;
         i += 2;
     }
@@ -260,10 +269,10 @@ std::expected<Statement, Fault> StatementReader::read(const StatementWords& s) {
             return st;
         }
         case Command::frequency:
-            if (w.size() == 1) return st;
-            if (w.size() != 3 || w[2].text != "HZ" || !real_of(w[1]) || *real_of(w[1]) <= 0)
+            if (w.size() != 1 && (w.size() != 3 || w[2].text != "HZ" || !real_of(w[1]) || *real_of(w[1]) <= 0))
                 return std::unexpected(Fault{s.line, "FREQUENCY takes a frequency and HZ, or nothing"});
-            st.frequency_hz = *real_of(w[1]);
+            if (w.size() == 3) st.frequency_hz = *real_of(w[1]);
+            frequency_ = st.frequency_hz;
             return st;
         case Command::trst: {
             const std::string_view mode = w.size() == 2 && !w[1].value ? std::string_view(w[1].text) : "";

@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (file.error().line < 0 || file.error().reason.empty()) std::abort();
         return 0;
     }
+    double runtests = 0;
     for (const svf::Statement& st : file->statements) {
         if (st.line < 1) std::abort();
+        if (st.command == svf::Command::runtest) ++runtests;
         const svf::Scan& s = st.scan;
         if (!s.expected.empty() && (s.expected.size() != s.tdi.size() || s.mask.size() != s.tdi.size())) std::abort();
         for (auto b : s.tdi)
@@ -27,5 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const svf::PlayOutcome walked = svf::walk_svf(*file);
     if (walked.mismatch) std::abort();  // a walk compares nothing
     if (!walked.fault && walked.stats.statements != file->statements.size()) std::abort();
+    // Each RUNTEST waits a day at most, its TCK count at the FREQUENCY in force too.
+    if (walked.stats.min_seconds > runtests * svf::kMaxRunTestSeconds) std::abort();
     return 0;
 }

@@ -55,6 +55,9 @@ std::uint8_t clock_select_for(std::int64_t unit_fs, std::int64_t period_units) {
 
 // Time stamps and offsets beyond this are refused, so sums of two never overflow.
 constexpr std::int64_t kTimeLimit = std::int64_t{1} << 60;
+// The same for a time in femtoseconds (a time stamp times the time unit): a 64-bit count of them holds
+// about 2.5 hours, so a time stamp later than this in the file's unit is refused.
+constexpr std::int64_t kTimeLimitFs = std::int64_t{1} << 62;
 
 // Samples of the levels before the first change that a default window shows.
 constexpr std::int64_t kLeadSamples = 25;
@@ -109,6 +112,7 @@ struct Step {
 struct Header {
     ChannelIds ids;
     std::int64_t unit_fs = 1'000'000;  // 1 ns when the file gives none
+    std::int64_t latest = kTimeLimit;  // the latest time stamp taken, in the file's unit
     std::optional<std::int64_t> timezero;
     std::vector<std::string> names;  // of channels 1..signals
 };
@@ -167,6 +171,9 @@ std::optional<std::string> read_header(VcdTokens& tokens, Header& header, VcdImp
         if (t == "$enddefinitions") {
             if (!tokens.until_end(words)) return "unterminated $enddefinitions";
             if (result.signals == 0) return "no signals";
+            header.latest = std::min(kTimeLimit, kTimeLimitFs / header.unit_fs);
+            if (header.timezero && (*header.timezero > header.latest || *header.timezero < -header.latest))
+                return "$timezero out of range";
             const std::vector<std::string> labels = short_labels(header.names);
             for (int c = 0; c < result.signals; ++c) {
                 auto& ch = result.state.channels[static_cast<std::size_t>(c)];
@@ -183,7 +190,6 @@ std::optional<std::string> read_header(VcdTokens& tokens, Header& header, VcdImp
         } else if (t == "$timezero") {
             if (!tokens.until_end(words) || words.size() != 1 || !(header.timezero = parse_int(words[0])))
                 return "bad $timezero";
-            if (*header.timezero > kTimeLimit || *header.timezero < -kTimeLimit) return "$timezero out of range";
         } else if (t == "$var") {
             if (!tokens.until_end(words)) return "bad $var";
             if (auto problem = define_signal(words, header, result)) return problem;
@@ -197,8 +203,10 @@ std::optional<std::string> read_header(VcdTokens& tokens, Header& header, VcdImp
 
 // The value changes as one step per distinct time stamp. Changes before the first time stamp are the
 // levels it starts with.
-std::optional<std::string> read_changes(VcdTokens& tokens, const ChannelIds& ids, std::vector<Step>& steps,
+std::optional<std::string> read_changes(VcdTokens& tokens, const Header& header, std::vector<Step>& steps,
                                         VcdImport& result) {
+    const ChannelIds& ids = header.ids;
+    const std::int64_t latest = header.latest;
     std::vector<std::string_view> words;
     std::uint32_t levels = 0;
     const auto change = [&levels](char level, std::uint32_t bit) {  // bit 0: a dropped signal
@@ -209,8 +217,12 @@ std::optional<std::string> read_changes(VcdTokens& tokens, const ChannelIds& ids
     bool open = false;
     std::int64_t open_time = 0;
     const auto time_stamp = [&](std::optional<std::int64_t> time, std::string_view t) -> std::optional<std::string> {
-        if (!time || *time < 0 || *time > kTimeLimit) return "bad time '" + std::string(t) + "'";
-        if (open && *time < open_time) return "time goes backwards at '" + std::string(t) + "'";
+        const std::string at = "line " + std::to_string(tokens.line()) + ": ";
+        if (!time || *time < 0) return at + "bad time '" + std::string(t) + "'";
+        if (*time > latest)
+            return at + "time '" + std::string(t) + "' is later than the " +
+                   std::to_string(latest * header.unit_fs / 1'000'000'000'000'000) + " s this reader takes";
+        if (open && *time < open_time) return at + "time goes backwards at '" + std::string(t) + "'";
         if (open && *time == open_time) return std::nullopt;
         if (open) steps.push_back({open_time, levels});
         open = true;
@@ -222,7 +234,7 @@ std::optional<std::string> read_changes(VcdTokens& tokens, const ChannelIds& ids
         levels = tokens.level_changes(levels, [&ids](char code) { return ids.bit(code); });
         std::int64_t time = 0;
         if (tokens.next_plain_time(time, t)) {
-            if (open && time > open_time && time <= kTimeLimit) {  // the usual next step
+            if (open && time > open_time && time <= latest) {  // the usual next step
                 steps.push_back({open_time, levels});
                 open_time = time;
             } else if (auto problem = time_stamp(time, t)) {
@@ -289,31 +301,44 @@ void store_steps(SampleMemory& samples, const std::vector<Step>& steps, std::int
     }
 }
 
+// The sample index of the first time stamp when the file's time zero is the trigger sample (what quor's own
+// export writes), and the time of sample 0 in `result`; that time lies 16 384 sample periods before the
+// trigger, too early for a count of femtoseconds when the period is long.
+std::expected<std::int64_t, std::string> timezero_first_sample(std::int64_t first, const Header& header,
+                                                               std::int64_t period, VcdImport& result) {
+    result.start = VcdImport::Start::timezero;
+    const std::int64_t shown = first + *header.timezero;
+    const std::int64_t periods = shown >= 0 ? shown / period : -((-shown + period - 1) / period);
+    // first - (periods + kTriggerSample) * period, in the file's unit and then in femtoseconds.
+    std::int64_t before = 0, start = 0;
+    if (__builtin_mul_overflow(std::int64_t{kTriggerSample}, period, &before) ||
+        __builtin_sub_overflow(first - periods * period, before, &start) ||
+        __builtin_mul_overflow(start, header.unit_fs, &result.start_fs) || result.start_fs < -kTimeLimitFs)
+        return std::unexpected(
+            "$timezero: sample 0, 16384 sample periods before it, is earlier than this reader takes");
+    return periods + kTriggerSample;
+}
+
 // The sample index of the first time stamp, the window placed as asked; says how in `result`. The timing
 // view of a windowed import opens at sample 0, where the data starts.
-std::int64_t window_first_sample(const std::vector<Step>& steps, const Header& header, const VcdWindow& window,
-                                 std::int64_t period, VcdImport& result) {
+std::expected<std::int64_t, std::string> window_first_sample(const std::vector<Step>& steps, const Header& header,
+                                                             const VcdWindow& window, std::int64_t period,
+                                                             VcdImport& result) {
     const std::int64_t first = steps.front().time;
-    if (!window.from && header.timezero) {
-        // The file's time zero is the trigger sample (what quor's own export writes).
-        result.start = VcdImport::Start::timezero;
-        const std::int64_t shown = first + *header.timezero;
-        const std::int64_t sample = (shown >= 0 ? shown / period : -((-shown + period - 1) / period)) + kTriggerSample;
-        result.start_fs = (first - sample * period) * header.unit_fs;
-        return sample;
-    }
+    if (!window.from && header.timezero) return timezero_first_sample(first, header, period, result);
     std::int64_t start = first;
     result.start = VcdImport::Start::first_time;
     if (window.from) {
         const std::int64_t from =
             window.from->unit_fs == 0 ? window.from->value : window.from->value * window.from->unit_fs / header.unit_fs;
-        start = std::min(from, kTimeLimit);
+        start = std::min(from, header.latest);
         result.start = VcdImport::Start::from;
     } else {
         for (std::size_t k = 1; k < steps.size(); ++k) {
             if (steps[k].levels == steps[k - 1].levels) continue;
             // A few samples of the levels before the first change show where it happens.
-            start = std::max(first, steps[k].time - kLeadSamples * period);
+            const bool room = period <= (steps[k].time - first) / kLeadSamples;
+            start = room ? steps[k].time - kLeadSamples * period : first;
             result.first_change_fs = steps[k].time * header.unit_fs;
             result.start = VcdImport::Start::first_change;
             break;
@@ -337,7 +362,7 @@ std::expected<VcdImport, std::string> read_vcd(std::string_view text, const VcdW
     if (auto problem = read_header(tokens, header, result)) return std::unexpected(std::move(*problem));
     std::vector<Step> steps;
     steps.reserve(std::min<std::size_t>(text.size() / 16 + 1, std::size_t{1} << 16));  // a dump's usual step count
-    if (auto problem = read_changes(tokens, header.ids, steps, result)) return std::unexpected(std::move(*problem));
+    if (auto problem = read_changes(tokens, header, steps, result)) return std::unexpected(std::move(*problem));
 
     // The sample period is the largest step every time stamp is a whole number of: the greatest common
     // divisor of the steps between neighbours (each new step length taken once).
@@ -355,7 +380,9 @@ std::expected<VcdImport, std::string> read_vcd(std::string_view text, const VcdW
                          " is none of the clock rates (imported "
                          "as the external clock)";
 
-    const std::int64_t first_sample = window_first_sample(steps, header, window, period, result);
+    const auto placed = window_first_sample(steps, header, window, period, result);
+    if (!placed) return std::unexpected(placed.error());
+    const std::int64_t first_sample = *placed;
     const std::int64_t limit = std::clamp(window.samples, 1, kSampleCount);
     const std::int64_t end_sample = first_sample + (steps.back().time - steps.front().time) / period;
     result.dropped_samples = std::max<std::int64_t>(0, -first_sample) +

@@ -3,6 +3,7 @@
 // a plain time stamp ("#2400"), each read without making a token of it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -16,7 +17,10 @@ namespace torvex::quor {
 
 class VcdTokens {
 public:
-    explicit VcdTokens(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    explicit VcdTokens(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+    // The line (from 1) the last token taken stands on; counted only when asked (for an error).
+    int line() const { return 1 + static_cast<int>(std::count(begin_, p_, '\n')); }
 
     bool next(std::string_view& token) {
         skip_space();
@@ -128,6 +132,7 @@ private:
         while (p_ != end_ && is_space(*p_)) ++p_;
     }
 
+    const char* begin_;
     const char* p_;
     const char* end_;
 };

@@ -192,6 +192,39 @@ TEST(Vcd, RefusesBrokenFiles) {
     }
 }
 
+// Times are femtoseconds in 64 bits (about 2.5 hours): a time stamp later than that in the file's unit is
+// refused with its line, and the windows placed from the times that remain stay in range.
+TEST(Vcd, TimesBeyondTheFemtosecondRange) {
+    const std::string seconds = "$timescale 1 s $end $var wire 1 ! a $end $enddefinitions $end\n#0 1!\n";
+    const auto far = read_vcd(seconds + "#18152330 0!\n");
+    ASSERT_FALSE(far);
+    EXPECT_NE(far.error().find("line 3: time '#18152330' is later than the 4611 s"), std::string::npos) << far.error();
+    EXPECT_FALSE(read_vcd(seconds + "#4612 0!\n"));
+    const auto latest = read_vcd(seconds + "#4611 0!\n");  // 4611 * 10^15 fs: the latest that fits
+    ASSERT_TRUE(latest) << latest.error();
+    EXPECT_EQ(latest->period_fs, std::int64_t{4611} * 1'000'000'000'000'000);
+
+    // 16 384 sample periods of 4 000 s before the trigger: sample 0 has no time in range.
+    const auto trigger =
+        read_vcd("$timescale 100 s $end $timezero 0 $end $var wire 1 ! a $end $enddefinitions $end #0 1! #40 0!");
+    ASSERT_FALSE(trigger);
+    EXPECT_NE(trigger.error().find("$timezero"), std::string::npos) << trigger.error();
+    EXPECT_FALSE(read_vcd("$timescale 100 s $end $timezero -47 $end $var wire 1 ! a $end $enddefinitions $end #0"));
+
+    // A window asked for past the last time the unit allows starts at that time.
+    const std::string hundreds = "$timescale 100 s $end $var wire 1 ! a $end $enddefinitions $end #0 1! #1 0! #2";
+    const auto window = read_vcd(hundreds, VcdWindow{.from = VcdTime{.value = INT64_MAX}});
+    ASSERT_TRUE(window) << window.error();
+    EXPECT_EQ(window->start_fs, std::int64_t{46} * 100'000'000'000'000'000);
+
+    // A first change one huge period after the first time stamp: no room for the lead samples before it.
+    const auto lead = read_vcd("$timescale 1 fs $end $var wire 1 ! a $end $enddefinitions $end #0 0! #" +
+                               std::to_string(std::int64_t{1} << 60) + " 1!");
+    ASSERT_TRUE(lead) << lead.error();
+    EXPECT_EQ(lead->start_fs, 0);
+    EXPECT_EQ(lead->first_change_fs, std::int64_t{1} << 60);
+}
+
 TEST(Vcd, SkipsTextThatIsNoValueChange) {
     std::istringstream in("$var wire 1 ! a $end $enddefinitions $end\n#0 1!\nA1: 3.0902 V DC\n#2 0!\n#4\n");
     const auto r = read_vcd(in);

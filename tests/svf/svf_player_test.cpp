@@ -78,6 +78,39 @@ TEST(SvfPlayer, TdoIsComparedUnderItsMaskAndAMismatchNamesLineAndBits) {
     EXPECT_EQ(wrong.tms_.find("1100"), std::string::npos);  // the SIR after it was never shifted
 }
 
+// Every bit under the mask is compared, the first shifted and the last (shifted with TMS high, as the scan
+// leaves Shift-DR) alike.
+TEST(SvfPlayer, TheFirstAndTheLastBitOfAScanAreCompared) {
+    for (const char* tdo : {"8", "1"}) {
+        RecordedLines zeros("0000");
+        const PlayOutcome out = play("SDR 4 TDI (0) TDO (" + std::string(tdo) + ") MASK (F);", zeros);
+        ASSERT_TRUE(out.mismatch) << tdo;
+        EXPECT_EQ(out.mismatch->text(),
+                  "line 1: TDO mismatch in SDR (4 bits): expected 0x" + std::string(tdo) + ", read 0x0, mask 0xF");
+    }
+}
+
+// RUNTEST gives its whole TCK count in its run state: TMS low in Run-Test/Idle and the pause states, high in
+// Test-Logic-Reset.
+TEST(SvfPlayer, RunTestClocksItsWholeCountInItsRunState) {
+    RecordedLines idle;
+    ASSERT_TRUE(play("RUNTEST 1000 TCK;", idle).ok());
+    EXPECT_EQ(idle.tms_,
+              "11111"
+              "0" +
+                  std::string(1000, '0'));  // the reset, Reset -> Idle, the run
+    RecordedLines pause;
+    ASSERT_TRUE(play("RUNTEST DRPAUSE 7 TCK;\nRUNTEST RESET 3 TCK;", pause).ok());
+    // Idle -> Select-DR -> Capture-DR -> Exit1-DR -> Pause-DR, seven clocks there; five to Reset, three there.
+    EXPECT_EQ(pause.tms_,
+              "11111"
+              "0"
+              "1010"
+              "0000000"
+              "11111"
+              "111");
+}
+
 TEST(SvfPlayer, RunTestWaitsItsTimeOrItsTckCountAtTheFrequencyInForce) {
     RecordedLines lines;
     const PlayOutcome out = play(

@@ -32,6 +32,30 @@ TEST(SvfReader, HeadersAndTrailersAreJoinedToEveryScanTheHeaderShiftedFirst) {
     EXPECT_TRUE(sir.scan.expected.empty());  // nothing compared without TDO
 }
 
+// A header or trailer without TDO is shifted but not compared, around a scan that compares its own bits; one
+// with TDO is compared under its own mask.
+TEST(SvfReader, HeadersWithoutTdoAreMaskedOutOfTheScansCompare) {
+    const auto file = read(
+        "HDR 3 TDI (7);\nTDR 2 TDI (0);\nSDR 4 TDI (0) TDO (9) MASK (F);\n"
+        "HIR 2 TDI (3) TDO (2) MASK (2);\nSIR 3 TDI (0) TDO (5);\n");
+    ASSERT_TRUE(file) << file.error().text();
+    const Scan& sdr = file->statements[2].scan;
+    EXPECT_EQ(sdr.tdi, bits("111"
+                            "0000"
+                            "00"));
+    EXPECT_EQ(sdr.expected, bits("000"
+                                 "1001"
+                                 "00"));
+    EXPECT_EQ(sdr.mask, bits("000"
+                             "1111"
+                             "00"));
+    const Scan& sir = file->statements[4].scan;
+    EXPECT_EQ(sir.expected, bits("01"
+                                 "101"));
+    EXPECT_EQ(sir.mask, bits("01"
+                             "111"));
+}
+
 TEST(SvfReader, TdiAndMaskStayWhileTheLengthStaysTdoDoesNot) {
     const auto file = read(
         "SDR 8 TDI (A5) MASK (0F);\n"
@@ -78,6 +102,13 @@ TEST(SvfReader, RunTestKeepsItsRunAndEndStates) {
     EXPECT_EQ(s[3].run.end_state, TapState::irpause);
 }
 
+// A TCK count at the FREQUENCY in force is a wait, and as long a one as RUNTEST takes in seconds: a day.
+TEST(SvfReader, ATckCountAtTheFrequencyInForceTakesADayAtMost) {
+    const auto file = read("FREQUENCY 1 HZ;\nRUNTEST 86400 TCK;\nFREQUENCY;\nRUNTEST 4294967295 TCK;\n");
+    ASSERT_TRUE(file) << file.error().text();
+    EXPECT_EQ(file->statements[3].run.tck, 4294967295u);
+}
+
 struct BadFile {
     const char* text;
     int line;
@@ -112,6 +143,8 @@ const BadFile kBadFiles[] = {
     {"STATE NOWHERE IDLE;", 1, "no TAP state"},
     {"ENDIR DRSHIFT;", 1, "needs one of"},
     {"FREQUENCY 0 HZ;", 1, "FREQUENCY takes"},
+    {"FREQUENCY 1E-300 HZ;\nRUNTEST 1 TCK;", 2, "1 TCK at 1e-300 Hz take more than a day"},
+    {"FREQUENCY 1 HZ;\nRUNTEST IDLE 86401 TCK;", 2, "more than a day"},
     {"TRST MAYBE;", 1, "TRST takes"},
 };
 
