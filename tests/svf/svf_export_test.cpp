@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "catalog/device_facts.h"
@@ -18,18 +19,21 @@
 namespace torvex::svf {
 namespace {
 
-const char* const kChain[] = {"4210", "5110QN", "6320X"};
+using Models = std::vector<std::string>;
+const Models kChain = {"4210", "5110QN", "6320X"};
 
 struct Chain {
+    Models models;
     std::vector<JedecImage> images;
     std::unique_ptr<sim::SimulatedBoard> board;
 };
 
-Chain make_chain(std::uint64_t seed) {
+Chain make_chain(std::uint64_t seed, const Models& models = kChain) {
     Chain c;
+    c.models = models;
     sim::BoardDescription description;
     description.operation = sim::ChainOperation::jtag;
-    for (const char* model : kChain) {
+    for (const std::string& model : models) {
         const int row = *find_row_by_model(model);
         description.devices.push_back(sim::erased_device(row));
         JedecImage image;
@@ -48,7 +52,7 @@ Chain make_chain(std::uint64_t seed) {
 std::vector<ExportRow> rows_of(const Chain& c, RowWork work) {
     std::vector<ExportRow> rows;
     for (std::size_t i = 0; i < c.images.size(); ++i)
-        rows.push_back({*find_row_by_model(kChain[i]), work, "file" + std::to_string(i + 1), &c.images[i], false});
+        rows.push_back({*find_row_by_model(c.models[i]), work, "file" + std::to_string(i + 1), &c.images[i], false});
     return rows;
 }
 
@@ -107,6 +111,54 @@ TEST(SvfExport, TheSecurityFuseIsProgrammedLastWhenTheFileAsksForIt) {
     EXPECT_TRUE(now.devices[1].security);
     // A verify of the secured part now fails: its array reads zeros.
     EXPECT_TRUE(play_on(*c.board, rows_of(c, RowWork::verify)).mismatch);
+}
+
+// The export's chain check stops a play on a board whose chain is not the setup's, before any row's block
+// moves a fuse: a part of another type at position 1 (nearest TDI, its bits out last) or elsewhere, seen by
+// its IDCODE or BYPASS (the only check that sees a part where the user-code part should be, whose ISP code
+// is not compared) or by its ISP code.
+TEST(SvfExport, TheChainCheckStopsAPlayOnAnotherChain) {
+    const Models kUserCodeFirst = {"5110QN", "4210", "6320X"};
+    const struct {
+        const Models* chain;
+        int position;
+        const char* model;  // in place of the chain's
+        const char* seen_by;
+    } kOthers[] = {{&kChain, 1, "4220", "ISP code"},
+                   {&kChain, 1, "5110QN", "IDCODE or BYPASS"},
+                   {&kChain, 2, "5110", "IDCODE or BYPASS"},
+                   {&kChain, 3, "6320", "ISP code"},
+                   {&kChain, 3, "5110QN", "IDCODE or BYPASS"},
+                   {&kUserCodeFirst, 1, "4210", "IDCODE or BYPASS"},
+                   {&kUserCodeFirst, 1, "5110", "IDCODE or BYPASS"},
+                   {&kUserCodeFirst, 2, "4220", "ISP code"}};
+    for (const auto& other : kOthers) {
+        const Chain c = make_chain(7, *other.chain);
+        std::ostringstream out;
+        write_svf_export(rows_of(c, RowWork::program_and_verify), "test", out);
+        const std::string text = out.str();
+        const auto file = read_svf(std::span<const char>(text.data(), text.size()));
+        ASSERT_TRUE(file) << file.error().text();
+        const std::string before_rows = text.substr(0, text.find("! row 1:"));
+        const int last_check_line = static_cast<int>(std::count(before_rows.begin(), before_rows.end(), '\n'));
+        sim::BoardDescription description;
+        description.operation = sim::ChainOperation::jtag;
+        for (int p = 1; p <= 3; ++p)
+            description.devices.push_back(sim::erased_device(
+                *find_row_by_model(p == other.position ? std::string(other.model) : c.models[p - 1])));
+        sim::SimulatedBoard board(description);
+        CableLines lines(Signals(board, board, 0x378, 0x379));
+        const PlayOutcome played = play_svf(*file, lines);
+        lines.release();
+        const std::string what = std::string(other.model) + " at position " + std::to_string(other.position) + " of " +
+                                 c.models[0] + "," + c.models[1] + "," + c.models[2];
+        ASSERT_TRUE(played.mismatch) << what << " (" << other.seen_by << ") was not seen";
+        EXPECT_LE(played.mismatch->line, last_check_line) << what << ": " << played.mismatch->text();
+        for (const sim::DeviceDescription& d : board.description().devices) {
+            const DeviceEntry& e = device_row(d.table_row);
+            for (std::uint32_t n = 0; n < e.fuse_count; ++n) ASSERT_EQ(d.fuses[n], 1) << what << ": fuse " << n;
+        }
+    }
 }
 
 TEST(SvfExport, RowsWithoutAJtagPathOrDeviceAreRefusedByNumber) {
