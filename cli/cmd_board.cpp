@@ -88,6 +88,7 @@ std::string mode_text(const sim::DeviceDescription& device, bool jtag) {
     if (device.non_isp) mode += " non-ISP";
     if (device.no_answer) mode += " silent";
     if (!device.weak_fuses.empty()) mode += " weak";
+    if (!device.dead_fuses.empty()) mode += " dead";
     return mode;
 }
 
@@ -125,6 +126,7 @@ nlohmann::json board_document(const std::string& file, const sim::BoardDescripti
                            {"non_isp", device.non_isp},
                            {"silent", device.no_answer},
                            {"weak", !device.weak_fuses.empty()},
+                           {"dead", !device.dead_fuses.empty()},
                            {"security", device.security},
                            {"checksum", hex4(sim::fuse_checksum(device))},
                            {"ues", sim::ues_hex(device)},

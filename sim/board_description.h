@@ -28,6 +28,7 @@ struct DeviceDescription {
     bool non_isp = false;                   // not in-system-programmable: answers its ID text as its signature
     bool no_answer = false;                 // dead device: ignores the clock, its SDO floats
     std::vector<std::uint32_t> weak_fuses;  // programmed fuses that read erased at the high read level
+    std::vector<std::uint32_t> dead_fuses;  // fuses that do not take: they stay erased whatever is programmed
     std::vector<std::string> events;        // what earlier runs recorded (short pulses, ...)
 };
 

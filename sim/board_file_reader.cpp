@@ -170,10 +170,10 @@ std::expected<void, BoardFileError> Reader::device_line(std::string_view keyword
                 return fail("only zanKMR parts come in a variant that is not in-system-programmable");
             device->non_isp = true;
         }
-    } else if (keyword == "weak-fuse") {
+    } else if (keyword == "weak-fuse" || keyword == "dead-fuse") {
         const auto n = number(rest, device->fuses.size() - 1);
         if (!n) return std::unexpected(n.error());
-        device->weak_fuses.push_back(static_cast<std::uint32_t>(*n));
+        (keyword == "weak-fuse" ? device->weak_fuses : device->dead_fuses).push_back(static_cast<std::uint32_t>(*n));
     } else if (keyword == "ues") {
         return ues(*device, rest);
     } else if (keyword == "jedec") {

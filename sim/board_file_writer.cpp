@@ -73,6 +73,7 @@ void write_board_description(std::ostream& out, const BoardDescription& board) {
         if (device.non_isp) out << "non-isp\n";
         if (device.no_answer) out << "no-answer\n";
         for (std::uint32_t fuse : device.weak_fuses) out << "weak-fuse " << fuse << '\n';
+        for (std::uint32_t fuse : device.dead_fuses) out << "dead-fuse " << fuse << '\n';
         write_fuses(out, device.fuses);
         for (const std::string& event : device.events) out << "event " << event << '\n';
     }

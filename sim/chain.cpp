@@ -70,6 +70,8 @@ Chain::Chain(const BoardDescription& board, std::vector<BoardEvent>& events, Cha
         d.security = from.security;
         d.weak_fuses = from.weak_fuses;
         std::sort(d.weak_fuses.begin(), d.weak_fuses.end());
+        d.dead_fuses = from.dead_fuses;
+        std::sort(d.dead_fuses.begin(), d.dead_fuses.end());
         d.events = from.events;
         reset_registers(d);
     }

@@ -42,7 +42,9 @@ std::uint8_t read_fuse(const Device& d, std::uint32_t n, bool high_level) {
     return value;
 }
 
+// A dead fuse stays erased: the pulse reaches it and nothing happens.
 void program_fuse(Device& d, std::uint32_t n, std::uint8_t bit) {
+    if (!d.dead_fuses.empty() && std::binary_search(d.dead_fuses.begin(), d.dead_fuses.end(), n)) return;
     if (n < d.fuses.size()) d.fuses[n] &= bit;
 }
 

@@ -155,6 +155,7 @@ struct Device {
     std::vector<std::uint8_t> fuses;
     bool security = false;
     std::vector<std::uint32_t> weak_fuses;  // sorted
+    std::vector<std::uint32_t> dead_fuses;  // sorted
     std::vector<std::string> events;        // from earlier runs
     bool reported_ignored = false;          // "programming ignored" is recorded once per run
 };

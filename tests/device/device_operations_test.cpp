@@ -170,6 +170,24 @@ TEST_P(FamilyTest, OneFlippedFuseFailsVerify) {
     }
 }
 
+// A UES cell that does not take (it stays erased, the file programs it) fails Program & Verify, whose verify
+// reads the UES back; a UES the file leaves erased is not programmed and not compared.
+TEST_P(FamilyTest, UesCellThatDoesNotTakeFailsProgramAndVerify) {
+    const FuseBuffer fuses = map_for(device(), 13);
+    std::uint32_t dead = ues_first_fuse(device());
+    while (fuses.get(dead)) ++dead;  // a UES fuse the map programs
+    ASSERT_LT(dead, ues_first_fuse(device()) + ues_bits_of(device()));
+    sim::BoardDescription b = board();
+    b.devices[static_cast<std::size_t>(c().position - 1)].dead_fuses = {dead};
+    Rig rig(std::move(b));
+    const bool ues_programmed = !kmr(c()) || c().ues_in_file;
+    EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, source(fuses, 1)),
+              ues_programmed ? result::kVerifyFailed : result::kOk);
+    // Nor is the security fuse set after the failure: the array still reads, and verifies (Verify alone
+    // does not compare the UES).
+    if (ues_programmed) EXPECT_EQ(rig.run(EngineOp::verify, c().position, source(fuses, 0, "again.jed")), result::kOk);
+}
+
 using KmrTest = FamilyTest;  // zanTRV and zanWXS parts are always in-system-programmable and read at one level
 using OtherTest = FamilyTest;
 

@@ -44,6 +44,7 @@ void expect_same(const BoardDescription& a, const BoardDescription& b) {
         EXPECT_EQ(a.devices[i].non_isp, b.devices[i].non_isp);
         EXPECT_EQ(a.devices[i].no_answer, b.devices[i].no_answer);
         EXPECT_EQ(a.devices[i].weak_fuses, b.devices[i].weak_fuses);
+        EXPECT_EQ(a.devices[i].dead_fuses, b.devices[i].dead_fuses);
         EXPECT_EQ(a.devices[i].events, b.devices[i].events);
     }
 }
@@ -71,6 +72,7 @@ BoardDescription scrambled(std::vector<int> rows, std::uint32_t seed) {
         if (is_kmr_code(device_row(row).device_code)) d.non_isp = gen() % 5 == 0;
         d.no_answer = gen() % 7 == 0;
         if (gen() % 2) d.weak_fuses = {static_cast<std::uint32_t>(gen() % d.fuses.size())};
+        if (gen() % 2) d.dead_fuses = {static_cast<std::uint32_t>(gen() % d.fuses.size())};
         d.events = {"short program pulse (program even): 39.004 ms of 40 ms, nothing changed"};
         board.devices.push_back(std::move(d));
     }
