@@ -131,6 +131,7 @@ EngineResult apply_vector(ReplayRun& run, Signals& lines, MessageSink& messages,
     lines.out(run.port_image);
     run.sdo_high = lines.sdo();
     const char expected = columns[4];
+    if (expected == 'H' || expected == 'L') ++run.compared;
     if ((expected == 'H' && !run.sdo_high) || (expected == 'L' && run.sdo_high)) {
         char text[96];
         std::snprintf(text, sizeof text, "SDO = %c, expected %c ", run.sdo_high ? 'H' : 'L', expected);
@@ -179,6 +180,11 @@ ReplayOutcome replay_vector_files(Signals& lines, MessageSink& messages, const R
     }
     if (request.progress) request.progress(request.files, request.files, {}, 0, 0);
     if (run.stopped && request.on_stopped) request.on_stopped();
+    // Vectors that never compare SDO say nothing of the board.
+    if (!run.failed && !run.stopped && run.compared == 0) {
+        messages.show_message("No vector compared SDO: the replay verified nothing.\r\n");
+        run.failed = true;
+    }
     messages.show_message(run.stopped  ? "End ATE Download: Stopped.\r\n"
                           : run.failed ? "End ATE Download: Failed.\r\n"
                                        : "End ATE Download: Successful.\r\n");

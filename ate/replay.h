@@ -32,6 +32,7 @@ struct ReplayRun {
     bool sdo_high = false;        // the SDO level last read
     std::uint32_t line = 0;       // line number within the current file
     std::int64_t vector = 0;      // successful port steps of the run, across its files
+    std::int64_t compared = 0;    // port steps whose SDO was compared
     bool failed = false;
     bool stopped = false;  // ended early at a stop request
 };
@@ -55,7 +56,7 @@ struct ReplayRequest {
 
 struct ReplayOutcome {
     bool started = false;      // false: a port was assigned just now, or no port has the cable (-5 shown)
-    bool successful = false;   // started, every file found and played without a mismatch
+    bool successful = false;   // started, every file found and played without a mismatch, SDO compared
     int files_played = 0;      // files opened and played, passed or failed
     int files_failed = 0;      // files that failed (a mismatch or a refused line; a missing file included);
                                // a file cut short by a stop request is not among them

@@ -29,7 +29,7 @@ public:
         // before its verify, so the other chips' registers cannot be given the ones an erased chip reads.
         if (f_ < s_.summary.blank_check_end && h_ == kHeaderSteps) return result::kOk;
         for (int i = start_; i <= f_; ++i) {
-            StepRecord rec;
+            StepRecord rec{.step = i};
             step(i, rec);
             m_.finish(rec);
             if (rec.failures != 0) return result::kVerifyFailed;

@@ -53,7 +53,7 @@ public:
             if (progress) progress(i, last + 1);
             if (stop && group_starts(i) && stop()) return {result::kInterrupted, i};
             trace_step(d_, s_, i);
-            StepRecord rec;
+            StepRecord rec{.step = i};
             if (i < kHeaderSteps)
                 header_step(i, rec);
             else
@@ -64,7 +64,10 @@ public:
         if (progress) progress(last + 1, last + 1);
         move_to_idle(d_);
         d_.signals().out(kDataReleaseValue);
-        return {result::kOk, last};
+        // A play that compared nothing of a chip it programs or verifies says nothing of that chip.
+        std::vector<int> uncompared = m_.coverage.uncompared();
+        if (!uncompared.empty()) return {result::kVerifyFailed, last, std::move(uncompared)};
+        return {result::kOk, last, {}};
     }
 
 private:
@@ -72,12 +75,21 @@ private:
     // Blank-check groups and row groups alike; the final step follows the last group.
     static bool group_starts(int i) { return i >= kHeaderSteps && (i - kHeaderSteps) % kGroupSteps == 0; }
 
+    // Bit s of the expected value just stored into B; 0 past the step's `n` bits.
+    auto expected_bit(int n) const {
+        return [this, n](int s) { return s < n && m_.b.get(static_cast<std::size_t>(s)); };
+    }
+
     void header_step(int i, StepRecord& rec) {
         const int n = length(i);
         const bool jtag = m_.jtag();
         switch (i) {
             case 0:
                 m_.store(m_.b, n);
+                if (jtag)
+                    m_.coverage.learn_jtag_ids(expected_bit(n));
+                else
+                    m_.coverage.learn_isp_codes(expected_bit(n));
                 m_.data_phase(0, n, nullptr, jtag, true, rec);
                 m_.ready = false;
                 return;
@@ -91,6 +103,7 @@ private:
             case 3:
                 m_.store(m_.b, n);
                 if (jtag) {
+                    m_.coverage.learn_jtag_codes(expected_bit(n));
                     m_.data_phase(3, n, nullptr, true, true, rec);
                     m_.ready = false;
                 }

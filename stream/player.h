@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "catalog/result.h"
 #include "engine/chain_driver.h"
@@ -16,6 +17,9 @@ inline constexpr EngineResult kNoBufferMemory = -3;
 struct PlayOutcome {
     EngineResult result = result::kOk;
     int failing_step = 0;  // where the play stopped; meaningful after a failure
+    // -11 at the end of the play: the chips (0 = row 1) the stream programs or verifies of which no bit
+    // was compared (every chip when it programs and verifies none). Their failure needs no search.
+    std::vector<int> uncompared;
 };
 
 // Called before each step with the step and the number of steps.

@@ -3,31 +3,11 @@
 
 #include <vector>
 
+#include "stream/internal/opcodes.h"
+
 namespace torvex::stream {
 
 namespace {
-
-namespace op {
-constexpr std::uint8_t kAddressShift = 1;
-constexpr std::uint8_t kDataShift = 2;
-constexpr std::uint8_t kBulkErase = 3;
-constexpr std::uint8_t kProgramEven = 7;
-constexpr std::uint8_t kProgramOdd = 8;
-constexpr std::uint8_t kProgramSecurity = 9;
-constexpr std::uint8_t kVerifyEvenLow = 10;
-constexpr std::uint8_t kVerifyOddLow = 11;
-constexpr std::uint8_t kFlowthru = 14;
-constexpr std::uint8_t kProgramUes = 15;
-constexpr std::uint8_t kEraseAll = 16;
-constexpr std::uint8_t kVerifyUes = 17;
-constexpr std::uint8_t kVerifyEvenHigh = 18;
-constexpr std::uint8_t kVerifyOddHigh = 19;
-constexpr std::uint8_t kArchitectureShift = 20;
-constexpr std::uint8_t kVerifyBscanId = 21;
-constexpr std::uint8_t kVerifyUsercode = 23;
-constexpr std::uint8_t kProgramUsercode = 26;
-constexpr std::uint8_t kInitialize = 31;
-}  // namespace op
 
 constexpr int kTrvRows = 44;
 constexpr int kTrvUesAddress = 44;

@@ -1,6 +1,8 @@
 // The cable side of one stream step.
 #include "stream/internal/step_machine.h"
 
+#include <array>
+
 #include "engine/instruction_layer.h"
 #include "engine/signals.h"
 
@@ -14,6 +16,7 @@ constexpr int kLongVerifyWrites = 300;
 StepMachine::StepMachine(ChainDriver& driver, const TurboStream& stream)
     : a(stream.summary.greatest_step_length),
       b(stream.summary.greatest_step_length),
+      coverage(stream.summary.last_chip_index + 1),
       d_(driver),
       signals_(driver.signals()),
       stream_(stream),
@@ -23,12 +26,17 @@ void StepMachine::shift(int length, StepRecord& step, int chip) {
     const bool jtag_chain = jtag();
     const int own_first = length - kInstructionBits * (chip + 1);
     const int own_end = length - kInstructionBits * chip;
+    constexpr int kLongestInstruction = kInstructionBits * 60;
+    std::array<bool, kLongestInstruction> shifted{};
     for (int k = 0; k < length; ++k) {
         bool bit = reader_.next();
         if (chip >= 0 && (k < own_first || k >= own_end)) bit = jtag_chain;
+        if (k < kLongestInstruction) shifted[static_cast<std::size_t>(k)] = bit;
         level(bit ? 1 : 0);
         clock(jtag_chain && k == length - 1);
     }
+    if (step.step >= kHeaderSteps && length <= kLongestInstruction)
+        coverage.instruction(length, [&](int s) { return shifted[static_cast<std::size_t>(s)]; });
     if (!ready && !jtag_chain) return;
     ready = false;
     sdi_ = 0;
@@ -124,6 +132,7 @@ void StepMachine::data_phase(int step, int n, BitBuffer* data_in, bool ones_in, 
     for (std::size_t k = 0; k < expected_.size(); ++k)
         compare_bit(step, k, Signals::level(answers, first + k) == (expected_[k] != 0), rec);
     if (step == 4 && !jtag_chain) end_signature_run(rec);
+    if (step >= kHeaderSteps) coverage.compared(n);
 }
 
 // `matches`: SDO was the expected bit s of B (taken before a data shift overwrote it).

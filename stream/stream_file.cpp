@@ -8,6 +8,7 @@
 
 #include "files/read_file.h"
 #include "files/replace_file.h"
+#include "stream/internal/layout_fit.h"
 
 namespace torvex::stream {
 
@@ -171,6 +172,10 @@ LoadedStream decode_stream(std::span<const std::uint8_t> file) {
             return refused(result::kStreamFileMissing, "the checksum does not match the file");
         if (s.greatest_length() != h.greatest_step_length)
             return refused(result::kStreamFileMissing, "the greatest step length is not the step table's");
+        // A file whose steps do not have the layout of its chain would play without comparing what it
+        // claims to.
+        if (std::optional<std::string> misfit = layout_misfit(s))
+            return refused(result::kStreamFileMissing, "the steps do not fit the header: " + *misfit);
 
         s.allocate_bits(stored);
         BitSource reading(body);

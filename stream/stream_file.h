@@ -36,7 +36,8 @@ struct LoadedStream {
 // The stream a file's bytes hold. Nothing in the file is trusted: -17 a first byte that is neither kind,
 // before anything is allocated; -18 a checksum that differs, a file shorter than its steps say, S below 8,
 // Q not 12 x M + 9 at or below S, a last chip index above 59, a greatest step length that is not the
-// table's, bytes after the checksum; -20 out of memory.
+// table's, bytes after the checksum, steps that do not have the layout of a chain of that many chips in
+// that mode (stream/internal/layout_fit.h); -20 out of memory.
 LoadedStream decode_stream(std::span<const std::uint8_t> file);
 
 // Writes the stream through a temporary file renamed into place. 0, or -8 when it cannot be written

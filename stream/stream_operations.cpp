@@ -1,6 +1,7 @@
 // The stream operations of dl_win_down.
 #include "stream/stream_operations.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/cable_tests.h"
@@ -80,6 +81,13 @@ EngineResult play(const std::shared_ptr<StreamHolder>& holder, OperationCall& ca
     if (!check_power(s)) return result::kNoPower;
     if (outcome.result != result::kVerifyFailed) return outcome.result;
     call.last_chip_index = h.last_chip_index;
+    if (!outcome.uncompared.empty()) {
+        holder->problem = "the stream compared no bit of some chip it programs or verifies";
+        call.chip_result = [chips = outcome.uncompared](int chip) {
+            return std::find(chips.begin(), chips.end(), chip) != chips.end() ? result::kVerifyFailed : result::kOk;
+        };
+        return result::kVerifyFailed;
+    }
     call.chip_result = [holder, &d, stop, step = outcome.failing_step](int chip) {
         if (stop()) return result::kInterrupted;
         const TurboStream* held = holder->stream();

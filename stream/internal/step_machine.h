@@ -9,6 +9,7 @@
 
 #include "catalog/result.h"
 #include "engine/chain_driver.h"
+#include "stream/internal/compare_coverage.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::stream {
@@ -17,6 +18,7 @@ enum class PulseAfter { none, verify, long_verify, erase, program };
 
 // What one step did; decides how it is finished.
 struct StepRecord {
+    int step = -1;            // the step's number; body steps (9 and on) are counted for the coverage
     bool data_phase = false;  // clocked through a data register (data in, compared, or both)
     PulseAfter pulse = PulseAfter::none;
     std::uint16_t pulse_ms = 0;
@@ -74,6 +76,7 @@ public:
     void finish(StepRecord& step);
 
     BitBuffer a, b;
+    CompareCoverage coverage;
     bool ready = true;
     bool pending = false;  // a verify read waits to be shifted out
     int remembered = 0;    // length of the last data step

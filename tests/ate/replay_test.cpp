@@ -32,7 +32,44 @@ struct ReplayCase {
 };
 
 const ReplayCase kCases[] = {
-    {"no_files", {}, 0, kPortSdi, true, 0, "End ATE Download: Successful.\r\n", {}},
+    // A replay that compared nothing verified nothing: no files, empty files, comments and waits only,
+    // vectors without an expectation.
+    {"no_files",
+     {},
+     0,
+     kPortSdi,
+     false,
+     0,
+     "No vector compared SDO: the replay verified nothing.\r\nEnd ATE Download: Failed.\r\n",
+     {}},
+    {"empty_file",
+     {""},
+     1,
+     kPortSdi,
+     false,
+     0,
+     "Downloading ATE Vectors From File @B0.tst:\r\nATE Download: Successful From File @B0.tst:\r\n"
+     "No vector compared SDO: the replay verified nothing.\r\nEnd ATE Download: Failed.\r\n",
+     {0x00}},
+    {"comments_only",
+     {"N$ one\nN$ two\n", "N$ three\n"},
+     2,
+     kPortSdi,
+     false,
+     0,
+     "Downloading ATE Vectors From File @B0.tst:\r\nATE Download: Successful From File @B0.tst:\r\n"
+     "Downloading ATE Vectors From File @B1.tst:\r\nATE Download: Successful From File @B1.tst:\r\n"
+     "No vector compared SDO: the replay verified nothing.\r\nEnd ATE Download: Failed.\r\n",
+     {0x00, 0x00}},
+    {"vectors_without_a_compare",
+     {"0001X\n0000X\n"},
+     1,
+     kPortSdi,
+     false,
+     2,
+     "Downloading ATE Vectors From File @B0.tst:\r\nvector 1\r\nATE Download: Successful From File @B0.tst:\r\n"
+     "No vector compared SDO: the replay verified nothing.\r\nEnd ATE Download: Failed.\r\n",
+     {0x00, 0x01, 0x00}},
     {"expectations_met",
      {"N$  a comment\n0001H\n0000L\n"},
      1,
@@ -113,10 +150,11 @@ const ReplayCase kCases[] = {
      {"N$ wait 10m\nn$ WAIT 500u\nN$ wait 200u\nN$ wait 30u\nN$ wait 0m\n"},
      1,
      kPortSdi,
-     true,
+     false,
      0,
      "Downloading ATE Vectors From File @B0.tst:\r\ndelay = 10ms\r\ndelay = 1ms\r\ndelay = 1ms\r\ndelay = 1ms\r\n"
-     "delay = 0ms\r\nATE Download: Successful From File @B0.tst:\r\nEnd ATE Download: Successful.\r\n",
+     "delay = 0ms\r\nATE Download: Successful From File @B0.tst:\r\n"
+     "No vector compared SDO: the replay verified nothing.\r\nEnd ATE Download: Failed.\r\n",
      {0x00}},
     // Lines of any length are read whole: neither the long comment nor the vector's tail becomes a line.
     {"long_lines_stay_one_line",
@@ -186,7 +224,8 @@ TEST(ReplayWaits, HoldThePinsForTheirTime) {
 TEST(ReplayCounts, VectorLinesAtOneAndEveryThousandAfter) {
     test::TempDir dir;
     std::string file;
-    for (int i = 0; i < 2001; ++i) file += "0000X\n";
+    for (int i = 0; i < 2000; ++i) file += "0000X\n";
+    file += "0000L\n";
     dir.write("N0.tst", file);
     RecordingPort port;
     Signals lines(port, port, kData, kStatus);

@@ -6,6 +6,7 @@
 #include "shell/commands/ate_generation.h"
 #include "stream/stream_file.h"
 #include "tests/shell/scripted_ui.h"
+#include "tests/stream/small_stream.h"
 #include "tests/support/temp_dir.h"
 
 namespace torvex::shell::test {
@@ -15,18 +16,8 @@ using torvex::test::TempDir;
 
 // A small stream saved as a file: the header steps and one row group.
 std::string saved_stream(const TempDir& dir) {
-    stream::TurboStream s;
-    s.summary.last_chip_index = 1;
-    s.summary.erase_pulse_ms = 100;
-    s.summary.program_pulse_ms = 40;
-    s.steps = {16, 5, 5, 8, 5, 0, 0, 0, 5, 5, 8, 5, 16, 5, 5, 5, 5, 16, 5, 5, 5, 5, 0};
-    s.summary.last_step = static_cast<std::uint16_t>(s.steps.size() - 2);
-    s.summary.blank_check_end = 9;
-    s.summary.greatest_step_length = s.greatest_length();
-    s.allocate_bits(s.stored_bits());
-    for (std::uint64_t p = 0; p < s.stored_bits(); p += 3) s.set_bit(p, true);
     const std::string path = dir.file("chain.isp");
-    EXPECT_EQ(stream::save_stream(s, path), result::kOk);
+    EXPECT_EQ(stream::save_stream(stream::test::small_stream({.chips = 2}), path), result::kOk);
     return path;
 }
 

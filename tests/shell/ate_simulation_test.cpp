@@ -26,14 +26,14 @@ TEST(SimulationOk, ANumberOfFilesOutsideTheRangeKeepsTheDialogOpen) {
     }
 }
 
-TEST(SimulationOk, NoFilesIsASuccessfulReplayAndTheValuesAreKept) {
+TEST(SimulationOk, NoFilesVerifyNothingAndTheValuesAreKept) {
     ChainRig rig(board_text({"zanKMR4210"}));
     rig.engine.select_lpt_port(1);
     SimulationOptions options;
     const SimulationResult r = run_simulation_ok(rig.session, options, {0, rig.dir.file("BOARD1.tst"), " 0 "});
     EXPECT_TRUE(r.close_dialog);
-    EXPECT_TRUE(r.successful);
-    EXPECT_EQ(rig.ui.messages, "End ATE Download: Successful.\r\n");
+    EXPECT_FALSE(r.successful);
+    EXPECT_EQ(rig.ui.messages, "No vector compared SDO: the replay verified nothing.\r\nEnd ATE Download: Failed.\r\n");
     EXPECT_EQ(options.base_name, rig.dir.file("BOARD1"));
     EXPECT_EQ(options.file_count, 0);
     EXPECT_EQ(simulation_fields(options).file_count, "0");

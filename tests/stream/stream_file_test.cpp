@@ -7,12 +7,14 @@
 #include "engine/result_text.h"
 #include "files/read_file.h"
 #include "stream/stream_file.h"
+#include "tests/stream/small_stream.h"
 #include "tests/stream/stream_rig.h"
 
 namespace torvex::stream::test {
 namespace {
 
-// A stream made by hand: S + 1 steps of the given lengths, the bits a fixed pseudo-random pattern.
+// A stream made by hand: S + 1 steps of the given lengths, the bits a fixed pseudo-random pattern. Its
+// layout fits no chain: for what a save writes only.
 TurboStream synthetic(std::vector<std::uint16_t> lengths, std::uint16_t q = 9, bool jtag = false) {
     TurboStream s;
     s.summary.jtag = jtag;
@@ -23,13 +25,7 @@ TurboStream synthetic(std::vector<std::uint16_t> lengths, std::uint16_t q = 9, b
     s.summary.blank_check_end = q;
     s.steps = std::move(lengths);
     s.steps.push_back(0);
-    s.summary.greatest_step_length = s.greatest_length();
-    s.allocate_bits(s.stored_bits());
-    std::uint32_t x = 12345;
-    for (std::uint64_t p = 0; p < s.stored_bits(); ++p) {
-        x = x * 1103515245u + 12345u;
-        s.set_bit(p, ((x >> 16) & 1u) != 0);
-    }
+    fill_pseudo_random(s);
     return s;
 }
 
@@ -50,7 +46,7 @@ TEST(StreamFile, SaveThenLoadGivesTheSameStreamBitForBit) {
 }
 
 TEST(StreamFile, ProgramPulseKeepsItsLowEightBits) {
-    TurboStream s = synthetic({16, 5, 5, 80, 80, 0, 0, 0, 5, 5});
+    TurboStream s = small_stream({});
     s.summary.program_pulse_ms = 0x1234;
     const LoadedStream loaded = decode_stream(bytes_of(s));
     ASSERT_EQ(loaded.result, result::kOk) << loaded.problem;
@@ -84,10 +80,10 @@ TEST(StreamFile, BodyEndingOnAByteBoundaryGetsNoPadding) {
 }
 
 TEST(StreamFile, BlankCheckDataStepsStoreOnlyTheirLength) {
-    std::vector<std::uint16_t> lengths(22, 5);
-    lengths[12] = 200;  // type 3 of the one blank-check group
-    const TurboStream s = synthetic(lengths, 21);
-    EXPECT_EQ(s.stored_bits(), 20u * 5u) << "types 3 and 8 of the blank-check group store nothing";
+    const TurboStream s = small_stream({.blank_check_groups = 1, .read = 200});
+    std::uint64_t lengths = 0;
+    for (int i = 0; i <= s.last_step(); ++i) lengths += s.steps[static_cast<std::size_t>(i)];
+    EXPECT_EQ(s.stored_bits(), lengths - 2 * 200) << "types 3 and 8 of the blank-check group store nothing";
     const LoadedStream loaded = decode_stream(bytes_of(s));
     ASSERT_EQ(loaded.result, result::kOk) << loaded.problem;
     EXPECT_EQ(loaded.stream->steps[12], 200);
@@ -95,7 +91,7 @@ TEST(StreamFile, BlankCheckDataStepsStoreOnlyTheirLength) {
 }
 
 TEST(StreamFile, FileLargerThanOneBlockContinuesInTheNext) {
-    const TurboStream s = synthetic(std::vector<std::uint16_t>(21, 40000));
+    const TurboStream s = small_stream({.row_groups = 5, .data = 60000});
     const std::vector<std::uint8_t> b = bytes_of(s);
     ASSERT_GT(b.size(), 65279u);
     const LoadedStream loaded = decode_stream(b);
@@ -128,7 +124,8 @@ const DamagedCase kDamaged[] = {
 class DamagedFileTest : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFileTest, IsRefusedWithAClearResult) {
-    std::vector<std::uint8_t> b = bytes_of(synthetic({16, 5, 5, 80, 80, 0, 0, 0, 5, 7, 9, 11}));
+    std::vector<std::uint8_t> b = bytes_of(small_stream({}));
+    ASSERT_EQ(decode_stream(b).result, result::kOk) << "undamaged";
     GetParam().damage(b);
     const LoadedStream loaded = decode_stream(b);
     EXPECT_EQ(loaded.result, GetParam().result);
@@ -138,6 +135,105 @@ TEST_P(DamagedFileTest, IsRefusedWithAClearResult) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest, ::testing::ValuesIn(kDamaged),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- the layout the header implies -------------------------------------------------------------------
+
+struct ChainCase {
+    const char* name;
+    std::vector<std::string> models;
+    const char* token;
+    bool jtag;
+};
+
+const ChainCase kBuiltChains[] = {
+    {"every_family", {"4210", "26M08", "WXS07", "5110", "4240"}, "PV", false},
+    {"every_family_verify", {"4210", "26M08", "WXS07", "5110", "4240"}, "V", false},
+    {"trv_wxs_only", {"26M08", "WXS07"}, "PV", false},
+    {"trv_verify_alone", {"26M08"}, "V", false},
+    {"jtag", {"4210", "5110QN", "5120"}, "PV", true},
+    {"jtag_verify", {"5110QN", "4210"}, "V", true},
+    {"mode6320x", {"4220", "5110", "6320X"}, "PV", false},
+    {"mode6320x_longer_other", {"6320X", "6310", "5110"}, "PV", false},
+    {"mode6320x_trv_wxs", {"6320X", "26M08", "WXS07"}, "PV", false},
+    {"mode6320x_verify", {"4210", "6320X"}, "V", false},
+};
+
+class BuiltLayoutTest : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(BuiltLayoutTest, EveryBuiltStreamLoadsBack) {
+    std::vector<int> rows;
+    std::vector<RowSpec> specs;
+    for (const std::string& m : GetParam().models) {
+        rows.push_back(*find_build_device(m));
+        specs.push_back({m, GetParam().token, 3 + specs.size()});
+    }
+    StreamRig rig(rows, GetParam().jtag);
+    ASSERT_EQ(rig.op(EngineOp::stream_build, rig.working_file(specs)), result::kOk) << rig.holder->problem;
+    const LoadedStream loaded = decode_stream(bytes_of(*rig.holder->stream()));
+    ASSERT_EQ(loaded.result, result::kOk) << loaded.problem;
+    EXPECT_TRUE(same_stream(*rig.holder->stream(), *loaded.stream));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, BuiltLayoutTest, ::testing::ValuesIn(kBuiltChains),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The stream of a chain 4210, 5110 (ISP, program mode) with some step lengths changed and its checksum
+// made right: the file is refused, never played.
+struct LyingCase {
+    const char* name;
+    std::uint16_t (*length)(int step, std::uint16_t length, int q);
+};
+
+const LyingCase kLying[] = {
+    {"data_steps_empty",
+     [](int i, std::uint16_t n, int q) -> std::uint16_t {
+         return i >= q && (body_type(i) == 3 || body_type(i) == 8) ? 0 : n;
+     }},
+    {"odd_data_steps_empty",
+     [](int i, std::uint16_t n, int q) -> std::uint16_t { return i >= q && body_type(i) == 8 ? 0 : n; }},
+    {"verify_steps_empty",
+     [](int i, std::uint16_t n, int) -> std::uint16_t {
+         return i >= kHeaderSteps && (body_type(i) == 5 || body_type(i) == 10) ? 0 : n;
+     }},
+    {"identification_empty", [](int i, std::uint16_t n, int) -> std::uint16_t { return i == 0 ? 0 : n; }},
+    {"erase_instruction_short", [](int i, std::uint16_t n, int) -> std::uint16_t { return i == 8 ? 5 : n; }},
+    {"one_instruction_step_long",
+     [](int i, std::uint16_t n, int q) -> std::uint16_t { return i == q + 2 ? n + 1 : n; }},
+    {"blank_check_instruction_empty",
+     [](int i, std::uint16_t n, int) -> std::uint16_t { return i == kHeaderSteps + 5 ? 0 : n; }},
+};
+
+class LyingLayoutTest : public ::testing::TestWithParam<LyingCase> {};
+
+TEST_P(LyingLayoutTest, IsRefused) {
+    StreamRig rig({1, 12}, false);
+    ASSERT_EQ(rig.op(EngineOp::stream_build, rig.working_file({{"4210", "PV", 3}, {"5110", "PV", 4}})), result::kOk);
+    const TurboStream& built = *rig.holder->stream();
+    const int q = built.summary.blank_check_end;
+    const TurboStream lying = with_lengths(built, [&](int i, std::uint16_t n) { return GetParam().length(i, n, q); });
+    const LoadedStream loaded = decode_stream(bytes_of(lying));
+    EXPECT_EQ(loaded.result, result::kStreamFileMissing);
+    EXPECT_FALSE(loaded.stream.has_value());
+    EXPECT_NE(loaded.problem.find("do not fit"), std::string::npos) << loaded.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, LyingLayoutTest, ::testing::ValuesIn(kLying),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StreamFile, FourChipsWithEveryStepEmptyAreRefused) {
+    TurboStream s;
+    s.summary.last_chip_index = 3;
+    s.summary.erase_pulse_ms = 220;
+    s.summary.program_pulse_ms = 80;
+    s.summary.last_step = 9;
+    s.summary.blank_check_end = 9;
+    s.steps.assign(11, 0);
+    const std::vector<std::uint8_t> b = bytes_of(s);
+    ASSERT_EQ(b.size(), 33u) << "a valid header, ten empty steps and a right sum";
+    const LoadedStream loaded = decode_stream(b);
+    EXPECT_EQ(loaded.result, result::kStreamFileMissing);
+    EXPECT_NE(loaded.problem.find("do not fit"), std::string::npos) << loaded.problem;
+}
 
 TEST(StreamFile, AlteredChecksumReadsIspFileIsNotFound) {
     EXPECT_EQ(engine_result_text(result::kStreamFileMissing, 0, nullptr, 1), "\r\n    ISP file is not found.\r\n");
