@@ -65,6 +65,7 @@ void SimulatedBoard::write(std::uint16_t address, std::uint8_t value) {
     if (address != port.data) return;
     const std::uint8_t before = data_;
     data_ = value;
+    if (!(value & kSclk)) held_sdo_.reset();  // TCK low: a TAP's TDO shows its new level
     if (setup_.cable == CableSense::absent || !powered_) return;
     if (value & kIspen) {
         if (!(before & kIspen)) chain_->release();
@@ -72,6 +73,9 @@ void SimulatedBoard::write(std::uint16_t address, std::uint8_t value) {
     }
     if ((value & kSclk) && !(before & kSclk)) {
         ++clocks_;
+        // IEEE 1149.1: TDO changes on the falling edge of TCK, so while TCK is high it keeps the level it
+        // had before the rising edge (a client that samples with TCK high reads the same bit).
+        if (setup_.operation == ChainOperation::jtag) held_sdo_ = chain_sdo();
         chain_->rising_edge((value & kMode) ? 1 : 0, value & kSdi, time_us_);
         if (setup_.power_lost_after_clock && clocks_ >= *setup_.power_lost_after_clock) drop_power();
     }
@@ -93,18 +97,24 @@ std::uint8_t SimulatedBoard::read(std::uint16_t address) {
     return 0xFF;
 }
 
+std::uint8_t SimulatedBoard::floating_level() {
+    switch (setup_.sdo_float) {
+        case FloatLevel::low: return 0;
+        case FloatLevel::high: return 1;
+        case FloatLevel::noise: break;
+    }
+    noise_ ^= noise_ << 13;
+    noise_ ^= noise_ >> 17;
+    noise_ ^= noise_ << 5;
+    return static_cast<std::uint8_t>(noise_ & 1u);
+}
+
+std::uint8_t SimulatedBoard::chain_sdo() {
+    return chain_->output((data_ & kMode) ? 1 : 0, data_ & kSdi, [this] { return floating_level(); });
+}
+
 std::uint8_t SimulatedBoard::status_byte() {
-    auto floating = [this]() -> std::uint8_t {
-        switch (setup_.sdo_float) {
-            case FloatLevel::low: return 0;
-            case FloatLevel::high: return 1;
-            case FloatLevel::noise: break;
-        }
-        noise_ ^= noise_ << 13;
-        noise_ ^= noise_ >> 17;
-        noise_ ^= noise_ << 5;
-        return static_cast<std::uint8_t>(noise_ & 1u);
-    };
+    auto floating = [this] { return floating_level(); };
     std::uint8_t status = 0;
     switch (setup_.cable) {
         case CableSense::looped: status |= (data_ & kSenseDrive) ? kSenseBit : 0; break;
@@ -121,8 +131,10 @@ std::uint8_t SimulatedBoard::status_byte() {
         sdo = floating();
     else if (data_ & kIspen)
         sdo = 1;  // released devices drive SDO high
+    else if (held_sdo_)
+        sdo = *held_sdo_;
     else
-        sdo = chain_->output((data_ & kMode) ? 1 : 0, data_ & kSdi, floating);
+        sdo = chain_sdo();
     if (sdo) status |= kSdoBit;
     return status;
 }

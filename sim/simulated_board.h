@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ public:
 
 private:
     std::uint8_t status_byte();
+    std::uint8_t floating_level();
+    std::uint8_t chain_sdo();  // SDO of the last device for the levels written now
     void drop_power();
 
     BoardDescription setup_;  // everything but the device state, which the chain holds
@@ -82,7 +85,8 @@ private:
     std::filesystem::path file_;
     std::uint64_t time_us_ = 0;
     std::uint64_t clocks_ = 0;
-    std::uint8_t data_ = 0;  // last value written to the data register
+    std::uint8_t data_ = 0;                 // last value written to the data register
+    std::optional<std::uint8_t> held_sdo_;  // a JTAG chain's TDO while TCK is high
     bool powered_ = true;
     std::uint32_t noise_ = 0x2545F491u;
     std::vector<BoardEvent> events_;

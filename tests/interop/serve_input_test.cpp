@@ -64,9 +64,9 @@ private:
     bool connected_ = false;
 };
 
-// Test-Logic-Reset, a walk to Shift-DR, and the first two bits out: the IDCODE of the part at the TDO end
-// (zanKMR5110QN) starts 1, 0.
-constexpr std::string_view kToShiftDr = "262626262604260404R04R";
+// Test-Logic-Reset, a walk to Shift-DR, and the first two bits out, each read with TCK low after its
+// falling edge: the IDCODE of the part at the TDO end (zanKMR5110QN) starts 1, 0.
+constexpr std::string_view kToShiftDr = "2626262626042604040R40R";
 
 class ServeInput : public ::testing::Test {
 protected:
@@ -108,6 +108,25 @@ TEST_F(ServeInput, GarbageClosesThatConnectionAndTheServerGoesOn) {
     EXPECT_EQ(served.stop(), 0);
     EXPECT_NE(served.process().output().find("which is no remote_bitbang command"), std::string::npos);
     expect_board_whole();
+}
+
+// A client that samples TDO while TCK is high, as openFPGALoader's remote_bitbang cable does, reads the
+// chain as a client that samples with TCK low does: 0x1A7C5111 at the TDO end, then a bypass bit.
+TEST_F(ServeInput, AClientSamplingWithTckHighReadsTheIdcodes) {
+    ServedBoard served(board_);
+    ASSERT_GT(served.port(), 0);
+    Client c(served.port());
+    ASSERT_TRUE(c.connected());
+    std::string message(kToShiftDr.substr(0, 18));  // Shift-DR, TCK high
+    for (int i = 0; i < 64; ++i) message += "04R";
+    ASSERT_TRUE(c.send(message));
+    const std::string bits = c.receive(64, 5000);
+    ASSERT_EQ(bits.size(), 64u);
+    std::uint64_t value = 0;
+    for (int i = 0; i < 64; ++i)
+        if (bits[static_cast<std::size_t>(i)] == '1') value |= std::uint64_t{1} << i;
+    EXPECT_EQ(value & 0xFFFFFFFFu, 0x1A7C5111u);
+    EXPECT_EQ(value >> 32, 0u) << "the zanKMR4210's bypass bit, then the zeros shifted in";
 }
 
 TEST_F(ServeInput, AHugeBurstIsTakenWhole) {

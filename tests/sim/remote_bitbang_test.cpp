@@ -9,13 +9,14 @@
 namespace torvex::sim::testing {
 namespace {
 
-// Test-Logic-Reset, then to Shift-DR: TMS 1 x5, 0, 1, 0, 0, each a low and a high write.
-constexpr std::string_view kToShiftDr = "262626262604260404";
+// Test-Logic-Reset, then to Shift-DR: TMS 1 x5, 0, 1, 0, 0, each a low and a high write, then TCK low:
+// TDO changes on the falling edge (IEEE 1149.1), so the register's first bit shows after it.
+constexpr std::string_view kToShiftDr = "2626262626042604040";
 
 std::string read_idcode(RemoteBitbang& session) {
     std::string replies;
     std::string bits;
-    for (int i = 0; i < 32; ++i) bits += "R04";  // read, then clock TDI 0 in
+    for (int i = 0; i < 32; ++i) bits += "R40";  // read with TCK low, then a clock with TDI 0
     session.feed(bits, replies);
     return replies;
 }
@@ -29,6 +30,19 @@ TEST(RemoteBitbang, WritesClockTheTapsAndReadsAnswerTdo) {
     // 0x1A7C5111, least significant bit first.
     EXPECT_EQ(read_idcode(session), "10001000100010100011111001011000");
     EXPECT_EQ(session.counts().reads, 32u);
+}
+
+// A client that samples TDO while TCK is high (each bit: TCK low, TCK high, then 'R') reads the same
+// register: TDO changed on the falling edge and holds through the rising one.
+TEST(RemoteBitbang, AClientSamplingWithTckHighReadsTheSameIdcode) {
+    auto board = board_of({"5110QN"}, ChainOperation::jtag);
+    RemoteBitbang session(*board);
+    std::string replies;
+    session.feed("262626262604260404", replies);  // Shift-DR, TCK high
+    std::string bits;
+    for (int i = 0; i < 32; ++i) bits += "04R";
+    session.feed(bits, replies);
+    EXPECT_EQ(replies, "10001000100010100011111001011000");
 }
 
 TEST(RemoteBitbang, TrstHoldsTestLogicResetUntilReleased) {
