@@ -1,6 +1,8 @@
 // Opening a connection (choice, backend, engine, trace file) and ending its run.
 #include "connect/connection.h"
 
+#include <filesystem>
+
 #include "connect/internal/backend.h"
 #include "files/replace_file.h"
 
@@ -63,6 +65,11 @@ std::string Connection::notice() const {
     if (!simulated()) return {};
     return "using a simulated board (" + choice_.argument +
            (choice_.save_back ? "" : ", the built-in demo board, not saved") + "), not real hardware";
+}
+
+std::string Connection::title_notice() const {
+    if (!simulated()) return {};
+    return "simulated board (" + std::filesystem::path(choice_.argument).filename().string() + ")";
 }
 
 std::expected<void, std::string> Connection::save_back() {

@@ -58,6 +58,9 @@ public:
     // "using a simulated board (FILE), not real hardware", the demo board marked as not saved. Empty for
     // real hardware.
     std::string notice() const;
+    // The same, short enough for a title bar: "simulated board (demo.board)" (the board file's name
+    // without its folder); empty for real hardware.
+    std::string title_notice() const;
 
     // Writes a simulated board's state back to its file (through a temporary file renamed over it), so
     // the next command sees what this one did. Nothing for hardware or the demo board.

@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
 
     gui::MainFrameOptions frame_options;
     frame_options.simulated_notice = board.notice();
+    frame_options.simulated_title = board.title_notice();
     frame_options.after_command = [&board, &frame_ptr] {
         if (auto saved = board.save_back(); !saved && frame_ptr)
             frame_ptr->show_message("\r\nThe simulated board could not be saved: " + saved.error() + "\r\n");

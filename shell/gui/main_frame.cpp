@@ -62,7 +62,9 @@ CMainFrame::CMainFrame(const DeviceList& devices, Engine& engine, MainFrameOptio
     stream_ = std::make_unique<StreamCommands>(stream::install_stream_operations(engine));
     session_ = std::make_unique<ShellSession>(devices, engine, *this);
     QString title = kMainTitle;
-    if (!options_.simulated_notice.empty()) title += " - " + QString::fromStdString(options_.simulated_notice);
+    // The title bar says "simulated" where no window manager's cut of a long title reaches it.
+    const std::string& notice = options_.simulated_title.empty() ? options_.simulated_notice : options_.simulated_title;
+    if (!notice.empty()) title += " - " + QString::fromStdString(notice);
     setWindowTitle(title);
     setWindowIcon(program_icon());
     splitter_ = new QSplitter(Qt::Vertical, this);
@@ -145,7 +147,8 @@ void CMainFrame::build_toolbar() {
 
 void CMainFrame::build_status_bar() {
     QStatusBar* bar = statusBar();
-    bar->addWidget(new QLabel(QString::fromUtf8(kIdlePrompt.data()), bar), 1);
+    idle_prompt_ = new QLabel(QString::fromUtf8(kIdlePrompt.data()), bar);
+    bar->addWidget(idle_prompt_, 1);
     status_progress_ = new StatusProgress(bar);
     connect(status_progress_, &StatusProgress::stop_clicked, this, [this] { session_->request_stop(); });
     bar->addPermanentWidget(status_progress_);
@@ -325,9 +328,11 @@ void CMainFrame::set_busy(bool on) {
     if (on) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         status_progress_->begin(stop_tip_);
+        idle_prompt_->hide();  // its room goes to the progress text
     } else {
         QApplication::restoreOverrideCursor();
         status_progress_->end();
+        idle_prompt_->show();
     }
     menuBar()->setEnabled(!on);
     if (QToolBar* bar = findChild<QToolBar*>("toolbar")) bar->setEnabled(!on);

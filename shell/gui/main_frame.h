@@ -44,7 +44,8 @@ class WindowSettings;
 inline constexpr const char* kMainTitle = "QTN Fusewright Version 1.3.3";
 
 struct MainFrameOptions {
-    std::string simulated_notice;         // names the simulated board in the title and the first message line
+    std::string simulated_notice;         // names the simulated board in the first message line (and the title)
+    std::string simulated_title;          // a shorter name of it for the title bar; empty: the notice
     std::function<void()> after_command;  // e.g. save a simulated board back
     std::optional<bool> large_fonts;      // large-font mode; unset: chosen by the system font
     std::string settings_file;            // an INI file for the remembered window state; empty: the user's
@@ -142,6 +143,7 @@ private:
     QPointer<ueswin> ues_editor_;  // null again once the window is closed
     QPointer<chipues> board_ues_;
     HelpWindow* help_ = nullptr;
+    QLabel* idle_prompt_ = nullptr;  // "For Help, press F1"
     StatusProgress* status_progress_ = nullptr;
     QLabel* key_labels_[3] = {};
     bool key_locks_[3] = {};  // CAP, NUM, SCRL as the keys have toggled them while the program runs

@@ -13,6 +13,7 @@ namespace torvex::shell::gui {
 namespace {
 
 constexpr int kBarWidth = 160;
+constexpr int kShortestBar = 60;  // on a narrow window the bar gives way before the text
 constexpr int kScale = 1000;
 
 QString text_of(std::string_view s) {
@@ -27,10 +28,11 @@ StatusProgress::StatusProgress(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     text_->setTextFormat(Qt::PlainText);
     bar_->setTextVisible(false);  // the text stands beside the bar, where it has the room it needs
-    bar_->setFixedWidth(kBarWidth);
+    bar_->setMinimumWidth(kShortestBar);
+    bar_->setMaximumWidth(kBarWidth);
     bar_->setRange(0, kScale);
     row->addWidget(text_);
-    row->addWidget(bar_);
+    row->addWidget(bar_, 1);
     row->addWidget(stop_);
     connect(stop_, &QPushButton::clicked, this, &StatusProgress::stop_clicked);
     hide();

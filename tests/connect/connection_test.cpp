@@ -118,6 +118,7 @@ TEST(Connection, SimulatedBoardIsSaidToBeOneAndSavedAtTheEnd) {
     EXPECT_TRUE((*connection)->simulated());
     EXPECT_NE((*connection)->description().find("simulated board"), std::string::npos);
     EXPECT_EQ((*connection)->notice(), "using a simulated board (" + file.string() + "), not real hardware");
+    EXPECT_EQ((*connection)->title_notice(), "simulated board (one.board)") << "short, for a title bar";
     // The engine drives the board: it finds the cable with power on LPT2.
     Engine& engine = (*connection)->engine();
     engine.find_cable_port();

@@ -89,6 +89,15 @@ TEST(MainWindow, ASimulatedBoardIsNamedInTheTitleAndTheFirstMessageLine) {
     EXPECT_EQ(text.section('\n', 0, 0).toStdString(), "Using a simulated board (demo.board), not real hardware.");
 }
 
+// A title bar cuts a long title, so the title names the board shortly when it is given a short form.
+TEST(MainWindow, TheTitleTakesTheShortFormOfTheNotice) {
+    MainFrameOptions options = font_mode(false);
+    options.simulated_notice = "using a simulated board (/a/long/folder/demo.board, the built-in demo board), ...";
+    options.simulated_title = "simulated board (demo.board)";
+    GuiRig rig(board_text({"4210"}), options);
+    EXPECT_EQ(rig.frame.windowTitle().toStdString(), "QTN Fusewright Version 1.3.3 - simulated board (demo.board)");
+}
+
 TEST(MainWindow, AcceleratorsStartTheirCommands) {
     GuiRig rig(board_text({"4210"}));
     const std::vector<std::pair<int, std::string>> keys{

@@ -24,6 +24,7 @@ TEST(StatusProgressText, TheWholeTextIsShownAtTheSmallestWindow) {
     };
     for (const auto& [what, text] : reports) {
         rig.frame.wait_cursor(true);
+        rig.frame.status_progress()->begin("Stop the command");  // with its Stop button, as Run shows it
         if (what == "row") {
             rig.frame.progress(what, 34, 60);
             rig.frame.array_progress("zanKMR5110", "programming", 3, 40);
@@ -39,6 +40,10 @@ TEST(StatusProgressText, TheWholeTextIsShownAtTheSmallestWindow) {
             rig.frame.statusBar()->rect().contains(label->mapTo(rig.frame.statusBar(), label->rect().topRight())))
             << "inside the status bar: " << text;
         EXPECT_GT(rig.frame.progress_bar()->value(), 0);
+        EXPECT_TRUE(rig.frame.stop_button()->isVisible());
+        EXPECT_LE(rig.frame.stop_button()->mapTo(&rig.frame, QPoint(rig.frame.stop_button()->width(), 0)).x(),
+                  rig.frame.width())
+            << "Stop stays in the window";
         rig.frame.wait_cursor(false);
         EXPECT_FALSE(rig.frame.status_progress()->isVisible()) << "gone once the command has ended";
     }

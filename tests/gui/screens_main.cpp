@@ -1,10 +1,10 @@
 // torvex_screens: the desktop program's windows on a simulated board of eight devices, each shown on a
-// real display and saved as a PNG picture of the screen, so a person can look at every one. scripts/screens
-// runs it under Xvfb. Usage: torvex_screens OUTDIR
+// real display and saved as a PNG picture of the whole screen (the window manager's captions included),
+// so a person can look at every one. scripts/screens runs it under Xvfb with a window manager, at two
+// screen sizes. The window state it remembers goes to its own temporary folder. Usage: torvex_screens OUTDIR
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -21,9 +21,11 @@
 #include "shell/commands/port_assignment.h"
 #include "shell/gui/ate_dialogs.h"
 #include "shell/gui/child_frame.h"
+#include "shell/gui/config_window.h"
 #include "shell/gui/help_window.h"
 #include "shell/gui/main_frame.h"
 #include "shell/gui/small_dialogs.h"
+#include "shell/gui/status_progress.h"
 #include "sim/simulated_board.h"
 #include "tests/gui/fuse_files.h"
 #include "tests/shell/chain_rig.h"
@@ -51,30 +53,11 @@ void shoot(const char* name) {
     std::cout << path.toStdString() << "\n";
 }
 
-// Xvfb runs no window manager, so a top-level window has no title bar: the picture gets one drawn over
-// the window's top edge, with the title the window asks for, so the title can be checked too.
-void shoot_with_caption(QWidget& window, const char* name) {
-    settle();
-    QPixmap screen = QApplication::primaryScreen()->grabWindow(0);
-    const QRect frame = window.frameGeometry();
-    const int bar = window.fontMetrics().height() + 8;
-    QPainter painter(&screen);
-    const QRect caption(frame.left(), frame.top() - bar, frame.width(), bar);
-    painter.fillRect(caption, QColor(0x2a, 0x5d, 0xa8));
-    painter.setPen(Qt::white);
-    painter.drawText(caption.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
-    painter.end();
-    const QString path = out_dir + "/" + name + ".png";
-    screen.save(path);
-    std::cout << path.toStdString() << "\n";
-}
-
 // Shows `dialog` over the main window, takes the picture, closes it.
 void shoot_dialog(QDialog& dialog, const char* name) {
-    dialog.move(120, 180);
     dialog.show();
     dialog.raise();
-    shoot_with_caption(dialog, name);
+    shoot(name);
     dialog.hide();
 }
 
@@ -98,9 +81,10 @@ int main(int argc, char** argv) {
     const DeviceList devices = shell::test::every_device();
     MainFrameOptions options;
     options.simulated_notice = "using a simulated board (screens.board), not real hardware";
+    options.simulated_title = "simulated board (screens.board)";
     options.large_fonts = false;
+    options.settings_file = (work.path() / "screens.ini").string();
     CMainFrame frame(devices, engine, options);
-    frame.move(0, 30);
     frame.show();
     frame.start();
     settle();
@@ -118,12 +102,39 @@ int main(int argc, char** argv) {
     session.setup().edit_operation(6, OperationCode::verify);
     for (int k = 1; k <= 8; ++k) frame.row_changed(k);
     frame.refresh_actions();
-    shoot_with_caption(frame, "main_window_grid");
+    shoot("main_window_grid");
 
-    // After a Run: statuses in the grid, the messages window on top.
+    // After a Run: statuses in the grid, the messages below.
     run_operation(session);
     frame.bring_messages_to_top();
-    shoot_with_caption(frame, "messages_after_run");
+    shoot("messages_after_run");
+
+    // Maximised: the grid and the messages take the whole screen; a setup of sixty rows shows as many as
+    // fit, then scrolled a page down.
+    frame.showMaximized();
+    settle();
+    shoot("main_window_maximised");
+    session.close_grid();
+    frame.grid_closed();
+    session.setup().build(60);
+    session.open_grid("New Configuration Setup");
+    settle();
+    shoot("main_window_sixty_rows");
+    frame.grid()->scroll(ScrollEvent::page_down);
+    shoot("main_window_sixty_rows_page_down");
+    frame.showNormal();
+    settle();
+
+    // A progress report in the status bar, as a Run on the last of sixty rows makes it.
+    frame.wait_cursor(true);
+    frame.status_progress()->begin("Stop once the row being worked on is done");  // Run's Stop button
+    frame.progress("row", 34, 60);
+    frame.array_progress("zanKMR5110", "programming", 12, 40);
+    shoot("status_bar_progress");
+    frame.wait_cursor(false);
+    session.close_grid();
+    frame.grid_closed();
+    scan_board(session);
 
     NewConfigDialog new_config(&frame);
     shoot_dialog(new_config, "dialog_new_configuration");
@@ -143,13 +154,13 @@ int main(int argc, char** argv) {
 
     // A message box and a file dialog, as the commands show them.
     QTimer::singleShot(600, [] {
-        if (QWidget* w = QApplication::activeModalWidget()) shoot_with_caption(*w, "box_save_question");
+        if (QWidget* w = QApplication::activeModalWidget()) shoot("box_save_question");
         if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Escape);
     });
     frame.message_box("Save current configuration setup?", "Save Configuration Setup", BoxIcon::question,
                       BoxButtons::yes_no_cancel);
     QTimer::singleShot(900, [] {
-        if (QWidget* w = QApplication::activeModalWidget()) shoot_with_caption(*w, "dialog_open_dld");
+        if (QWidget* w = QApplication::activeModalWidget()) shoot("dialog_open_dld");
         if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Escape);
     });
     frame.open_file_dialog({.title = "Open  .DLD  File",
@@ -170,9 +181,8 @@ int main(int argc, char** argv) {
     shoot("board_ues_hex");
 
     HelpWindow help(&frame);
-    help.move(40, 40);
     help.show_topic(HelpWindow::Topic::contents);
-    shoot_with_caption(help, "help_contents");
+    shoot("help_contents");
     help.hide();
 
     // Large-font mode: a window made in it on the same board, with the grid of eight rows and a Run's
@@ -181,7 +191,6 @@ int main(int argc, char** argv) {
     Engine large_engine(*board, *board);
     options.large_fonts = true;
     CMainFrame large(devices, large_engine, options);
-    large.move(0, 30);
     large.show();
     large.start();
     scan_board(large.session());
@@ -190,6 +199,6 @@ int main(int argc, char** argv) {
     for (int k = 1; k <= 8; ++k) large.row_changed(k);
     run_operation(large.session());
     large.bring_grid_to_top();
-    shoot_with_caption(large, "main_window_large_fonts");
+    shoot("main_window_large_fonts");
     return 0;
 }
