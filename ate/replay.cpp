@@ -104,6 +104,9 @@ bool replay_one_file(ReplayRun& run, Signals& lines, MessageSink& messages, cons
         messages.show_message(name + where + refused->reason + "; nothing of the file is driven.\r\n");
     } else {
         lines.out(0);
+        // Where the file starts, now that its length is known: a file shorter than the report interval
+        // is otherwise never shown.
+        if (request.progress) request.progress(i, request.files, name, 0, line_count);
         passed = play_file(run, lines, messages, request, i, {name, text, line_count});
     }
     ++outcome.files_played;

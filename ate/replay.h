@@ -45,7 +45,8 @@ struct ReplayRequest {
     std::string base_name;  // as typed: cut at the last "." of its last path component here
     int files = 1;          // 0 to 5000
     // Where the replay stands: file `file` (0-based) of `files`, named `name`, line `line` of `lines`;
-    // called as each file starts, every few thousand lines, and with file == files at the end.
+    // called as each file starts (`lines` 0: not yet read), once it is read (line 0 of its lines), every
+    // few thousand lines, and with file == files at the end.
     std::function<void(int file, int files, std::string_view name, std::uint32_t line, std::uint32_t lines)> progress;
     // Asked before each file and each line: true ends the replay there: the file being played is said
     // to be stopped (not failed), no further file is played, and the run ends "Stopped".

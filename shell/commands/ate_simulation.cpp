@@ -47,8 +47,12 @@ SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& opt
                 if (!torvex::stop_requested()) session.show_message(kStoppedByUserText);
             }};
     request.progress = [&ui](int file, int files, std::string_view name, std::uint32_t line, std::uint32_t lines) {
-        if (file >= files || lines == 0) {
+        if (file >= files) {
             ui.progress("line", 0, 0);  // ends the report
+            return;
+        }
+        if (lines == 0) {  // the file is being read: the files are the measure for now
+            ui.progress(std::string(name) + ": file", file, files);
             return;
         }
         const std::string what =

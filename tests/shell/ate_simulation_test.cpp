@@ -2,6 +2,8 @@
 // the port assigned first when there is none, the missing cable, and a replay on a simulated board.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/result_text.h"
 #include "shell/commands/ate_simulation.h"
 #include "tests/shell/chain_rig.h"
@@ -78,8 +80,12 @@ TEST(SimulationOk, ReplaysOnASimulatedBoardAndEndsItsProgressReport) {
     for (int i = 0; i < 5000; ++i) file += "1000H\n";
     rig.dir.write("B0.tst", file);
     rig.dir.write("B1.tst", "1000L\n");
+    std::set<int> totals;
+    rig.ui.on_progress = [&](int, int total) { totals.insert(total); };
     SimulationOptions options;
     const SimulationResult r = run_simulation_ok(rig.session, options, {0, rig.dir.file("B"), "2"});
+    // Each file is reported as it starts (of two files) and with its lines once read, the one-line file too.
+    EXPECT_EQ(totals, (std::set<int>{0, 1, 2, 5002}));
     EXPECT_TRUE(r.close_dialog);
     EXPECT_FALSE(r.successful);
     EXPECT_EQ(r.files_played, 2);
