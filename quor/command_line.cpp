@@ -8,11 +8,15 @@
 namespace torvex::quor {
 namespace {
 
-// --from TIME, --samples N or --period TIME at arguments[k]: taken into `line` (k moves past the value);
+// --from TIME, --samples N, --period TIME or --yes at arguments[k]: taken into `line` (k moves past the value);
 // false when arguments[k] is none of them.
 std::expected<bool, std::string> conversion_option(std::span<const std::string_view> arguments, std::size_t& k,
                                                    CommandLine& line) {
     const std::string_view a = arguments[k];
+    if (a == "--yes") {
+        line.yes = true;
+        return true;
+    }
     if (a != "--from" && a != "--samples" && a != "--period") return false;
     if (k + 1 >= arguments.size()) return std::unexpected(std::string(a) + " needs a value");
     const std::string_view v = arguments[++k];
@@ -39,10 +43,13 @@ std::expected<bool, std::string> conversion_option(std::span<const std::string_v
     return true;
 }
 
-// A sample period is written by the export alone: the data file itself has no place for one.
+// A sample period is written by the export alone: the data file itself has no place for one. Only a
+// conversion replaces a file it was not asked about.
 std::expected<CommandLine, std::string> period_checked(const CommandLine& line) {
     if (line.period_fs && line.mode != CommandLine::Mode::export_vcd)
         return std::unexpected(std::string("--period goes with --export-vcd"));
+    if (line.yes && line.mode != CommandLine::Mode::export_vcd && line.mode != CommandLine::Mode::import_vcd)
+        return std::unexpected(std::string("--yes goes with --export-vcd and --import-vcd"));
     return line;
 }
 

@@ -13,8 +13,8 @@ namespace torvex::quor {
 inline constexpr std::string_view kUsage =
     "usage: quor [--headless] [--keys SCRIPT|@FILE] [--screenshot FILE.png] [--port none|ppdev]\n"
     "            [--from TIME] [--samples N] [FILE[.LA]|CAPTURE.vcd]\n"
-    "       quor --export-vcd IN[.LA] OUT.vcd [--period TIME]\n"
-    "       quor --import-vcd IN.vcd OUT[.LA] [--from TIME] [--samples N]\n"
+    "       quor --export-vcd IN[.LA] OUT.vcd [--period TIME] [--yes]\n"
+    "       quor --import-vcd IN.vcd OUT[.LA] [--from TIME] [--samples N] [--yes]\n"
     "       quor --help | --version\n";
 
 struct CommandLine {
@@ -29,6 +29,7 @@ struct CommandLine {
     std::optional<std::string> from;        // --from TIME: where the imported window starts ("250us", 1200)
     int samples = 32768;                    // --samples N: how many samples it holds (1..32768)
     std::optional<std::int64_t> period_fs;  // --period TIME: the sample period the export writes
+    bool yes = false;                       // --yes: a conversion replaces an existing OUT without asking
 };
 
 // The arguments after the program name; `port_setting` is QUOR_PORT's value when it is set. An option's

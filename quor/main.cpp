@@ -1,4 +1,6 @@
 // quor's command line: the viewer (in a window, or headless from a key script) and the VCD converters.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -27,6 +29,11 @@ torvex::quor::VcdWindow import_window(const torvex::quor::CommandLine& line) {
     return window;
 }
 
+// The question about a file a conversion would replace is asked only where a person can answer.
+torvex::quor::Replacing replacing(const torvex::quor::CommandLine& line) {
+    return {.yes = line.yes, .terminal = isatty(STDIN_FILENO) != 0 ? &std::cin : nullptr};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,11 +47,11 @@ int main(int argc, char** argv) {
         case CommandLine::Mode::help: std::cout << torvex::quor::kUsage; return 0;
         case CommandLine::Mode::version: std::cout << "quor " << TORVEX_VERSION << "\n"; return 0;
         case CommandLine::Mode::export_vcd:
-            return torvex::quor::export_vcd(line->convert_from, line->convert_to, line->period_fs, std::cout,
-                                            std::cerr);
+            return torvex::quor::export_vcd(line->convert_from, line->convert_to, line->period_fs, replacing(*line),
+                                            std::cout, std::cerr);
         case CommandLine::Mode::import_vcd:
-            return torvex::quor::import_vcd(line->convert_from, line->convert_to, import_window(*line), std::cout,
-                                            std::cerr);
+            return torvex::quor::import_vcd(line->convert_from, line->convert_to, import_window(*line),
+                                            replacing(*line), std::cout, std::cerr);
         case CommandLine::Mode::view: break;
     }
     torvex::quor::RunOptions options;

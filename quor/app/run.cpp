@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "dos/key_script.h"
+#include "files/output_target.h"
 #include "files/read_file.h"
 #include "files/replace_file.h"
 #include "quor/app/screen_output.h"
@@ -45,6 +46,22 @@ private:
 }  // namespace
 
 namespace {
+
+// An existing file under `target` (links followed; a device or a FIFO is written to, never replaced) is
+// replaced with --yes or a person's y; otherwise it is kept and that is said.
+bool may_replace(const std::string& target, const Replacing& replacing, std::ostream& err) {
+    const auto resolved = files::resolve_output(target);
+    if (replacing.yes || !resolved ||
+        (resolved->kind != files::OutputKind::replaced && resolved->kind != files::OutputKind::in_place))
+        return true;
+    if (replacing.terminal != nullptr) {
+        err << "quor: " << target << " already exists. Replace it? [y/n] " << std::flush;
+        std::string answer;
+        if (std::getline(*replacing.terminal, answer) && !answer.empty() && (answer[0] | 0x20) == 'y') return true;
+    }
+    err << "quor: " << target << " already exists; it is left as it was (--yes replaces it)\n";
+    return false;
+}
 
 bool is_capture(const std::string& name) {
     std::string end = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
@@ -136,13 +153,14 @@ int run_quor(const RunOptions& options, std::ostream& out, std::ostream& err) {
 }
 
 int export_vcd(const std::string& data_file, const std::string& vcd_file, std::optional<std::int64_t> period_fs,
-               std::ostream& out, std::ostream& err) {
+               const Replacing& replacing, std::ostream& out, std::ostream& err) {
     AnalyserState state;
     const auto loaded = read_data_file_at(data_file_name(data_file), state);
     if (!loaded) {
         err << "quor: " << loaded.error() << "\n";
         return 1;
     }
+    if (!may_replace(vcd_file, replacing, err)) return 1;
     const auto written = files::replace_file(vcd_file, [&](std::ostream& o) { return write_vcd(o, state, period_fs); });
     if (!written) {
         err << "quor: " << written.error() << "\n";
@@ -171,8 +189,8 @@ std::string window_text(const VcdImport& imported) {
 
 }  // namespace
 
-int import_vcd(const std::string& vcd_file, const std::string& data_file, const VcdWindow& window, std::ostream& out,
-               std::ostream& err) {
+int import_vcd(const std::string& vcd_file, const std::string& data_file, const VcdWindow& window,
+               const Replacing& replacing, std::ostream& out, std::ostream& err) {
     std::optional<VcdImport> imported;
     std::string problem;
     const auto read = files::read_file(vcd_file, kVcdFileLimit, [&](std::istream& in) {
@@ -197,6 +215,7 @@ int import_vcd(const std::string& vcd_file, const std::string& data_file, const 
         return 1;
     }
     const std::string target = to_vcd ? data_file : data_file_name(data_file);
+    if (!may_replace(target, replacing, err)) return 1;
     const auto written = files::replace_file(target, [&](std::ostream& o) {
         return to_vcd ? write_vcd(o, imported->state, imported->period_fs) : write_data_file(o, imported->state);
     });

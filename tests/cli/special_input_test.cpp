@@ -13,6 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +56,24 @@ Process start(const fs::path& dir, const std::vector<std::string>& args, int inp
         ::_exit(98);
     }
     return {pid};
+}
+
+// Waits until process `p` has run `seconds` of processor time of its own (at most a minute).
+bool wait_for_cpu_time(Process p, double seconds) {
+    const auto until = Clock::now() + 60s;
+    while (Clock::now() < until) {
+        std::ifstream stat("/proc/" + std::to_string(p.pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // utime and stime are the 14th and 15th fields; the 2nd, the name in parentheses, holds no ')'.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long long ticks = 0;
+        for (int k = 3; k <= 15 && fields >> field; ++k)
+            if (k >= 14) ticks += std::stoll(field);
+        if (static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK)) >= seconds) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
 }
 
 // The exit status; a death by a signal counts as -1 (the handlers were not in place: no orderly stop).
@@ -259,10 +280,12 @@ TEST_F(SpecialInputs, SvfPlayStopsAtTheNextStatementAndSavesTheBoard) {
     work_.write("long.svf", read_whole(dir() / "j.svf") + tail);
     const Process p = start(dir(), {"--port", "sim:j.board", "svf", "play", "long.svf"});
     ASSERT_TRUE(wait_for_err("simulated board")) << err();
-    std::this_thread::sleep_for(2s);  // past the programming, also under a sanitizer
+    // Past the programming (about 0.2 s of the program's own time) and into the tail, however busy the
+    // machine is.
+    ASSERT_TRUE(wait_for_cpu_time(p, 1.0)) << err();
     const auto [status, took] = stop(p, SIGINT);
     EXPECT_EQ(status, 130) << out() << err();
-    EXPECT_LT(took, 1s);
+    EXPECT_LT(took, 3s) << "the next statement, and the board saved";
     EXPECT_NE(err().find("long.svf: stopped before line "), std::string::npos) << err();
     EXPECT_EQ(out().find("played, every TDO compare matched"), std::string::npos) << out();
     // The board was saved with what was played before the stop: the first device verifies.

@@ -213,14 +213,14 @@ const std::vector<Writer>& writers() {
          .output_name = "c.vcd",
          .write =
              [](const Place& p) {
-                 return run_program(QUOR, p.work, {"--export-vcd", "c.LA", p.output});
+                 return run_program(QUOR, p.work, {"--export-vcd", "c.LA", p.output, "--yes"});
              },
          .refusal = "it is read-only"},
         {.name = "quor VCD import",
          .output_name = "IMPORT.LA",
          .write =
              [](const Place& p) {
-                 return run_program(QUOR, p.work, {"--import-vcd", "c.vcd", p.output});
+                 return run_program(QUOR, p.work, {"--import-vcd", "c.vcd", p.output, "--yes"});
              },
          .refusal = "it is read-only"},
         {.name = "ate generate",

@@ -89,6 +89,28 @@ TEST_F(ProgramTest, WithoutADisplayGraphicsFailWithStatusOne) {
     EXPECT_FALSE(fs::exists(dir_ / "QUOR.CFG"));
 }
 
+// A conversion replaces an existing file under its output's name only with --yes (nobody at standard
+// input to ask): otherwise the file is left as it was, exit status 1.
+TEST_F(ProgramTest, ConversionsReplaceAnExistingFileOnlyWithYes) {
+    torvex::quor::AnalyserState st;
+    st.samples.set_level(3, 100, true);
+    write_data_file("IN.LA", st);
+    ASSERT_EQ(quor("--export-vcd IN fresh.vcd </dev/null"), 0) << err_;
+    for (const std::string& conversion :
+         {std::string("--export-vcd IN old.vcd"), std::string("--import-vcd fresh.vcd OLD")}) {
+        SCOPED_TRACE(conversion);
+        const std::string name = conversion.ends_with("OLD") ? "OLD.LA" : "old.vcd";
+        std::ofstream(dir_ / name) << "the user's own file\n";
+        EXPECT_EQ(quor(conversion + " </dev/null"), 1);
+        EXPECT_NE(err_.find(name + " already exists; it is left as it was (--yes replaces it)"), std::string::npos)
+            << err_;
+        EXPECT_EQ(slurp(dir_ / name), "the user's own file\n");
+        EXPECT_EQ(quor(conversion + " --yes </dev/null"), 0) << err_;
+        EXPECT_NE(slurp(dir_ / name), "the user's own file\n");
+    }
+    EXPECT_EQ(quor("--yes IN </dev/null"), 2) << "--yes belongs to the conversions";
+}
+
 TEST_F(ProgramTest, VcdExportAndImportRoundTrip) {
     torvex::quor::AnalyserState st;
     for (int s = 0; s < torvex::quor::kSampleCount; s += 3) st.samples.set_level(5, s, true);
