@@ -38,13 +38,17 @@ enum class Verbosity { quiet, normal, verbose };
 // What the global options (before or after the command) say; cli/output_mode.h turns the output options
 // into the streams every command writes to.
 struct GlobalOptions {
-    std::optional<std::string> port;          // --port SPEC, else TORVEX_PORT, else the demo board
-    std::optional<std::string> trace_file;    // --trace FILE
-    std::optional<bool> answer;               // --yes (true) / --no (false): answers to questions
-    bool json = false;                        // --json: one JSON document on standard output
-    Verbosity verbosity = Verbosity::normal;  // -q / --quiet, -v / --verbose
-    bool progress = false;                    // --progress: the progress line also where there is no terminal
-    bool wait_for_board = true;               // --no-wait: a board file another program holds is refused
+    std::optional<std::string> port;           // --port SPEC, else TORVEX_PORT, else the demo board
+    std::vector<std::string> ports;            // every --port given, in order (gang: one board each)
+    std::optional<std::string> database;       // --db FILE: the production database
+    bool no_record = false;                    // --no-record: the run is not recorded
+    std::optional<std::string> operator_name;  // --operator NAME, else the login name
+    std::optional<std::string> trace_file;     // --trace FILE
+    std::optional<bool> answer;                // --yes (true) / --no (false): answers to questions
+    bool json = false;                         // --json: one JSON document on standard output
+    Verbosity verbosity = Verbosity::normal;   // -q / --quiet, -v / --verbose
+    bool progress = false;                     // --progress: the progress line also where there is no terminal
+    bool wait_for_board = true;                // --no-wait: a board file another program holds is refused
 };
 
 struct CliContext {

@@ -8,6 +8,7 @@
 #include "cli/console_ui.h"
 #include "cli/file_plan.h"
 #include "cli/json_output.h"
+#include "cli/production_record.h"
 #include "shell/commands/ate_simulation.h"
 
 namespace torvex::cli {
@@ -24,9 +25,12 @@ int run_ate_replay(CliContext& context, const CommandArgs& args) {
     plan.board(context).device_list();
     const std::string base = ate::replay_base_name(fields.base_name);
     for (int i = 0; i < *count; ++i) plan.reads("the vector file", ate::replay_file_name(base, i));
-    if (const auto stop = check_file_plan(context, plan)) return *stop;
+    if (const auto stop = check_file_plan(context, with_records(plan, context))) return *stop;
+    FileRunRecord record(context, "ate replay", ate::replay_file_name(base, 0));
+    if (const auto refused = record.refusal()) return *refused;
     const OutputMode mode(context);
     shell::SimulationResult result;
+    std::int64_t board_ms = 0;
     const auto end = [&](ConsoleShell* shell, int status) {
         if (!mode.json())
             mode.results() << "\nate replay: " << result.files_played << " file(s) played, " << result.files_failed
@@ -34,6 +38,10 @@ int run_ate_replay(CliContext& context, const CommandArgs& args) {
                            << " vector(s) applied: " << (result.successful ? "successful" : "failed") << "\n";
         const bool simulated = shell && shell->simulated();
         if (shell) status = shell->finish(status);
+        status = record.end(status, {.text = std::to_string(result.files_played) + " file(s) played, " +
+                                             std::to_string(result.files_failed) + " failed, " +
+                                             std::to_string(result.vectors) + " vector(s) applied",
+                                     .board_ms = board_ms});
         if (mode.json())
             write_json(mode, {{"ok", status == kExitOk},
                               {"base", fields.base_name},
@@ -49,6 +57,7 @@ int run_ate_replay(CliContext& context, const CommandArgs& args) {
     if (!shell) return end(nullptr, status);
     shell->changes_devices();  // the vectors drive the devices' pins as a tester would: they may program
     shell::SimulationOptions options;
+    const std::uint32_t started_ms = shell->clock().now_ms();
     result = shell::run_simulation_ok(shell->session(), options, fields);
     // OK with no port assigned only assigns one; the person presses OK again.
     if (!result.started && shell->session().port_selected())
@@ -58,6 +67,7 @@ int run_ate_replay(CliContext& context, const CommandArgs& args) {
         if (mode.json()) return end(shell.get(), kExitFailed);
         return shell->finish(kExitFailed);
     }
+    board_ms = shell->clock().now_ms() - started_ms;
     return end(shell.get(), result.successful ? kExitOk : kExitFailed);
 }
 

@@ -13,10 +13,12 @@
 #include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "cli/output_mode.h"
+#include "cli/production_record.h"
 #include "engine/chain_devices.h"
 #include "engine/device/device_operations.h"
 #include "engine/result_text.h"
 #include "jedec/jedec_files.h"
+#include "production/file_digest.h"
 #include "shell/commands/interface_progress.h"
 
 namespace torvex::cli {
@@ -107,6 +109,23 @@ void run_scanned(Engine& engine, const OpName& op, OpRecord& record) {
     if (r == result::kOk && op.op == EngineOp::checksum) record.checksum = c.checksum;
 }
 
+// The record of an op: one row, the device at the position.
+production::RunOutcome op_outcome(const OpRecord& record, std::int64_t board_ms) {
+    const bool ok = record.code && *record.code == result::kOk;
+    production::RowOutcome row{.position = record.position,
+                               .device = record.device.value_or(""),
+                               .operation = std::string(record.operation),
+                               .file = record.file ? std::string(*record.file) : "",
+                               .status = ok ? "DONE" : "FAIL"};
+    if (record.file) row.file_sha256 = production::file_sha256(row.file).value_or("");
+    if (record.checksum) row.checksum = hex4(*record.checksum);
+    if (record.code) row.code = *record.code;
+    production::RunOutcome outcome{.board_ms = board_ms, .rows = {row}};
+    outcome.code = row.code;
+    outcome.text = record.code ? result_text(*record.code) : "the port could not be opened";
+    return outcome;
+}
+
 }  // namespace
 
 int run_op(CliContext& context, const CommandArgs& args) {
@@ -114,9 +133,12 @@ int run_op(CliContext& context, const CommandArgs& args) {
     const OutputMode mode(context);
     OpRecord record{.operation = op->name, .position = static_cast<int>(*args.number("--pos"))};
     if (!args.operands().empty()) record.file = args.operand(0);
+    std::optional<FileRunRecord> recorded;
+    std::int64_t board_ms = 0;
     const auto end = [&](EngineSession* session, int status) {
         if (!mode.json()) show_op_text(mode, record);
         if (session) status = session->finish(status);
+        if (recorded) status = recorded->end(status, op_outcome(record, board_ms));
         if (mode.json()) write_json(mode, op_document(record, status == kExitOk));
         return status;
     };
@@ -127,13 +149,20 @@ int run_op(CliContext& context, const CommandArgs& args) {
         plan.output("the readback file", args.operand(0), "Save As  .JED  File");
     else if (record.file)
         plan.reads("the fuse file", args.operand(0));
+    const bool records = op->op != EngineOp::check_file;  // checkfile reads a file, never the board
+    if (records) with_records(plan, context);
     if (const auto stop = check_file_plan(context, plan)) return *stop == kExitUsage ? *stop : end(nullptr, *stop);
+    if (records) {
+        recorded.emplace(context, "op " + std::string(op->name), record.file ? std::string(*record.file) : "");
+        if (const auto refused = recorded->refusal()) return *refused;
+    }
     auto session = EngineSession::open(context);
     if (!session) return end(nullptr, session.error());
     Engine& engine = (*session)->engine();
     record.simulated_board = (*session)->simulated();
     if (op->op == EngineOp::program_and_verify || op->op == EngineOp::erase) (*session)->changes_devices();
     install_device_operations(engine);
+    const std::uint32_t started_ms = (*session)->clock().now_ms();
     record.code = scan_for_position(engine, record.position);
     if (*record.code != result::kOk) return end(session->get(), kExitFailed);
     const EngineContext& c = engine.context();
@@ -151,6 +180,7 @@ int run_op(CliContext& context, const CommandArgs& args) {
             context.err << "torvex-cli: " << reason << "\n";
     }
     engine.run_operation(0, EngineOp::release);
+    board_ms = (*session)->clock().now_ms() - started_ms;
     return end(session->get(), record.code == result::kOk ? kExitOk : kExitFailed);
 }
 

@@ -11,6 +11,7 @@
 #include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "cli/output_file.h"
+#include "cli/production_record.h"
 #include "shell/commands/chain_commands.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/stream_commands.h"
@@ -83,11 +84,18 @@ int play(CliContext& context, const std::string& file, bool verify) {
         plan.reads("the stream file", file);
     else
         plan.setup(file, SetupUse::stream);
-    if (const auto stop = check_file_plan(context, plan)) return *stop;
+    if (const auto stop = check_file_plan(context, with_records(plan, context))) return *stop;
     const SetupCommandEnd end{verify ? "stream verify" : "stream run", file};
+    FileRunRecord record(context, end.command, file);
+    if (const auto refused = record.refusal()) return *refused;
+    std::int64_t board_ms = 0;
+    const SetupEndHooks recorded{.finished = [&](int final_status, const SetupReport& report) {
+        return record.end(final_status, setup_outcome(report, final_status == kExitOk, board_ms));
+    }};
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
-    if (!shell) return end_setup_command(context, nullptr, status, end);
+    if (!shell) return end_setup_command(context, nullptr, status, end, recorded);
+    const std::uint32_t started_ms = shell->clock().now_ms();
     if (!verify) shell->changes_devices();
     shell::StreamCommands stream(shell->stream_holder());
     shell::ShellSession& session = shell->session();
@@ -100,7 +108,8 @@ int play(CliContext& context, const std::string& file, bool verify) {
     }
     bool ok = false;
     if (ready) ok = verify ? shell::verify_stream_command(session, stream) : shell::run_stream_command(session, stream);
-    return end_setup_command(context, shell.get(), ok ? kExitOk : kExitFailed, end);
+    board_ms = shell->clock().now_ms() - started_ms;
+    return end_setup_command(context, shell.get(), ok ? kExitOk : kExitFailed, end, recorded);
 }
 
 std::string step_kind(const stream::TurboStream& s, int i) {

@@ -11,6 +11,7 @@
 #include "cli/console_ui.h"
 #include "cli/device_commands.h"
 #include "cli/jedec_commands.h"
+#include "cli/production_commands.h"
 #include "cli/svf_commands.h"
 
 namespace torvex::cli {
@@ -163,7 +164,40 @@ constexpr std::array kScanForm{CommandForm{"", "", {}, run_scan}};
 constexpr std::array kDevicesForm{CommandForm{"", "", {}, run_devices}};
 constexpr std::array kScanBoardForm{CommandForm{"", "", kScanBoardOptions, run_scan_board}};
 constexpr std::array kCheckForm{CommandForm{"", "SETUP.dld", {}, run_check}};
-constexpr std::array kRunForm{CommandForm{"", "SETUP.dld", {}, run_run}};
+constexpr OptionSpec kSerial{
+    .name = "--serial", .value = "START", .help = "a serial number into a row's UES, from START on", .kind = K::count};
+constexpr OptionSpec kSerialStep{
+    .name = "--serial-step", .value = "N", .help = "serials N apart (1 if not given)", .kind = K::count};
+constexpr OptionSpec kSerialEnd{
+    .name = "--serial-end", .value = "END", .help = "the last serial the lot may give", .kind = K::count};
+constexpr OptionSpec kSerialRow{.name = "--serial-row",
+                                .value = "R",
+                                .help = "the row whose UES takes it (else the first whose device has a UES)",
+                                .kind = K::position};
+constexpr OptionSpec kNewSerial{.name = "--new-serial",
+                                .help = "a new serial even for a board that carries one the records know"};
+constexpr std::array kRunOptions{
+    kSerial,
+    kSerialStep,
+    kSerialEnd,
+    kSerialRow,
+    kNewSerial,
+    OptionSpec{.name = "--board-id", .value = "TEXT", .help = "the board's own identity (a barcode) for the record"},
+};
+constexpr std::array kGangOptions{kSerial, kSerialStep, kSerialEnd, kSerialRow, kNewSerial};
+constexpr std::array kRunForm{CommandForm{"", "SETUP.dld", kRunOptions, run_run}};
+constexpr std::array kGangForm{CommandForm{"", "SETUP.dld", kGangOptions, run_gang}};
+constexpr std::array kHistoryOptions{
+    OptionSpec{.name = "--serial", .value = "S", .help = "the runs of the board with that serial", .kind = K::count},
+    OptionSpec{.name = "--since", .value = "DATE", .help = "runs started from DATE (YYYY-MM-DD, UTC) on"},
+    OptionSpec{.name = "--setup", .value = "FILE", .help = "the runs of that setup", .kind = K::file},
+    OptionSpec{.name = "--failed", .help = "only the runs that did not pass"},
+    OptionSpec{.name = "--csv", .help = "CSV on standard output: one line per row of each run"},
+};
+constexpr std::array kHistoryForm{CommandForm{"", "", kHistoryOptions, run_history}};
+constexpr std::array kReportOptions{
+    OptionSpec{.name = "--since", .value = "DATE", .help = "runs started from DATE (YYYY-MM-DD, UTC) on"}};
+constexpr std::array kReportForm{CommandForm{"", "", kReportOptions, run_report}};
 
 const std::array kCommands{
     CliCommand{"ports", "LPT1 to LPT3 as the engine sees them (cable, power) and the port it selects",
@@ -190,6 +224,14 @@ const std::array kCommands{
                "torvex-cli setup set mine.dld --row 1 --file examples/jedec/demo-4210.jed", kSetupForms},
     CliCommand{"run", "Run Operation: every row's operation on its device; log in downld.log",
                "torvex-cli run examples/setups/demo.dld", kRunForm},
+    CliCommand{"gang",
+               "the setup run on several boards at once, one --port each; every board recorded, serials from "
+               "--serial on",
+               "torvex-cli gang examples/setups/demo.dld --port sim:a.board --port sim:b.board", kGangForm},
+    CliCommand{"history", "the runs the production database holds, filtered; as text, --json or --csv",
+               "torvex-cli history --failed", kHistoryForm},
+    CliCommand{"report", "per setup and day: boards, first-pass yield, failures by cause, mean board time",
+               "torvex-cli report --since 2027-01-01", kReportForm},
     CliCommand{"svf",
                "a JTAG chain's rows as SVF for other JTAG tools; an SVF file played through the port, or counted",
                "torvex-cli svf info chain.svf", kSvfForms},
@@ -218,7 +260,8 @@ bool has_json_output(std::string_view command, std::string_view form) {
     constexpr std::array kJsonForms{
         JsonForm{"devices", ""}, JsonForm{"ports", ""},     JsonForm{"scan", ""},        JsonForm{"check", ""},
         JsonForm{"run", ""},     JsonForm{"op", ""},        JsonForm{"jedec", "info"},   JsonForm{"board", "show"},
-        JsonForm{"stream", ""},  JsonForm{"ate", "replay"}, JsonForm{"ate", "generate"},
+        JsonForm{"stream", ""},  JsonForm{"ate", "replay"}, JsonForm{"ate", "generate"}, JsonForm{"gang", ""},
+        JsonForm{"history", ""}, JsonForm{"report", ""},
     };
     return std::any_of(kJsonForms.begin(), kJsonForms.end(), [&](const JsonForm& json) {
         return json.command == command && (json.form.empty() || form.empty() || json.form == form);

@@ -147,7 +147,8 @@ int run_on_setup_file(CliContext& context, const std::string& setup_file, std::s
     return end_setup_command(context, shell.get(), ok ? kExitOk : kExitFailed, {std::string(name), setup_file, note});
 }
 
-int end_setup_command(CliContext& context, ConsoleShell* shell, int status, const SetupCommandEnd& end) {
+int end_setup_command(CliContext& context, ConsoleShell* shell, int status, const SetupCommandEnd& end,
+                      const SetupEndHooks& hooks) {
     const OutputMode mode(context);
     SetupReport report =
         shell ? shell->report(end.command, end.file) : setup_report(end.command, end.file, nullptr, {}, false);
@@ -158,7 +159,12 @@ int end_setup_command(CliContext& context, ConsoleShell* shell, int status, cons
         if (mode.quiet()) print_failures(mode.errors(), report);
     }
     if (shell) status = shell->finish(status);
-    if (mode.json()) write_json(mode, setup_document(report, status == kExitOk));
+    if (hooks.finished) status = hooks.finished(status, report);
+    if (mode.json()) {
+        nlohmann::json document = setup_document(report, status == kExitOk);
+        if (hooks.document) hooks.document(document);
+        write_json(mode, document);
+    }
     return status;
 }
 

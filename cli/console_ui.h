@@ -5,6 +5,7 @@
 // (device list beside the program, engine, setup).
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -87,6 +88,8 @@ public:
     // See EngineSession::changes_devices.
     void changes_devices() { engine_session_->changes_devices(); }
     bool simulated() const { return engine_session_->simulated(); }
+    // The board's clock (virtual time on a simulated board).
+    Clock& clock() { return engine_session_->clock(); }
     // Ends the engine session (the simulated board saved back); the exit status of the command.
     int finish(int status);
     // The setup's rows as they stand, with the results the engine showed for them.
@@ -119,6 +122,14 @@ std::optional<int> refuse_invalid_operations(CliContext& context, const std::str
 int run_on_setup_file(CliContext& context, const std::string& setup_file, std::string_view name,
                       bool (*command)(shell::ShellSession&));
 
+// What a command adds at its end: `finished` once the session has ended (the board saved), with the
+// status and the report, giving the status (the production record is written there); `document` adds its
+// keys to the JSON document.
+struct SetupEndHooks {
+    std::function<int(int status, const SetupReport& report)> finished = {};
+    std::function<void(nlohmann::json& document)> document = {};
+};
+
 struct SetupCommandEnd {
     std::string command;    // as the document names it: "check", "stream run", ...
     std::string file;       // the setup or stream file given
@@ -128,11 +139,11 @@ struct SetupCommandEnd {
 // The end of a command over a setup's rows: the row table and `end.note` before the session ends (the
 // simulated board saved), or the document after it, with the final status. `shell` is nullptr when the
 // session could not be opened (`status` says why). Returns the exit status.
-int end_setup_command(CliContext& context, ConsoleShell* shell, int status, const SetupCommandEnd& end);
+int end_setup_command(CliContext& context, ConsoleShell* shell, int status, const SetupCommandEnd& end,
+                      const SetupEndHooks& hooks = {});
 
 int run_scan_board(CliContext& context, const CommandArgs& args);
 int run_check(CliContext& context, const CommandArgs& args);
-int run_run(CliContext& context, const CommandArgs& args);
 int run_sdn_encode(CliContext& context, const CommandArgs& args);
 int run_sdn_decode(CliContext& context, const CommandArgs& args);
 int run_stream_build(CliContext& context, const CommandArgs& args);

@@ -28,6 +28,14 @@ constexpr std::array kGlobalOptions{
                .alternative = "verbosity"},
     OptionSpec{.name = "--progress", .help = "the progress line also without a terminal: a line every few seconds"},
     OptionSpec{.name = "--no-wait", .help = "refuse a board file another program is using, instead of waiting for it"},
+    OptionSpec{.name = "--db",
+               .value = "FILE",
+               .help = "the production database (else $XDG_DATA_HOME/torvex/production.sqlite)",
+               .kind = ValueKind::file,
+               .alternative = "records"},
+    OptionSpec{
+        .name = "--no-record", .help = "run without a record in the production database", .alternative = "records"},
+    OptionSpec{.name = "--operator", .value = "NAME", .help = "the operator the records name (else the login name)"},
     OptionSpec{.name = "--help", .help = "this text (after a command: that command's usage)", .short_name = 'h'},
     OptionSpec{.name = "--version", .help = "the program's version"},
 };
@@ -53,6 +61,15 @@ std::expected<void, std::string> apply_global_option(GlobalOptions& options, std
     } else if (name == "--port") {
         if (auto choice = connect::parse_port_spec(value); !choice) return std::unexpected(choice.error());
         options.port = value;
+        options.ports.push_back(value);
+    } else if (name == "--db") {
+        if (value.empty()) return std::unexpected("option --db needs a file name");
+        options.database = value;
+    } else if (name == "--no-record") {
+        options.no_record = true;
+    } else if (name == "--operator") {
+        if (value.empty()) return std::unexpected("option --operator needs a name");
+        options.operator_name = value;
     } else if (name == "--trace") {
         if (value.empty()) return std::unexpected("option --trace needs a file name");
         options.trace_file = value;

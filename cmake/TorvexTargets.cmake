@@ -11,11 +11,13 @@ function(torvex_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TORVEX_SOURCE_DIR="${TORVEX_SOURCE_DIR}" TORVEX_SHARED_DIR="${TORVEX_SHARED_DIR}")
-  set(cost "")
+  # Runs that record (torvex-cli run, stream, op, ...) go to a production database in the build tree, never
+  # to the user's own under ~/.local/share.
+  set(properties PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data")
   if(ARG_SLOW)
-    set(cost PROPERTIES COST 1000)
+    list(APPEND properties COST 1000)
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${cost})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${properties})
 endfunction()
 
 # torvex_add_bench(NAME SOURCES a.cpp LIBS lib1)

@@ -4,6 +4,7 @@
 #include <nettle/sha2.h>
 
 #include <array>
+#include <filesystem>
 
 #include "files/read_file.h"
 
@@ -31,6 +32,8 @@ std::string sha256_hex(std::span<const std::uint8_t> bytes) {
 }
 
 std::expected<std::string, std::string> file_sha256(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::unexpected(path + " is not a regular file");
     auto bytes = files::read_file_bytes(path, kDigestLimit);
     if (!bytes) return std::unexpected(bytes.error());
     return sha256_hex(*bytes);

@@ -11,7 +11,8 @@ namespace torvex::production {
 
 std::string sha256_hex(std::span<const std::uint8_t> bytes);
 
-// The file read whole (at most 256 MiB); the error says why it cannot be read.
+// A regular file read whole (at most 256 MiB); the error says why it cannot be read. A FIFO or a device is
+// never read for its digest: its contents are the command's to read (or write) once.
 std::expected<std::string, std::string> file_sha256(const std::string& path);
 
 }  // namespace torvex::production

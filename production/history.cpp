@@ -11,12 +11,6 @@ namespace {
 using internal::SqlFailure;
 using internal::Statement;
 
-// A date (YYYY-MM-DD) or a UTC time as the records write them, compared as text (they sort as times).
-bool is_record_time(const std::string& text) {
-    static const std::regex kTime(R"(\d{4}-\d{2}-\d{2}(T\d{2}(:\d{2}(:\d{2}(\.\d{1,3})?)?)?Z?)?)");
-    return std::regex_match(text, kTime);
-}
-
 void read_rows(sqlite3* db, RunRecord& run) {
     Statement rows(db,
                    "SELECT position, device, operation, file, file_sha256, status, checksum, result_code "
@@ -35,6 +29,11 @@ void read_rows(sqlite3* db, RunRecord& run) {
 }
 
 }  // namespace
+
+bool is_record_time(const std::string& text) {
+    static const std::regex kTime(R"(\d{4}-\d{2}-\d{2}(T\d{2}(:\d{2}(:\d{2}(\.\d{1,3})?)?)?Z?)?)");
+    return std::regex_match(text, kTime);
+}
 
 std::expected<std::vector<RunRecord>, ProductionError> ProductionDatabase::history(const HistoryFilter& filter) {
     if (filter.since && !is_record_time(*filter.since))

@@ -23,6 +23,12 @@ std::optional<int> ues_digits(const shell::ConfigurationSetup& setup, const shel
     return device_row(*table_row).ues_bits / 4;
 }
 
+// Program & Verify and Verify read the row's fuse file.
+bool reads_fuse_file(const shell::ConfigRow& row) {
+    return !row.file.empty() &&
+           (row.operation == shell::OperationCode::program_and_verify || row.operation == shell::OperationCode::verify);
+}
+
 ProductionError refused(std::string text) {
     return {ErrorKind::bad_input, std::move(text)};
 }
@@ -77,7 +83,7 @@ std::expected<SerialLot, ProductionError> serial_lot(const shell::ConfigurationS
         return std::unexpected(refused("--serial and --serial-step take whole numbers from 1"));
     std::string digests;
     for (const shell::ConfigRow& r : setup.rows()) {
-        if (r.file.empty()) continue;
+        if (!reads_fuse_file(r)) continue;
         auto digest = file_sha256(setup.file_path(r));
         if (!digest) return std::unexpected(refused(digest.error()));
         digests += *digest + "\n";
@@ -106,10 +112,10 @@ std::expected<void, ProductionError> RecordedRun::begin(shell::ShellSession& ses
                                                         const std::optional<SerialOptions>& serial) {
     const shell::ConfigurationSetup& setup = session.setup();
     std::vector<RowOutcome> rows = setup_rows(setup);
-    for (RowOutcome& row : rows) {
-        if (row.file.empty()) continue;
-        // A file that cannot be read is the run's to report (its row fails); the record says so.
-        row.file_sha256 = file_sha256(row.file).value_or("unreadable");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The fuse files the run reads; a Read & Save row's file is the run's output, digested once written.
+        // One that cannot be read is the run's to report (its row fails); its digest stays empty.
+        if (reads_fuse_file(setup.rows()[i])) rows[i].file_sha256 = file_sha256(rows[i].file).value_or("");
     }
     std::optional<SerialRequest> request;
     std::optional<SerialRow> target;
@@ -134,7 +140,7 @@ std::expected<void, ProductionError> RecordedRun::begin(shell::ShellSession& ses
     if (!made) {
         // Reserved but never near a device: void, with the reason in its record.
         const std::string reason = made.error();
-        (void)end({.pass = false, .ended = utc_now(), .code = -1, .text = reason, .rows = setup_rows(setup)});
+        (void)end({.pass = false, .ended = utc_now(), .code = std::nullopt, .text = reason, .rows = setup_rows(setup)});
         return std::unexpected(refused(reason));
     }
     serialised_ = std::move(*made);
@@ -156,6 +162,10 @@ std::expected<void, ProductionError> RecordedRun::end(RunOutcome outcome) {
         if (!row.file_sha256.empty()) continue;
         for (const RowOutcome& known : rows_)
             if (known.position == row.position) row.file_sha256 = known.file_sha256;
+        // A file the run wrote (Read & Save) is digested as it stands now.
+        if (row.file_sha256.empty() && row.operation == shell::grid_text(shell::OperationCode::read_and_save) &&
+            row.status == shell::kStatusDone)
+            row.file_sha256 = file_sha256(row.file).value_or("");
     }
     return db_.end_run(started_, outcome);
 }

@@ -30,7 +30,8 @@ std::vector<ReportLine> production_report(std::span<const RunRecord> runs) {
         if (group.boards.insert(board_identity(run)).second && run.status == "pass") ++group.line.first_pass;
         if (run.status != "pass")
             ++group.line.failures[run.status == "started" ? std::string(kNoOutcomeCause)
-                                                          : std::to_string(run.code.value_or(0))];
+                                  : run.code              ? std::to_string(*run.code)
+                                                          : std::string(kNoCodeCause)];
         if (run.board_ms) {
             group.board_ms += *run.board_ms;
             ++group.timed;

@@ -14,6 +14,8 @@ namespace torvex::production {
 
 // Where the failures of runs that ended without an outcome (stopped hard) are counted.
 inline constexpr std::string_view kNoOutcomeCause = "no-outcome";
+// ... and of failed runs without an engine result (the port or the setup could not be opened).
+inline constexpr std::string_view kNoCodeCause = "none";
 
 struct ReportLine {
     std::string setup;
@@ -22,7 +24,7 @@ struct ReportLine {
     int boards = 0;                       // a board is its serial, else its --board-id, else its run alone
     int first_pass = 0;                   // boards whose first run of the day passed
     double first_pass_yield = 0;          // first_pass / boards
-    std::map<std::string, int> failures;  // runs that did not pass, by result code (kNoOutcomeCause too)
+    std::map<std::string, int> failures;  // runs that did not pass, by result code (and the two causes above)
     double mean_board_ms = 0;             // over the runs with an outcome
 };
 

@@ -1,0 +1,152 @@
+// Opening the records and filling a run's record from torvex-cli's options and reports.
+#include "cli/production_record.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ostream>
+
+#include "cli/json_output.h"
+#include "production/file_digest.h"
+
+#ifndef TORVEX_VERSION
+#define TORVEX_VERSION "0.0.0"
+#endif
+
+namespace torvex::cli {
+
+namespace {
+
+std::string login_name() {
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name) return entry->pw_name;
+    if (const char* user = std::getenv("USER"); user && *user) return user;
+    return "uid " + std::to_string(::geteuid());
+}
+
+std::string host_name() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "unknown";
+    return name;
+}
+
+std::string port_name(const CliContext& context) {
+    if (context.options.port) return *context.options.port;
+    if (context.port_environment) return *context.port_environment;
+    return "demo board";
+}
+
+}  // namespace
+
+std::filesystem::path records_path(const CliContext& context) {
+    if (context.options.no_record) return {};
+    if (context.options.database) return *context.options.database;
+    return production::default_database_path();
+}
+
+FilePlan& with_records(FilePlan& plan, const CliContext& context) {
+    const std::filesystem::path path = records_path(context);
+    if (!path.empty()) plan.updates("the production database", path.string());
+    return plan;
+}
+
+std::expected<std::unique_ptr<production::ProductionDatabase>, int> open_records(CliContext& context) {
+    if (context.options.no_record) return nullptr;
+    const std::filesystem::path path = records_path(context);
+    if (path.empty()) {
+        context.err << "torvex-cli: no production database: neither XDG_DATA_HOME nor HOME is set; give --db FILE "
+                       "or --no-record\n";
+        return std::unexpected(kExitFailed);
+    }
+    auto db = production::ProductionDatabase::open(path);
+    if (!db) {
+        context.err << "torvex-cli: the production database " << path.string() << " cannot be used: " << db.error().text
+                    << "; nothing was run (--no-record runs without a record)\n";
+        return std::unexpected(kExitFailed);
+    }
+    return std::move(*db);
+}
+
+std::string record_path(const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    return ec ? file : absolute.lexically_normal().string();
+}
+
+production::RunStart run_start(const CliContext& context, std::string command, const std::string& file) {
+    return {.command = std::move(command),
+            .host = host_name(),
+            .operator_name = context.options.operator_name.value_or(login_name()),
+            .port = port_name(context),
+            .version = TORVEX_VERSION,
+            .setup_path = record_path(file),
+            .setup_sha256 = production::file_sha256(file).value_or("")};
+}
+
+production::RunOutcome setup_outcome(const SetupReport& report, bool pass, std::int64_t board_ms) {
+    production::RunOutcome outcome{.pass = pass, .ended = production::utc_now(), .board_ms = board_ms};
+    std::optional<std::int64_t> code;
+    if (report.result && *report.result != result::kOk) code = *report.result;
+    for (const RowRecord& row : report.rows) {
+        if (!code && row.code && *row.code != result::kOk) code = *row.code;
+        outcome.rows.push_back({.position = row.position,
+                                .device = row.device,
+                                .operation = row.operation,
+                                .file = row.file,
+                                .status = row.status,
+                                .checksum = row.operation == "Checksum" && row.status.size() == 4
+                                                ? std::optional<std::string>(row.status)
+                                                : std::nullopt,
+                                .code = row.code ? std::optional<std::int64_t>(*row.code) : std::nullopt});
+    }
+    if (code) {
+        outcome.code = code;
+        outcome.text = result_text(static_cast<EngineResult>(*code));
+    } else {
+        outcome.code = pass ? std::optional<std::int64_t>(0) : std::nullopt;
+        outcome.text = pass ? "" : "the command failed without an engine result (its log says why)";
+    }
+    return outcome;
+}
+
+int record_outcome(CliContext& context, production::RecordedRun& run, const production::RunOutcome& outcome,
+                   int status) {
+    if (!run.begun()) return status;
+    if (auto written = run.end(outcome); !written) {
+        context.err << "torvex-cli: the outcome could not be recorded: " << written.error().text << "\n";
+        return kExitFailed;
+    }
+    return status;
+}
+
+FileRunRecord::FileRunRecord(CliContext& context, std::string command, const std::string& file) : context_(context) {
+    auto db = open_records(context);
+    if (!db) {
+        refusal_ = db.error();
+        return;
+    }
+    db_ = std::move(*db);
+    if (!db_) return;
+    run_.emplace(*db_, run_start(context, std::move(command), file));
+    if (auto begun = run_->begin(std::vector<production::RowOutcome>{}); !begun) {
+        context.err << "torvex-cli: the production database " << db_->path().string()
+                    << " cannot be written: " << begun.error().text << "; nothing was run\n";
+        refusal_ = kExitFailed;
+    }
+}
+
+FileRunRecord::~FileRunRecord() = default;
+
+int FileRunRecord::end(int status, production::RunOutcome outcome) {
+    if (!run_) return status;
+    outcome.pass = status == kExitOk;
+    if (outcome.ended.empty()) outcome.ended = production::utc_now();
+    return record_outcome(context_, *run_, outcome, status);
+}
+
+int refuse_production(CliContext& context, const production::ProductionError& error) {
+    context.err << "torvex-cli: " << error.text << "; nothing was programmed\n";
+    return error.kind == production::ErrorKind::bad_input ? kExitUsage : kExitFailed;
+}
+
+}  // namespace torvex::cli
