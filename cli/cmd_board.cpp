@@ -89,6 +89,7 @@ std::string mode_text(const sim::DeviceDescription& device, bool jtag) {
     if (device.no_answer) mode += " silent";
     if (!device.weak_fuses.empty()) mode += " weak";
     if (!device.dead_fuses.empty()) mode += " dead";
+    if (device.version) mode += " v" + std::to_string(*device.version);
     return mode;
 }
 
@@ -100,6 +101,10 @@ void show_board_text(std::ostream& out, const std::string& file, const sim::Boar
     if (board.power_lost_after_clock) out << " (lost after clock " << *board.power_lost_after_clock << ")";
     out << ", SDO floats " << float_text(board.sdo_float);
     if (board.sdo_stuck) out << ", SDO stuck at " << *board.sdo_stuck;
+    if (board.sdo_open) out << ", SDO open";
+    if (board.sdi_open) out << ", SDI open";
+    if (board.ispen_stuck) out << ", ISPEN stuck high";
+    if (board.sdo_settle_us != 0) out << ", SDO settles in " << board.sdo_settle_us << " us";
     out << "\n";
     out << "pos  model         mode              security  checksum  UES\n";
     int position = 0;
@@ -127,6 +132,7 @@ nlohmann::json board_document(const std::string& file, const sim::BoardDescripti
                            {"silent", device.no_answer},
                            {"weak", !device.weak_fuses.empty()},
                            {"dead", !device.dead_fuses.empty()},
+                           {"version", or_null(device.version)},
                            {"security", device.security},
                            {"checksum", hex4(sim::fuse_checksum(device))},
                            {"ues", sim::ues_hex(device)},
@@ -141,6 +147,10 @@ nlohmann::json board_document(const std::string& file, const sim::BoardDescripti
             {"power_lost_after_clock", or_null(board.power_lost_after_clock)},
             {"sdo_floats", float_text(board.sdo_float)},
             {"sdo_stuck", or_null(board.sdo_stuck)},
+            {"sdo_open", board.sdo_open},
+            {"sdi_open", board.sdi_open},
+            {"ispen_stuck", board.ispen_stuck},
+            {"sdo_settle_us", board.sdo_settle_us},
             {"devices", devices}};
 }
 

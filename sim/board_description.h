@@ -29,6 +29,7 @@ struct DeviceDescription {
     bool no_answer = false;                 // dead device: ignores the clock, its SDO floats
     std::vector<std::uint32_t> weak_fuses;  // programmed fuses that read erased at the high read level
     std::vector<std::uint32_t> dead_fuses;  // fuses that do not take: they stay erased whatever is programmed
+    std::optional<int> version;             // 0-15: the version field (bits 28-31) of the ID it answers
     std::vector<std::string> events;        // what earlier runs recorded (short pulses, ...)
 };
 
@@ -40,7 +41,11 @@ struct BoardDescription {
     bool power = true;
     std::optional<std::uint64_t> power_lost_after_clock;  // power drops after this many SCLK rising edges
     FloatLevel sdo_float = FloatLevel::high;
-    std::optional<int> sdo_stuck;  // 0 or 1: SDO reads this level whatever the chain does
+    std::optional<int> sdo_stuck;     // 0 or 1: SDO reads this level whatever the chain does
+    bool ispen_stuck = false;         // the ISPEN (TRST) net held high: every device out of ISP mode
+    bool sdi_open = false;            // the cable's SDI does not reach the first device, which samples a float
+    bool sdo_open = false;            // the last device's SDO does not reach the cable, which reads a float
+    std::uint32_t sdo_settle_us = 0;  // SDO shows the level from before a rising SCLK edge this long after it
     std::vector<DeviceDescription> devices;
 };
 

@@ -33,6 +33,8 @@ constexpr Named kFloats[] = {{"low", static_cast<int>(FloatLevel::low)},
 constexpr Named kOnOff[] = {{"off", 0}, {"on", 1}};
 constexpr Named kPorts[] = {{"LPT1", 1}, {"LPT2", 2}, {"LPT3", 3}};
 constexpr Named kLevels[] = {{"0", 0}, {"1", 1}};
+constexpr Named kIspen[] = {{"driven", 0}, {"stuck-high", 1}};
+constexpr Named kLine[] = {{"connected", 0}, {"open", 1}};
 
 std::string_view trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r");
@@ -174,6 +176,12 @@ std::expected<void, BoardFileError> Reader::device_line(std::string_view keyword
         const auto n = number(rest, device->fuses.size() - 1);
         if (!n) return std::unexpected(n.error());
         (keyword == "weak-fuse" ? device->weak_fuses : device->dead_fuses).push_back(static_cast<std::uint32_t>(*n));
+    } else if (keyword == "version") {
+        if (device_row(device->table_row).id_bits != 32)
+            return fail("only a device with a 32-bit identification value has a version field");
+        const auto v = number(rest, 15);
+        if (!v) return std::unexpected(v.error());
+        device->version = static_cast<int>(*v);
     } else if (keyword == "ues") {
         return ues(*device, rest);
     } else if (keyword == "jedec") {
@@ -230,6 +238,18 @@ std::expected<void, BoardFileError> Reader::line(std::string_view keyword, std::
         const auto v = pick(kLevels, rest, "SDO level");
         if (!v) return std::unexpected(v.error());
         board_.sdo_stuck = *v;
+    } else if (keyword == "ispen") {
+        const auto v = pick(kIspen, rest, "ISPEN state");
+        if (!v) return std::unexpected(v.error());
+        board_.ispen_stuck = *v != 0;
+    } else if (keyword == "sdi-line" || keyword == "sdo-line") {
+        const auto v = pick(kLine, rest, "line state");
+        if (!v) return std::unexpected(v.error());
+        (keyword == "sdi-line" ? board_.sdi_open : board_.sdo_open) = *v != 0;
+    } else if (keyword == "sdo-settle") {
+        const auto n = number(rest, 1000000);
+        if (!n) return std::unexpected(n.error());
+        board_.sdo_settle_us = static_cast<std::uint32_t>(*n);
     } else {
         return device_line(keyword, rest);
     }

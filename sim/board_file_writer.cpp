@@ -64,6 +64,10 @@ void write_board_description(std::ostream& out, const BoardDescription& board) {
     if (board.power_lost_after_clock) out << "power-lost-after " << *board.power_lost_after_clock << '\n';
     out << "sdo-float " << float_name(board.sdo_float) << '\n';
     if (board.sdo_stuck) out << "sdo-stuck " << *board.sdo_stuck << '\n';
+    if (board.ispen_stuck) out << "ispen stuck-high\n";
+    if (board.sdi_open) out << "sdi-line open\n";
+    if (board.sdo_open) out << "sdo-line open\n";
+    if (board.sdo_settle_us != 0) out << "sdo-settle " << board.sdo_settle_us << '\n';
     int position = 0;
     for (const DeviceDescription& device : board.devices) {
         ++position;
@@ -72,6 +76,7 @@ void write_board_description(std::ostream& out, const BoardDescription& board) {
         out << "security " << (device.security ? "on" : "off") << '\n';
         if (device.non_isp) out << "non-isp\n";
         if (device.no_answer) out << "no-answer\n";
+        if (device.version) out << "version " << *device.version << '\n';
         for (std::uint32_t fuse : device.weak_fuses) out << "weak-fuse " << fuse << '\n';
         for (std::uint32_t fuse : device.dead_fuses) out << "dead-fuse " << fuse << '\n';
         write_fuses(out, device.fuses);

@@ -65,6 +65,7 @@ Chain::Chain(const BoardDescription& board, std::vector<BoardEvent>& events, Cha
         d.no_answer = from.no_answer;
         if (d.no_answer) ++dead_devices_;
         d.id_value = id_value(*d.entry);
+        if (from.version) d.id_value = (d.id_value & 0x0FFFFFFFu) | (static_cast<std::uint32_t>(*from.version) << 28);
         d.fuses = from.fuses;
         d.fuses.resize(fuse_image_size(from.table_row), 1);
         d.security = from.security;

@@ -67,18 +67,29 @@ void SimulatedBoard::write(std::uint16_t address, std::uint8_t value) {
     data_ = value;
     if (!(value & kSclk)) held_sdo_.reset();  // TCK low: a TAP's TDO shows its new level
     if (setup_.cable == CableSense::absent || !powered_) return;
-    if (value & kIspen) {
-        if (!(before & kIspen)) chain_->release();
+    if (held(value)) {
+        if (!held(before)) chain_->release();
         return;
     }
     if ((value & kSclk) && !(before & kSclk)) {
         ++clocks_;
+        if (setup_.sdo_settle_us != 0) {
+            level_before_edge_ = sdo_level();
+            last_edge_us_ = time_us_;
+            edge_seen_ = true;
+        }
         // IEEE 1149.1: TDO changes on the falling edge of TCK, so while TCK is high it keeps the level it
         // had before the rising edge (a client that samples with TCK high reads the same bit).
         if (setup_.operation == ChainOperation::jtag) held_sdo_ = chain_sdo();
-        chain_->rising_edge((value & kMode) ? 1 : 0, value & kSdi, time_us_);
+        // An open SDI leaves the first device sampling the float, which a noisy line gives as high.
+        const std::uint8_t sdi = setup_.sdi_open ? (setup_.sdo_float == FloatLevel::low ? 0 : 1) : value & kSdi;
+        chain_->rising_edge((value & kMode) ? 1 : 0, sdi, time_us_);
         if (setup_.power_lost_after_clock && clocks_ >= *setup_.power_lost_after_clock) drop_power();
     }
+}
+
+bool SimulatedBoard::held(std::uint8_t data) const {
+    return (data & kIspen) != 0 || setup_.ispen_stuck;
 }
 
 void SimulatedBoard::drop_power() {
@@ -110,11 +121,19 @@ std::uint8_t SimulatedBoard::floating_level() {
 }
 
 std::uint8_t SimulatedBoard::chain_sdo() {
-    return chain_->output((data_ & kMode) ? 1 : 0, data_ & kSdi, [this] { return floating_level(); });
+    const std::uint8_t sdi = setup_.sdi_open ? floating_level() : data_ & kSdi;
+    return chain_->output((data_ & kMode) ? 1 : 0, sdi, [this] { return floating_level(); });
+}
+
+std::uint8_t SimulatedBoard::sdo_level() {
+    if (setup_.sdo_stuck) return static_cast<std::uint8_t>(*setup_.sdo_stuck != 0);
+    if (!powered_ || setup_.sdo_open) return floating_level();
+    if (held(data_)) return 1;  // released devices drive SDO high
+    if (held_sdo_) return *held_sdo_;
+    return chain_sdo();
 }
 
 std::uint8_t SimulatedBoard::status_byte() {
-    auto floating = [this] { return floating_level(); };
     std::uint8_t status = 0;
     switch (setup_.cable) {
         case CableSense::looped: status |= (data_ & kSenseDrive) ? kSenseBit : 0; break;
@@ -124,18 +143,9 @@ std::uint8_t SimulatedBoard::status_byte() {
         case CableSense::absent: break;
     }
     if (powered_) status |= kPowerBit;
-    std::uint8_t sdo;
-    if (setup_.sdo_stuck)
-        sdo = static_cast<std::uint8_t>(*setup_.sdo_stuck != 0);
-    else if (!powered_)
-        sdo = floating();
-    else if (data_ & kIspen)
-        sdo = 1;  // released devices drive SDO high
-    else if (held_sdo_)
-        sdo = *held_sdo_;
-    else
-        sdo = chain_sdo();
-    if (sdo) status |= kSdoBit;
+    // A slow SDO line still shows the level from before the last edge until it has settled.
+    const bool settling = edge_seen_ && powered_ && time_us_ - last_edge_us_ < setup_.sdo_settle_us;
+    if (settling ? level_before_edge_ : sdo_level()) status |= kSdoBit;
     return status;
 }
 

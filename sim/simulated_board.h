@@ -76,8 +76,10 @@ public:
 
 private:
     std::uint8_t status_byte();
-    std::uint8_t floating_level();
-    std::uint8_t chain_sdo();  // SDO of the last device for the levels written now
+    std::uint8_t floating_level();       // what an undriven line reads
+    std::uint8_t chain_sdo();            // SDO of the last device for the levels written now
+    std::uint8_t sdo_level();            // the level on the cable's SDO line now
+    bool held(std::uint8_t data) const;  // the devices see ISPEN high
     void drop_power();
 
     BoardDescription setup_;  // everything but the device state, which the chain holds
@@ -89,6 +91,9 @@ private:
     std::optional<std::uint8_t> held_sdo_;  // a JTAG chain's TDO while TCK is high
     bool powered_ = true;
     std::uint32_t noise_ = 0x2545F491u;
+    std::uint64_t last_edge_us_ = 0;      // the last rising SCLK edge (sdo-settle)
+    std::uint8_t level_before_edge_ = 0;  // SDO just before it
+    bool edge_seen_ = false;
     std::vector<BoardEvent> events_;
 };
 

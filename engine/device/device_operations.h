@@ -2,7 +2,9 @@
 // (3), erase (4), check file (6), the UES of a file (10, 11) and of a chip (12).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -17,5 +19,17 @@ struct DeviceOperationOutputs {
 // Installs the handlers of operations 0, 1, 2, 3, 4, 6, 10, 11 and 12 into `engine`. The outputs stay
 // valid as long as anyone holds them; the engine's handlers hold them too.
 std::shared_ptr<const DeviceOperationOutputs> install_device_operations(Engine& engine);
+
+// What reading a zanKMR array at both read levels found: how many fuses read differently at the two
+// levels (a weak fuse holds at one level only), and the file fuse number of the first of them (-1: none).
+struct ReadLevelDifference {
+    std::uint32_t fuses = 0;
+    std::int64_t first_fuse = -1;
+};
+
+// Reads the array of the device at `position` of the last scan and verifies it against itself at both
+// read levels; nothing is programmed. nullopt when the device has one read level (zanTRV, zanWXS), its
+// array cannot be read (security fuse set), or the board lost its cable or power on the way.
+std::optional<ReadLevelDifference> compare_read_levels(Engine& engine, int position);
 
 }  // namespace torvex

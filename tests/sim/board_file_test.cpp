@@ -35,6 +35,10 @@ void expect_same(const BoardDescription& a, const BoardDescription& b) {
     EXPECT_EQ(a.power_lost_after_clock, b.power_lost_after_clock);
     EXPECT_EQ(a.sdo_float, b.sdo_float);
     EXPECT_EQ(a.sdo_stuck, b.sdo_stuck);
+    EXPECT_EQ(a.ispen_stuck, b.ispen_stuck);
+    EXPECT_EQ(a.sdi_open, b.sdi_open);
+    EXPECT_EQ(a.sdo_open, b.sdo_open);
+    EXPECT_EQ(a.sdo_settle_us, b.sdo_settle_us);
     ASSERT_EQ(a.devices.size(), b.devices.size());
     for (std::size_t i = 0; i < a.devices.size(); ++i) {
         SCOPED_TRACE("position " + std::to_string(i + 1));
@@ -45,6 +49,7 @@ void expect_same(const BoardDescription& a, const BoardDescription& b) {
         EXPECT_EQ(a.devices[i].no_answer, b.devices[i].no_answer);
         EXPECT_EQ(a.devices[i].weak_fuses, b.devices[i].weak_fuses);
         EXPECT_EQ(a.devices[i].dead_fuses, b.devices[i].dead_fuses);
+        EXPECT_EQ(a.devices[i].version, b.devices[i].version);
         EXPECT_EQ(a.devices[i].events, b.devices[i].events);
     }
 }
@@ -65,6 +70,10 @@ BoardDescription scrambled(std::vector<int> rows, std::uint32_t seed) {
     board.comments = {" a board for the tests", "", " with two lines"};
     board.sdo_float = FloatLevel::noise;
     board.power_lost_after_clock = 123456789;
+    board.ispen_stuck = seed % 2 == 0;
+    board.sdi_open = seed % 3 == 0;
+    board.sdo_open = seed % 2 == 1;
+    board.sdo_settle_us = seed % 17;
     for (int row : rows) {
         DeviceDescription d = erased_device(row);
         for (auto& fuse : d.fuses) fuse = (gen() % 4) != 0;
@@ -73,6 +82,7 @@ BoardDescription scrambled(std::vector<int> rows, std::uint32_t seed) {
         d.no_answer = gen() % 7 == 0;
         if (gen() % 2) d.weak_fuses = {static_cast<std::uint32_t>(gen() % d.fuses.size())};
         if (gen() % 2) d.dead_fuses = {static_cast<std::uint32_t>(gen() % d.fuses.size())};
+        if (device_row(row).id_bits == 32 && gen() % 3 == 0) d.version = static_cast<int>(gen() % 16);
         d.events = {"short program pulse (program even): 39.004 ms of 40 ms, nothing changed"};
         board.devices.push_back(std::move(d));
     }
@@ -135,7 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"port LPT1\ndevice zanKMR9999\n", 2, "unknown device model 'zanKMR9999'"},
         BadLine{"device 4210\ncolour blue\n", 2, "unknown keyword 'colour'"},
         BadLine{"security on\ndevice 4210\n", 1, "before the first 'device'"},
-        BadLine{"port LPT4\n", 1, "unknown port"}, BadLine{"device 4210\nsecurity maybe\n", 2, "security"},
+        BadLine{"port LPT4\n", 1, "unknown port"}, BadLine{"ispen low\ndevice 4210\n", 1, "unknown ISPEN state"},
+        BadLine{"device 4210\nsdo-line cut\n", 2, "unknown line state"},
+        BadLine{"device 4210\nsdo-settle 2000000\n", 2, "above 1000000"},
+        BadLine{"device 4210\nversion 16\n", 2, "above 15"},
+        BadLine{"device 5110\nversion 1\n", 2, "32-bit identification value"},
+        BadLine{"device 4210\nsecurity maybe\n", 2, "security"},
         BadLine{"operation jtag\ndevice 4210\n\ndevice WXS07\n", 4, "ISP chain"},
         BadLine{"device WXS07\nfuses 216 FF\n", 2, "past the last fuse"},
         BadLine{"device WXS07\nfuses 0 FG\n", 2, "hexadecimal"}, BadLine{"device WXS07\nues 123456789\n", 2, "1 to 8"},

@@ -167,5 +167,64 @@ TEST(VirtualTimeTest, WaitsAndPortAccessesAdvanceTime) {
     EXPECT_EQ(board->virtual_time_us(), 40000u + 2 * kPortAccessCostUs);
 }
 
+// The faults on the chain's own lines: the ISPEN (TRST) net held high, the SDI and SDO lines open, a slow
+// SDO line, each as the board files name them.
+TEST(LineFaultTest, IspenStuckHighHoldsEveryDeviceWhateverTheCableDrives) {
+    BoardDescription description = chain_of({"4220"});
+    description.ispen_stuck = true;
+    SimulatedBoard board(description);
+    Wire wire(board);
+    wire.to_idle();
+    wire.next_state();
+    EXPECT_EQ(board.device_state(1), "idle");  // the state command never arrived
+    EXPECT_EQ(wire.read_bits(16), 0xFFFFu);    // held devices show SDO high (the ID 2 would start with 0)
+}
+
+TEST(LineFaultTest, AnOpenSdiLeavesTheFirstDeviceSamplingTheFloat) {
+    for (FloatLevel level : {FloatLevel::low, FloatLevel::high}) {
+        BoardDescription description = chain_of({"4210", "4220"});
+        description.sdi_open = true;
+        description.sdo_float = level;
+        SimulatedBoard board(description);
+        Wire wire(board);
+        EXPECT_EQ(wire.read_bits(16, level == FloatLevel::low), 0x0102u);  // the IDs still come out, SDO end first
+        // What follows is the float, whatever is driven on SDI.
+        EXPECT_EQ(wire.read_bits(16, level == FloatLevel::low), level == FloatLevel::high ? 0xFFFFu : 0u);
+    }
+}
+
+TEST(LineFaultTest, AnOpenSdoReadsTheFloatAndNoiseChangesWithNothingClocked) {
+    BoardDescription description = chain_of({"4210"});
+    description.sdo_open = true;
+    description.sdo_float = FloatLevel::noise;
+    SimulatedBoard board(description);
+    int ones = 0;
+    for (int i = 0; i < 64; ++i) ones += (board.read(kStatus) & kSdo) != 0;
+    EXPECT_GT(ones, 0);
+    EXPECT_LT(ones, 64);
+}
+
+TEST(LineFaultTest, ASlowSdoShowsTheLevelBeforeTheEdgeUntilItHasSettled) {
+    BoardDescription description = chain_of({"4210"});  // ID 0000 0001: bit 0 is 1, bit 1 is 0
+    description.sdo_settle_us = 5;
+    SimulatedBoard board(description);
+    Wire wire(board);
+    ASSERT_TRUE(wire.sdo());
+    wire.clock(false, false);
+    EXPECT_TRUE(wire.sdo());  // 2 us after the edge: still bit 0
+    board.wait_ms(1);
+    EXPECT_FALSE(wire.sdo());  // settled: bit 1
+}
+
+TEST(LineFaultTest, AVersionLineChangesTheIdcodeOnlyInItsTopBits) {
+    BoardDescription description = chain_of({"5110QN"}, ChainOperation::jtag);
+    description.devices[0].version = 3;
+    SimulatedBoard board(description);
+    Wire wire(board);
+    wire.to_idle();                                                       // Test-Logic-Reset: IDCODE selected
+    for (bool tms : {false, true, false, false}) wire.clock(tms, false);  // Run-Test/Idle .. Shift-DR
+    EXPECT_EQ(wire.read_bits(32), 0x3A7C5111u);
+}
+
 }  // namespace
 }  // namespace torvex::sim::testing
