@@ -39,6 +39,7 @@ SenseRead read_sense(Signals& lines) {
         }
     }
     lines.out(0x00);
+    read.levels.pop_back();
     constexpr int reads = 2 * kSenseRounds;
     if (nothing == reads)
         read.sense = Sense::nothing;
@@ -66,7 +67,7 @@ int port_with_cable(Session& s) {
     for (int n = 1; n <= kLptPortCount; ++n) {
         if (n == d.context.lpt_number) continue;
         const LptPort port = lpt_port(n);
-        Signals other(d.port, d.clock, port.data_port, port.status_port);
+        Signals other(d.cable, port.data_port, port.status_port);
         if (read_sense(other).sense == Sense::follows) return n;
     }
     return 0;

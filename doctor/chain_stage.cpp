@@ -55,10 +55,9 @@ bool jtag_as_expected(const Session& s, const JtagRead& r) {
     return n && (!s.has_setup() || *n == s.expected_length());
 }
 
-Finding constant_sdo(const Session& s, std::uint8_t level, std::size_t bits) {
-    const std::string sent = std::to_string(bits) +
-                             " bits of a known pattern shifted in, through the ISP ID registers in idle and through "
-                             "the IEEE 1149.1 instruction and bypass registers: SDO read ";
+// `through`: the registers the pattern was shifted through.
+Finding constant_sdo(const Session& s, std::uint8_t level, std::size_t bits, const std::string& through) {
+    const std::string sent = std::to_string(bits) + " bits of a known pattern shifted in, " + through + ": SDO read ";
     Finding f;
     const std::optional<int> last = s.has_setup() ? std::optional<int>(s.expected_length()) : std::nullopt;
     if (level == 1) {
@@ -135,7 +134,10 @@ void break_found(Session& s, int answered, std::uint8_t tail, std::size_t unit, 
 // The chain did not answer as a whole: where it stops, or which line it is.
 void broken_chain(Session& s, const Bits& out, std::size_t unit, const std::string& what, bool isp) {
     if (const auto level = constant_level(out, 0)) {
-        s.add(constant_sdo(s, *level, out.size()));
+        s.add(constant_sdo(s, *level, out.size(),
+                           std::string("through the ") +
+                               (isp ? "ISP ID registers in idle" : "IEEE 1149.1 instruction registers") +
+                               " at speed and slowed"));
         return;
     }
     for (std::size_t t = unit; t < out.size(); t += unit) {
@@ -222,9 +224,37 @@ bool isp_chain(Session& s, const IspRead& fast) {
     return false;
 }
 
+// The pattern came back through the instruction registers and through the bypass registers, but the two
+// do not fit TAPs of the table: their instruction registers are 5 bits and capture ...01.
+void ir_length(Session& s, const JtagRead& r) {
+    const int taps = static_cast<int>(*r.bypass_offset);
+    std::optional<int> position;
+    for (int t = 0; t < taps && !position; ++t) {
+        const std::size_t at = static_cast<std::size_t>(t) * kIrBits;
+        if (at + 1 >= r.ir_out.size() || r.ir_out[at] != 1 || r.ir_out[at + 1] != 0) position = taps - t;
+    }
+    std::string seen = "the pattern came back after " + std::to_string(*r.ir_offset) +
+                       " bits of instruction register and through " + std::to_string(taps) + " bypass registers; " +
+                       std::to_string(taps) + " TAPs of the device table hold " + std::to_string(taps * kIrBits) +
+                       " bits";
+    if (position)
+        seen += "; the capture of the TAP at position " + std::to_string(*position) + " reads " +
+                bits_text(r.ir_out, static_cast<std::size_t>(taps - *position) * kIrBits, kIrBits) +
+                " where it must end in 01 (first bit read first: 1 0)";
+    s.add({.kind = FindingKind::ir_length,
+           .position = position,
+           .evidence = seen,
+           .check = "a TAP in the chain that is no device of the table (another instruction-register length), "
+                    "or TDO of that TAP; the setup's device list"});
+}
+
 bool jtag_chain(Session& s, const JtagRead& fast) {
     const JtagRead r = read_again_slowly(s, fast, jtag_as_expected(s, fast), walk_jtag, jtag_whole, jtag_bits);
     const auto n = jtag_length(r);
+    if (!n && r.ir_offset && r.bypass_offset) {
+        ir_length(s, r);
+        return false;
+    }
     if (!n) {
         broken_chain(s, r.ir_out, kIrBits, "instruction-register captures", false);
         return false;
@@ -245,7 +275,9 @@ bool check_chain(Session& s) {
     // All ones from the ID registers: an IEEE 1149.1 chain (its TDO stays high outside a shift), or SDO high.
     const JtagRead jtag = walk_jtag(s);
     if (constant_level(jtag.ir_out, 0) && constant_level(jtag.dr_out, 0)) {
-        s.add(constant_sdo(s, 1, isp.out.size() + jtag.ir_out.size() + jtag.dr_out.size()));
+        s.add(constant_sdo(s, 1, isp.out.size() + jtag.ir_out.size() + jtag.dr_out.size(),
+                           "through the ISP ID registers in idle and through the IEEE 1149.1 instruction and bypass "
+                           "registers"));
         return false;
     }
     return jtag_chain(s, jtag);

@@ -22,28 +22,33 @@ void Probe::set(std::uint8_t mode, std::uint8_t sdi) {
     lines_.out(levels(mode, sdi));
 }
 
-std::uint8_t Probe::clock(std::uint8_t mode, std::uint8_t sdi) {
-    // The levels first: with MODE high an ISP device shows SDI on SDO, not its register.
+void Probe::clock(std::uint8_t mode, std::uint8_t sdi) {
     const std::uint8_t v = levels(mode, sdi);
     lines_.out(v);
-    const std::uint8_t out = sdo();
     lines_.out(static_cast<std::uint8_t>(v | kDataSclk));
     lines_.out(v);
-    return out;
 }
 
 void Probe::clock_mode(std::uint8_t mode, int count) {
-    const std::uint8_t v = levels(mode, 0);
-    for (int i = 0; i < count; ++i) {
-        lines_.out(v);
-        lines_.out(static_cast<std::uint8_t>(v | kDataSclk));
-        lines_.out(v);
-    }
+    for (int i = 0; i < count; ++i) clock(mode, 0);
 }
 
 Bits Probe::shift(const Bits& in, bool exit_on_last) {
+    // Every SDO sample is taken before its clock and the answers come back in one flush, so that a cable
+    // that batches (USB, a network) makes one round trip for the whole shift.
+    std::vector<std::size_t> samples(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const std::uint8_t v = levels(exit_on_last && i + 1 == in.size() ? 1 : 0, in[i]);
+        // The levels first: with MODE high an ISP device shows SDI on SDO, not its register.
+        lines_.out(v);
+        if (slow_) delay_ms(lines_.clock(), 1);
+        samples[i] = lines_.sample();
+        lines_.out(static_cast<std::uint8_t>(v | kDataSclk));
+        lines_.out(v);
+    }
+    const std::span<const std::uint8_t> answers = lines_.flush();
     Bits out(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) out[i] = clock(exit_on_last && i + 1 == in.size() ? 1 : 0, in[i]);
+    for (std::size_t i = 0; i < in.size(); ++i) out[i] = Signals::level(answers, samples[i]) ? 1 : 0;
     return out;
 }
 

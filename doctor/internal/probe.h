@@ -30,8 +30,8 @@ public:
 
     // The data register with ISPEN low and the levels given, no clock.
     void set(std::uint8_t mode, std::uint8_t sdi);
-    // SDO read, then one rising and falling SCLK edge with MODE (TMS) and SDI (TDI) as given.
-    std::uint8_t clock(std::uint8_t mode, std::uint8_t sdi);
+    // One rising and falling SCLK edge with MODE (TMS) and SDI (TDI) as given.
+    void clock(std::uint8_t mode, std::uint8_t sdi);
     void clock_mode(std::uint8_t mode, int count);
 
     // Shifts `in` with MODE low (TMS high on the last bit when `exit_on_last`); what SDO showed before

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "sim/simulated_board.h"
 #include "tests/doctor/fault_cases.h"
+#include "tests/support/status_filter_port.h"
 
 namespace torvex::doctor {
 namespace {
@@ -191,6 +192,26 @@ TEST(DiagnosisText, AHealthyChainIsOneLineAndAFindingTellsWhatWasSeenAndWhatToCh
                           .check = "C",
                           .alternatives = {{FindingKind::sdi_open, std::nullopt}}});
     EXPECT_EQ(diagnosis_text(d), "dead-device at position 3 or sdi-open\n  seen:  E\n  check: C\n1 finding\n");
+}
+
+// A TAP whose instruction register does not capture ...01 where the device table puts it: the lengths do
+// not fit the table's TAPs, and the doctor names the TAP. The board's TAPs all capture 00001, so the fault is
+// put on the line: one bit of the second capture from TDO, in the walk at speed and in the slowed one.
+TEST(IrLength, ACaptureThatDoesNotEndIn01NamesItsTap) {
+    const std::vector<int> rows = testing::matrix_chain(4, sim::ChainOperation::jtag);
+    sim::SimulatedBoard board(testing::healthy_board(rows, sim::ChainOperation::jtag));
+    // Edges before the instruction walk: 7 idle clocks and 864 bits of the ISP walk, then 10 to Shift-IR;
+    // the slowed walk starts after the 1479 edges of the first.
+    constexpr std::uint64_t kFirstWalk = 7 + 864 + 10 + 6, kSlowWalk = kFirstWalk + 1479;
+    test::StatusFilterPort port(board, [](std::uint8_t status, std::uint64_t clocks) {
+        return clocks == kFirstWalk || clocks == kSlowWalk ? static_cast<std::uint8_t>(status | test::kSdoBit) : status;
+    });
+    Engine engine(port, port);
+    engine.select_lpt_port(1);
+    const Diagnosis d = diagnose(engine, {.expected_rows = rows});
+    ASSERT_EQ(d.findings.size(), 1u) << diagnosis_text(d);
+    EXPECT_EQ(d.findings[0].kind, FindingKind::ir_length) << diagnosis_text(d);
+    EXPECT_EQ(d.findings[0].position, 3);
 }
 
 }  // namespace
