@@ -1,7 +1,6 @@
 // torvex: the desktop program. Options are read before any window exists, so --help works without a
 // display.
 #include <QApplication>
-#include <QMessageBox>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -155,7 +154,7 @@ int main(int argc, char** argv) {
     auto connection = connect::Connection::open(connect_options);
     if (!connection) {
         std::cerr << "torvex: " << connection.error().text << "\n";
-        QMessageBox::warning(nullptr, "Port Error", QString::fromStdString(connection.error().text));
+        gui::show_box(nullptr, connection.error().text, "Port Error", BoxIcon::warning, BoxButtons::ok);
         return connection.error().kind == connect::ConnectErrorKind::bad_port_spec ? kExitUsage : kExitFailed;
     }
     connect::Connection& board = **connection;

@@ -7,11 +7,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "shell/commands/port_assignment.h"
+#include "shell/gui/qt_boxes.h"
 #include "shell/gui/toolbar_icons.h"
 
 namespace torvex::shell::gui {
@@ -63,8 +63,9 @@ void NewConfigDialog::accept() {
     bool ok = false;
     const int n = count_->text().trimmed().toInt(&ok);
     if (!ok || n < kMinDevices || n > kMaxDevices) {
-        QMessageBox::warning(this, windowTitle(),
-                             QString("Please enter an integer between %1 and %2.").arg(kMinDevices).arg(kMaxDevices));
+        show_box(this,
+                 QString("Please enter an integer between %1 and %2.").arg(kMinDevices).arg(kMaxDevices).toStdString(),
+                 windowTitle().toStdString(), BoxIcon::warning, BoxButtons::ok);
         count_->setFocus();
         count_->selectAll();
         return;

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <QComboBox>
 #include <QLabel>
@@ -209,7 +210,7 @@ TEST(MainWindow, StreamCommandsFollowTheirRulesWhenPresent) {
 
 TEST(MainWindow, ClosingTheMessagesWindowHidesItAndTheMenuBringsItBack) {
     GuiRig rig(board_text({"4210"}));
-    rig.frame.messages_frame()->close();
+    rig.frame.messages_frame()->close_box()->click();  // the close box of its caption strip
     QApplication::processEvents();
     ASSERT_NE(rig.frame.messages(), nullptr);
     EXPECT_FALSE(rig.frame.messages_frame()->isVisible());
