@@ -85,6 +85,8 @@ FilePlan& FilePlan::board(const CliContext& context) {
             updates("the board file", choice->argument);
         else
             reads("the board file", choice->argument);
+        for (const auto& fuses : connect::simulated_board_inputs(*choice))
+            reads("the board's fuse file", fuses.string());
     }
     if (context.options.trace_file) writes("the trace file", *context.options.trace_file);
     return *this;

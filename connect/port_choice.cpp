@@ -2,6 +2,7 @@
 #include "connect/port_choice.h"
 
 #include "port/quoted_text.h"
+#include "sim/board_file.h"
 
 namespace torvex::connect {
 
@@ -66,6 +67,11 @@ std::vector<std::filesystem::path> demo_board_candidates(const std::filesystem::
     }
     out.push_back(executable.parent_path().parent_path() / "share/torvex" / kDemoBoard);
     return out;
+}
+
+std::vector<std::filesystem::path> simulated_board_inputs(const PortChoice& choice) {
+    if (choice.kind != PortKind::sim) return {};
+    return sim::board_fuse_files(choice.argument);
 }
 
 }  // namespace torvex::connect

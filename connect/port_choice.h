@@ -46,4 +46,8 @@ std::expected<PortChoice, ChoiceError> resolve_port_choice(const std::optional<s
 // in, an installed share folder, then the source tree this was compiled from.
 std::vector<std::filesystem::path> demo_board_candidates(const std::filesystem::path& executable);
 
+// The JEDEC files the board file of a simulated board names (its devices start from them): files every
+// command on that board reads. Empty for any other port.
+std::vector<std::filesystem::path> simulated_board_inputs(const PortChoice& choice);
+
 }  // namespace torvex::connect

@@ -83,11 +83,4 @@ std::filesystem::path link_end(const std::filesystem::path& path) {
     return path;
 }
 
-bool same_file(const std::filesystem::path& one, const std::filesystem::path& other) {
-    struct stat a {};
-    struct stat b {};
-    if (system().stat(one.c_str(), &a) != 0 || system().stat(other.c_str(), &b) != 0) return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 }  // namespace torvex::files

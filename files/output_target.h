@@ -38,7 +38,4 @@ std::expected<OutputTarget, std::string> resolve_output(const std::filesystem::p
 // there, at a dangling link; `path` itself when it is no link or a link cannot be read).
 std::filesystem::path link_end(const std::filesystem::path& path);
 
-// The same file (device and inode, links followed) as `other`; false when either cannot be reached.
-bool same_file(const std::filesystem::path& one, const std::filesystem::path& other);
-
 }  // namespace torvex::files

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -25,6 +26,10 @@ using JedecLoader = std::function<std::expected<std::vector<std::uint8_t>, std::
 
 std::expected<BoardDescription, BoardFileError> read_board_description(std::istream& in, std::string_view file_name,
                                                                        const JedecLoader& load_jedec);
+
+// The JEDEC files the board file at `path` names (as found from its folder), in the order of their
+// devices; empty when it cannot be read. Each is read too (a board's reading reads them all).
+std::vector<std::filesystem::path> board_fuse_files(const std::filesystem::path& path);
 
 // Writes every setting and each device's state; reading the text back gives the same description.
 void write_board_description(std::ostream& out, const BoardDescription& board);

@@ -31,6 +31,22 @@ std::expected<std::unique_ptr<SimulatedBoard>, BoardFileError> load_board_file(c
     return board;
 }
 
+std::vector<std::filesystem::path> board_fuse_files(const std::filesystem::path& path) {
+    const auto bytes = files::read_file_bytes(path, {.bytes = kBoardFileBytes, .kind = "a board file"});
+    if (!bytes) return {};
+    std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const std::filesystem::path base = path.parent_path();
+    std::vector<std::filesystem::path> named;
+    const JedecLoader loader = [&](const std::string& name) {
+        const std::filesystem::path file =
+            std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : base / name;
+        named.push_back(file);
+        return files::read_file_bytes(file, kFuseFileLimit);
+    };
+    (void)read_board_description(in, path.string(), loader);
+    return named;
+}
+
 std::expected<void, std::string> save_board_file(const SimulatedBoard& board, const std::filesystem::path& path,
                                                  files::FileLock* keep_locked) {
     auto replacement = files::FileReplacement::begin(path);

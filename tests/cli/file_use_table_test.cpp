@@ -53,6 +53,9 @@ const Clash kClashes[] = {
     {"ues_chip_trace_on_board",
      {"--trace", "p.board", "--port", "sim:p.board", "ues", "chip", "--pos", "1"},
      "is the board file"},
+    {"scan_trace_on_a_fuse_file_the_board_names",
+     {"--trace", "a.jed", "--port", "sim:from-a.board", "scan"},
+     "the trace file a.jed is the board's fuse file a.jed"},
     {"run_setup_names_board",
      {"--port", "sim:p.board", "run", "board-rs.dld"},
      "row 1's Read & Save file p.board is the board file"},
@@ -112,8 +115,13 @@ protected:
         fs::copy_file(boards / "demo.board", "p.board");
         fs::copy_file(boards / "jtag.board", "j.board");
         fs::create_directory("sub");
+        // A board whose first device starts from a fuse file beside it.
+        std::string from_a = test::read_whole("p.board");
+        const std::string first = "device zanKMR4210\n";
+        from_a.insert(from_a.find(first) + first.size(), "jedec a.jed\n");
         ASSERT_EQ(run({"jedec", "new", "--device", "4210", "-o", "a.jed"}).status, kExitOk);
         ASSERT_EQ(::link("a.jed", "hard.jed"), 0);
+        folder_->write("from-a.board", from_a);
         const std::string rest = "5110  NOP     \r\n26M08  NOP     \r\nWXS07  NOP     \r\n";
         folder_->write("pv.dld", "4210  PV    a.jed \r\n" + rest);
         folder_->write("rs.dld", "4210  RS    saved.jed \r\n" + rest);

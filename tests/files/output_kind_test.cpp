@@ -101,17 +101,5 @@ TEST(OutputKinds, DashIsTheStandardStreamOnlyWhereTheCallerSaysSo) {
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"-"});
 }
 
-TEST(OutputKinds, SameFileComparesDeviceAndInodeThroughLinks) {
-    TempDir dir;
-    const std::string a = dir.write("a.board", "device 4210\n");
-    const std::string b = dir.write("b.board", "device 4210\n");
-    ASSERT_EQ(::symlink("a.board", dir.file("link.board").c_str()), 0);
-    ASSERT_EQ(::link(a.c_str(), dir.file("hard.board").c_str()), 0);
-    EXPECT_TRUE(same_file(a, dir.file("link.board")));
-    EXPECT_TRUE(same_file(a, dir.file("hard.board")));
-    EXPECT_FALSE(same_file(a, b));
-    EXPECT_FALSE(same_file(a, dir.file("missing.board")));
-}
-
 }  // namespace
 }  // namespace torvex::files
