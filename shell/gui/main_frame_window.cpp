@@ -96,12 +96,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         if (!close_after_run_) ask_to_stop_and_close();
         return;
     }
+    keep_splitter();  // while the grid is still there: the shut-down closes it
     if (!shut_down(*session_)) {
         event->ignore();
         return;
     }
     settings_->set_geometry(saveGeometry());
-    keep_splitter();
     if (options_.after_command) options_.after_command();
     event->accept();
 }

@@ -121,8 +121,7 @@ TEST(WindowLayout, GeometryAndSplitAreRememberedBetweenRuns) {
         first.frame.splitter()->setSizes({200, first.frame.splitter()->height() - 200});
         QApplication::processEvents();
         split = first.frame.splitter()->sizes();
-        Q_EMIT first.frame.splitter()->splitterMoved(200, 1);  // as a drag of the handle reports it
-        first.frame.close();
+        first.frame.close();  // the split is kept as the window closes, not only as the handle is dragged
         QApplication::processEvents();
         ASSERT_FALSE(first.frame.isVisible());
     }
