@@ -7,6 +7,7 @@
 #include "cli/ate_commands.h"
 #include "cli/board_commands.h"
 #include "cli/cli_command.h"
+#include "cli/cmd_doctor.h"
 #include "cli/commands.h"
 #include "cli/console_ui.h"
 #include "cli/device_commands.h"
@@ -164,6 +165,10 @@ constexpr std::array kScanForm{CommandForm{"", "", {}, run_scan}};
 constexpr std::array kDevicesForm{CommandForm{"", "", {}, run_devices}};
 constexpr std::array kScanBoardForm{CommandForm{"", "", kScanBoardOptions, run_scan_board}};
 constexpr std::array kCheckForm{CommandForm{"", "SETUP.dld", {}, run_check}};
+constexpr std::array kDoctorOptions{
+    OptionSpec{.name = "--deep", .help = "also read every zanKMR array at both read levels (weak fuses); slower"},
+};
+constexpr std::array kDoctorForm{CommandForm{"", "[SETUP.dld]", kDoctorOptions, run_doctor}};
 constexpr OptionSpec kSerial{
     .name = "--serial", .value = "START", .help = "a serial number into a row's UES, from START on", .kind = K::count};
 constexpr OptionSpec kSerialStep{
@@ -220,6 +225,10 @@ const std::array kCommands{
                "torvex-cli scan-board -o mine.dld", kScanBoardForm},
     CliCommand{"check", "Check Configuration Setup: the setup against the board, every row checked; log in downld.log",
                "torvex-cli check examples/setups/demo.dld", kCheckForm},
+    CliCommand{"doctor",
+               "find where a chain breaks and what to probe: cable, power, SDO, length, IDs against the setup, "
+               "secured and non-ISP parts; nothing is programmed",
+               "torvex-cli doctor examples/setups/demo.dld", kDoctorForm},
     CliCommand{"setup", "a setup's rows shown; one row's device, fuse file or operation changed (docs/setup-format.md)",
                "torvex-cli setup set mine.dld --row 1 --file examples/jedec/demo-4210.jed", kSetupForms},
     CliCommand{"run", "Run Operation: every row's operation on its device; log in downld.log",
@@ -261,7 +270,7 @@ bool has_json_output(std::string_view command, std::string_view form) {
         JsonForm{"devices", ""}, JsonForm{"ports", ""},     JsonForm{"scan", ""},        JsonForm{"check", ""},
         JsonForm{"run", ""},     JsonForm{"op", ""},        JsonForm{"jedec", "info"},   JsonForm{"board", "show"},
         JsonForm{"stream", ""},  JsonForm{"ate", "replay"}, JsonForm{"ate", "generate"}, JsonForm{"gang", ""},
-        JsonForm{"history", ""}, JsonForm{"report", ""},
+        JsonForm{"history", ""}, JsonForm{"report", ""},    JsonForm{"doctor", ""},
     };
     return std::any_of(kJsonForms.begin(), kJsonForms.end(), [&](const JsonForm& json) {
         return json.command == command && (json.form.empty() || form.empty() || json.form == form);
