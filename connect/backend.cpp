@@ -1,5 +1,8 @@
-// The three backends behind one interface: a simulated board from its file, ppdev, direct port I/O.
+// The backends behind one interface: a simulated board from its file, ppdev, direct port I/O, and the
+// network cables (connect/network_backend.cpp).
 #include "connect/internal/backend.h"
+
+#include "connect/internal/network_backend.h"
 
 #include <filesystem>
 #include <optional>
@@ -108,6 +111,8 @@ std::expected<std::unique_ptr<Backend>, std::string> open_backend(const PortChoi
             if (!port) return std::unexpected(port.error());
             return std::make_unique<HardwareBackend>(std::move(*port), "direct port I/O at 0x378, 0x278, 0x3BC");
         }
+        case PortKind::xvc:
+        case PortKind::rbb: return open_network_backend(choice);
     }
     return std::unexpected(std::string("unknown port kind"));
 }

@@ -11,7 +11,40 @@ namespace {
 constexpr std::string_view kSimPrefix = "sim:";
 constexpr std::string_view kPpdev = "ppdev";
 constexpr std::string_view kDirect = "direct";
-constexpr std::string_view kSpecForms = "expected sim:BOARDFILE, ppdev[:DEVICE] or direct";
+constexpr std::string_view kSpecForms =
+    "expected sim:BOARDFILE, ppdev[:DEVICE], direct, xvc:HOST:PORT or rbb:HOST:PORT";
+
+struct NetworkPrefix {
+    std::string_view prefix;
+    PortKind kind;
+};
+constexpr NetworkPrefix kNetworkPrefixes[] = {{"xvc:", PortKind::xvc}, {"rbb:", PortKind::rbb}};
+
+// "HOST:PORT" after the prefix; an IPv6 address in brackets ("[::1]:2542").
+std::expected<PortChoice, std::string> parse_network_spec(std::string_view spec, const NetworkPrefix& network) {
+    const std::string quoted = quoted_text(spec);
+    const std::string_view rest = spec.substr(network.prefix.size());
+    const std::size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return std::unexpected("port " + quoted + " names no HOST:PORT; " + std::string(kSpecForms));
+    std::string host(rest.substr(0, colon));
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    const std::string_view digits = rest.substr(colon + 1);
+    unsigned value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9' || value > 65535) break;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    const bool numeric =
+        !digits.empty() && digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!numeric || value == 0 || value > 65535)
+        return std::unexpected("port " + quoted + ": " + quoted_text(digits) + " is no TCP port (1 to 65535)");
+    if (host.empty() || host.find_first_of(" \t/") != std::string::npos)
+        return std::unexpected("port " + quoted + " names no host before the TCP port");
+    PortChoice choice{network.kind, std::move(host)};
+    choice.tcp_port = static_cast<std::uint16_t>(value);
+    return choice;
+}
 constexpr const char* kDemoBoard = "examples/boards/demo.board";
 
 }  // namespace
@@ -30,6 +63,8 @@ std::expected<PortChoice, std::string> parse_port_spec(std::string_view spec) {
         return PortChoice{PortKind::ppdev, std::string(device)};
     }
     if (spec == kDirect) return PortChoice{PortKind::direct, {}};
+    for (const NetworkPrefix& network : kNetworkPrefixes)
+        if (spec.starts_with(network.prefix)) return parse_network_spec(spec, network);
     return std::unexpected("unknown port " + quoted + "; " + std::string(kSpecForms));
 }
 

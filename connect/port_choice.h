@@ -1,7 +1,9 @@
-// Which port a command drives, from one setting: "sim:BOARDFILE", "ppdev[:DEVICE]" or "direct", given as
-// an option, else in TORVEX_PORT, else the demo board beside the program (which is never written back).
+// Which port a command drives, from one setting: "sim:BOARDFILE", "ppdev[:DEVICE]", "direct", or a JTAG
+// server on the network, "xvc:HOST:PORT" (XVC 1.0) or "rbb:HOST:PORT" (remote_bitbang), given as an
+// option, else in TORVEX_PORT, else the demo board beside the program (which is never written back).
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -11,14 +13,15 @@
 
 namespace torvex::connect {
 
-enum class PortKind { sim, ppdev, direct };
+enum class PortKind { sim, ppdev, direct, xvc, rbb };
 
 struct PortChoice {
     PortKind kind = PortKind::sim;
-    std::string argument;  // the board file (sim), the device node (ppdev, may be empty)
+    std::string argument;  // the board file (sim), the device node (ppdev, may be empty), the host (xvc, rbb)
     // sim: write the board back to its file at the end. Off for the demo board the program falls back on,
     // which belongs to the installation (it may be read-only, and is shared by every user).
     bool save_back = true;
+    std::uint16_t tcp_port = 0;  // xvc, rbb
     bool operator==(const PortChoice&) const = default;
 };
 

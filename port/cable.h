@@ -42,6 +42,16 @@
 
 namespace torvex {
 
+// The registers and bits of the contract above, for backends that are no parallel port: they answer as
+// LPT1 (the other ports' status reads show no cable).
+namespace cable_bits {
+inline constexpr std::uint16_t kLpt1Data = 0x378;
+inline constexpr std::uint16_t kLpt1Status = 0x379;
+inline constexpr std::uint8_t kSdi = 0x01, kSclk = 0x02, kMode = 0x04, kIspen = 0x08, kSenseDrive = 0x40;
+inline constexpr std::uint8_t kSdo = 0x40, kSense = 0x20, kPower = 0x08;
+inline constexpr std::uint8_t kNoCable = 0x7F;  // a port with nothing plugged in: constant lines
+}  // namespace cable_bits
+
 class Cable {
 public:
     virtual ~Cable() = default;

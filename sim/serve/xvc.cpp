@@ -1,5 +1,6 @@
-// XVC messages: "getinfo:" -> "xvcServer_v1.0:<max vector bytes>\n"; "settck:" + period (4 bytes, little
-// endian, ns) -> the period (the served board keeps its own time base); "shift:" + bit count (4 bytes,
+// XVC messages: "getinfo:" -> "xvcServer_v1.0:<bytes of TMS and TDI>\n"; "settck:" + period (4 bytes,
+// little endian, ns) -> the period the board really runs at (it keeps its own time base, whatever was
+// asked); "shift:" + bit count (4 bytes,
 // little endian) + TMS bytes + TDI bytes -> TDO bytes, bit 0 of each vector the lowest bit of its first byte.
 #include "sim/serve/xvc.h"
 
@@ -32,16 +33,17 @@ std::size_t XvcSession::take_message(std::string& replies, std::string& refusal)
     }
     if (p.starts_with(kSetTck)) {
         if (p.size() < kSetTck.size() + 4) return 0;
-        replies.append(p.substr(kSetTck.size(), 4));
+        for (int i = 0; i < 4; ++i) replies.push_back(static_cast<char>((kXvcTckPeriodNs >> (8 * i)) & 0xFF));
         return kSetTck.size() + 4;
     }
     if (p.starts_with(kShift)) {
         if (p.size() < kShift.size() + 4) return 0;
         const std::uint32_t bits = little_endian(p.data() + kShift.size());
         const std::uint64_t bytes = (static_cast<std::uint64_t>(bits) + 7) / 8;
-        if (bytes > kXvcMaxVectorBytes) {
-            refusal = "a shift of " + std::to_string(bits) + " bits is longer than the " +
-                      std::to_string(kXvcMaxVectorBytes) + " bytes getinfo offers";
+        if (2 * bytes > kXvcMaxVectorBytes) {
+            refusal = "a shift of " + std::to_string(bits) + " bits needs " + std::to_string(2 * bytes) +
+                      " bytes of TMS and TDI, more than the " + std::to_string(kXvcMaxVectorBytes) +
+                      " getinfo offers";
             return 0;
         }
         const std::size_t length = kShift.size() + 4 + 2 * static_cast<std::size_t>(bytes);

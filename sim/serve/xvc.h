@@ -9,8 +9,13 @@
 
 namespace torvex::sim {
 
-// Longest TMS (and TDI) vector one shift may carry, in bytes, as getinfo tells the client.
+// The bytes of TMS and TDI together one shift may carry, as getinfo tells the client (N in
+// "xvcServer_v1.0:N"): a shift of b bits needs 2 * ceil(b / 8) of them.
 inline constexpr std::uint32_t kXvcMaxVectorBytes = 2048;
+
+// The TCK period the served board runs at: a cycle of a shift is three port accesses (TCK low with TMS
+// and TDI, the TDO read, TCK high), each kPortAccessCostUs of the board's time. settck: answers it.
+inline constexpr std::uint32_t kXvcTckPeriodNs = 3 * static_cast<std::uint32_t>(kPortAccessCostUs) * 1000;
 
 class XvcSession final : public ClientSession {
 public:

@@ -73,9 +73,14 @@ TEST_F(Xvc, AShiftBringsTheIdcodeOutInPiecesAsTheClientSendsThem) {
     const std::string info = "getinfo:";
     ASSERT_EQ(::send(fd, info.data(), info.size(), MSG_NOSIGNAL), static_cast<ssize_t>(info.size()));
     EXPECT_EQ(receive(fd, 20, 5000), "xvcServer_v1.0:2048\n");
+    // settck: in three pieces, answered with the period the board really runs at (3 port accesses of
+    // 1 us a cycle), not the one asked for.
     const std::string tck = "settck:" + u32(100);
-    ::send(fd, tck.data(), tck.size(), MSG_NOSIGNAL);
-    EXPECT_EQ(receive(fd, 4, 5000), u32(100));
+    for (const auto [from, length] : {std::pair<std::size_t, std::size_t>{0, 4}, {4, 5}, {9, 2}}) {
+        ::send(fd, tck.data() + from, length, MSG_NOSIGNAL);
+        if (from == 0) EXPECT_EQ(receive(fd, 1, 100), "") << "answered before the period was whole";
+    }
+    EXPECT_EQ(receive(fd, 4, 5000), u32(3000));
     // Test-Logic-Reset, Run-Test/Idle, Select-DR, Capture-DR, then 32 bits in Shift-DR; sent in two pieces.
     const std::string message = shift(
         "11111"
@@ -98,7 +103,8 @@ TEST_F(Xvc, AShiftBringsTheIdcodeOutInPiecesAsTheClientSendsThem) {
 TEST_F(Xvc, WhatIsNoMessageClosesTheConnectionOnly) {
     ServedBoard served(board_, "--xvc");
     ASSERT_GT(served.port(), 0);
-    for (const std::string bad : {std::string("hello"), "shift:" + u32(1u << 20)}) {
+    // 8192 bits are 2 x 1024 bytes of TMS and TDI, all getinfo's 2048 offer; one more bit is too many.
+    for (const std::string bad : {std::string("hello"), "shift:" + u32(8193)}) {
         const int fd = connect_to(served.port());
         ASSERT_GE(fd, 0);
         ::send(fd, bad.data(), bad.size(), MSG_NOSIGNAL);
@@ -109,7 +115,8 @@ TEST_F(Xvc, WhatIsNoMessageClosesTheConnectionOnly) {
     EXPECT_TRUE(served.process().running());
     EXPECT_EQ(served.stop(), 0);
     EXPECT_NE(served.process().output().find("which starts no XVC message"), std::string::npos);
-    EXPECT_NE(served.process().output().find("longer than the 2048 bytes getinfo offers"), std::string::npos);
+    EXPECT_NE(served.process().output().find("needs 2050 bytes of TMS and TDI, more than the 2048 getinfo offers"),
+              std::string::npos);
 }
 
 // openFPGALoader's xvc-client, a client nobody here wrote: it finds the server, sets TCK and reads the

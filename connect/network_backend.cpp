@@ -1,0 +1,58 @@
+// The cables on the network: a TCP connection to an XVC 1.0 or remote_bitbang server, the protocol's
+// cable on it, the real clock.
+#include "connect/internal/network_backend.h"
+
+#include "port/steady_clock.h"
+#include "port/tcp_link.h"
+#include "port/xvc_cable.h"
+
+namespace torvex::connect {
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kTurnedAwayAttempts = 30;
+constexpr std::uint32_t kTurnedAwayPauseMs = 100;
+
+class NetworkBackend final : public Backend {
+public:
+    NetworkBackend(std::unique_ptr<SteadyClock> clock, std::unique_ptr<Cable> cable, std::string description)
+        : clock_(std::move(clock)), cable_(std::move(cable)), description_(std::move(description)) {}
+    Cable& cable() override { return *cable_; }
+    Clock& clock() override { return *clock_; }
+    bool simulated() const override { return false; }
+    std::string description() const override { return description_; }
+
+private:
+    std::unique_ptr<SteadyClock> clock_;  // before the cable, which waits on it
+    std::unique_ptr<Cable> cable_;
+    std::string description_;
+};
+
+// A server that serves one client at a time closes a second connection at once; the client that was
+// served before may still be finishing there. Tried again for a while.
+std::expected<std::unique_ptr<Backend>, std::string> open_xvc(const PortChoice& choice) {
+    auto clock = std::make_unique<SteadyClock>();
+    for (int attempt = 1;; ++attempt) {
+        auto link = TcpLink::connect(choice.argument, choice.tcp_port, kConnectTimeoutMs);
+        if (!link) return std::unexpected(link.error());
+        const std::string peer = (*link)->peer();
+        auto cable = XvcCable::open(std::move(*link), *clock);
+        if (cable) {
+            const std::string description =
+                "XVC server " + peer + " (shifts of up to " + std::to_string((*cable)->shift_bits()) + " bits)";
+            return std::make_unique<NetworkBackend>(std::move(clock), std::move(*cable), description);
+        }
+        if (!cable.error().turned_away || attempt == kTurnedAwayAttempts) return std::unexpected(cable.error().text);
+        clock->wait_ms(kTurnedAwayPauseMs);
+    }
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<Backend>, std::string> open_network_backend(const PortChoice& choice) {
+    if (choice.kind == PortKind::xvc) return open_xvc(choice);
+    return std::unexpected(std::string("no network cable of that kind"));
+}
+
+}  // namespace torvex::connect

@@ -1,0 +1,184 @@
+// torvex-cli through --port xvc: against `board serve --xvc`, on a JTAG chain of every zanKMR kind: the
+// scan names every part, Run programs and verifies every row, the checksum is the file's, the read-back
+// is the fuse file bit for bit, the chip UES is the file's, the stream programs and verifies the chain,
+// and an exported SVF plays through the cable. The served board file is the witness.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/interop/cable_loop.h"
+
+namespace torvex::test {
+namespace {
+
+struct LoopCase {
+    const char* name;
+    const char* protocol;  // board serve's option
+    const char* scheme;    // --port's prefix
+    bool jtag;
+    std::vector<std::string> models;
+};
+
+class CableLoop : public ::testing::TestWithParam<LoopCase> {
+protected:
+    void SetUp() override {
+        const LoopCase& c = GetParam();
+        chain_ = sparse_chain(c.models);
+        std::vector<std::string> args{"board", "new", "--chain", chain_models(chain_), "-o", board_};
+        if (c.jtag) args.push_back("--jtag");
+        ASSERT_EQ(cli(args).status, 0);
+        setup_ = write_setup(dir_, chain_);
+    }
+    std::vector<std::string> through(const ServedBoard& served, std::vector<std::string> args) const {
+        args.insert(args.begin(),
+                    {"--port", std::string(GetParam().scheme) + "127.0.0.1:" + std::to_string(served.port())});
+        return args;
+    }
+
+    TempDir dir_{"torvex-cable-loop"};
+    std::string board_ = dir_.file("loop.board");
+    std::vector<SparseDevice> chain_;
+    std::string setup_;
+};
+
+TEST_P(CableLoop, EveryOperationThroughTheCableHoldsOnTheServedBoard) {
+    ServedBoard served(board_, GetParam().protocol);
+    ASSERT_GT(served.port(), 0) << served.process().output();
+    const Finished scan = cli(through(served, {"scan"}));
+    ASSERT_EQ(scan.status, 0) << scan.output;
+    for (const SparseDevice& d : chain_)
+        EXPECT_NE(scan.output.find("zanKMR" + d.model), std::string::npos) << scan.output;
+
+    const Finished run = cli(through(served, {"run", setup_}), 300000);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (std::size_t i = 0; i < chain_.size(); ++i) {
+        const std::string position = std::to_string(i + 1);
+        const std::string file = dir_.file(chain_[i].file);
+        std::string want_sum;
+        const std::vector<bool> want = fuse_map_of(file, &want_sum);
+        ASSERT_FALSE(want.empty()) << file;
+        const Finished sum = cli(through(served, {"op", "checksum", "--pos", position}));
+        EXPECT_EQ(sum.status, 0) << sum.output;
+        EXPECT_NE(sum.output.find("checksum " + want_sum), std::string::npos) << chain_[i].model << "\n" << sum.output;
+        const std::string back = dir_.file("back" + position + ".jed");
+        const Finished read = cli(through(served, {"op", "readback", "--pos", position, back}));
+        EXPECT_EQ(read.status, 0) << read.output;
+        EXPECT_EQ(fuse_map_of(back), want) << chain_[i].model << ": the read-back differs from the fuse file";
+        if (!chain_[i].ues_hex.empty()) {
+            const Finished ues = cli(through(served, {"ues", "chip", "--pos", position}));
+            EXPECT_EQ(ues.status, 0) << ues.output;
+            EXPECT_NE(ues.output.find(chain_[i].ues_hex), std::string::npos) << chain_[i].model << "\n" << ues.output;
+        }
+    }
+    const Finished stream = cli(through(served, {"stream", "run", setup_}), 300000);
+    EXPECT_EQ(stream.status, 0) << stream.output;
+    const Finished verified = cli(through(served, {"stream", "verify", setup_}), 300000);
+    EXPECT_EQ(verified.status, 0) << verified.output;
+    if (GetParam().jtag) {
+        const std::string svf = dir_.file("loop.svf");
+        ASSERT_EQ(cli({"svf", "export", setup_, "-o", svf}).status, 0);
+        const Finished played = cli(through(served, {"svf", "play", svf}), 300000);
+        EXPECT_EQ(played.status, 0) << played.output;
+    }
+    EXPECT_EQ(served.stop(), 0) << served.process().output();
+    // The witness: the board file the server saved verifies every row, read directly.
+    for (std::size_t i = 0; i < chain_.size(); ++i) {
+        const Finished v =
+            cli({"--port", "sim:" + board_, "op", "verify", "--pos", std::to_string(i + 1), dir_.file(chain_[i].file)});
+        EXPECT_EQ(v.status, 0) << chain_[i].model << "\n" << v.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cables, CableLoop,
+                         ::testing::Values(LoopCase{"xvc_every_kmr", "--xvc", "xvc:", true, kEveryKmr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace torvex::test
+
+namespace torvex::test {
+namespace {
+
+// A server on loopback that greets as XVC servers do, then closes the connection at the first shift: a
+// server that refuses the size. One client.
+class RefusingXvcServer {
+public:
+    RefusingXvcServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 1) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RefusingXvcServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    void serve() {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 20000) <= 0) return;
+        const int client = ::accept(fd_, nullptr, nullptr);
+        if (client < 0) return;
+        std::string got;
+        char buffer[256];
+        bool greeted = false, ticked = false;
+        for (;;) {
+            pollfd c{client, POLLIN, 0};
+            if (::poll(&c, 1, 20000) <= 0) break;
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+            if (!greeted && got.starts_with("getinfo:")) {
+                ::send(client, "xvcServer_v1.0:2048\n", 20, MSG_NOSIGNAL);
+                got.erase(0, 8);
+                greeted = true;
+            }
+            if (greeted && !ticked && got.size() >= 11 && got.starts_with("settck:")) {
+                ::send(client, got.data() + 7, 4, MSG_NOSIGNAL);
+                got.erase(0, 11);
+                ticked = true;
+            }
+            if (ticked && got.starts_with("shift:")) break;  // refused: the connection is closed
+        }
+        ::close(client);
+    }
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(XvcClient, AServerThatClosesDuringAShiftIsToldAsRefusingItsSizeAndTheCommandFails) {
+    RefusingXvcServer server;
+    ASSERT_GT(server.port(), 0);
+    const Finished scan = cli({"--port", "xvc:127.0.0.1:" + std::to_string(server.port()), "scan"});
+    EXPECT_EQ(scan.status, 1) << scan.output;
+    EXPECT_NE(scan.output.find("closed the connection during a shift of"), std::string::npos) << scan.output;
+    EXPECT_NE(scan.output.find("getinfo offered 2048): it refuses shifts of that size"), std::string::npos)
+        << scan.output;
+}
+
+// Port 1 (tcpmux) has no listener on these machines: the connection is refused.
+TEST(XvcClient, NoServerAtTheAddressIsAFailureThatSaysSo) {
+    const Finished scan = cli({"--port", "xvc:127.0.0.1:1", "scan"});
+    EXPECT_EQ(scan.status, 1) << scan.output;
+    EXPECT_NE(scan.output.find("cannot connect to 127.0.0.1:1"), std::string::npos) << scan.output;
+}
+
+}  // namespace
+}  // namespace torvex::test
