@@ -1,9 +1,14 @@
 // The console UserInterface.
 #include "cli/console_ui.h"
 
+#include <unistd.h>
+
+#include <iostream>
 #include <istream>
 #include <ostream>
 
+#include "engine/stop_request.h"
+#include "files/read_file.h"
 #include "shell/commands/chain_commands.h"
 
 namespace torvex::cli {
@@ -66,6 +71,10 @@ std::optional<std::string> ConsoleUi::ask_line(std::string_view prompt) {
     progress_.clear();
     questions_ << prompt;
     questions_.flush();
+    // A signal while the person has not answered yet ends the wait (a read of the terminal would be
+    // restarted and wait on): no answer, which keeps every file.
+    if (in_ == &std::cin && std::cin.rdbuf()->in_avail() <= 0 && !files::wait_until_readable(STDIN_FILENO))
+        return std::nullopt;
     std::string line;
     if (!std::getline(*in_, line)) return std::nullopt;
     return line;
@@ -95,7 +104,10 @@ shell::BoxAnswer ConsoleUi::message_box(std::string_view text, std::string_view 
         if (c == 'c' && with_cancel) return shell::BoxAnswer::cancel;
     }
     chosen = safe_answer(buttons);
-    questions_ << "  no one to answer (not a terminal, no --yes or --no): " << answer_word(chosen) << "\n";
+    if (torvex::stop_requested())
+        questions_ << "  stopped before an answer: " << answer_word(chosen) << "\n";
+    else
+        questions_ << "  no one to answer (not a terminal, no --yes or --no): " << answer_word(chosen) << "\n";
     return chosen;
 }
 

@@ -130,6 +130,10 @@ void set_wait_stop(WaitStop stop) {
     g_wait_stop = stop;
 }
 
+bool wait_until_readable(int fd) {
+    return wait_for_input(fd) != ECANCELED;
+}
+
 bool internal::asked_to_stop() {
     return g_wait_stop != nullptr && g_wait_stop();
 }

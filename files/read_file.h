@@ -36,6 +36,10 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std:
 using WaitStop = bool (*)() noexcept;
 void set_wait_stop(WaitStop stop);
 
+// Waits until `fd` has bytes (or its end) to give, the stop test asked as a read's wait asks it: false when
+// the stop ended the wait. For a line a person is to type on a terminal.
+bool wait_until_readable(int fd);
+
 // While one lives, an input that is no regular file (a FIFO, a pipe such as `<(...)` or /dev/stdin, a
 // device) is read only once: a later read of the same name gives the bytes of the first. So every part of
 // a command may read its inputs by name, and an input that can be read only once is still read whole by

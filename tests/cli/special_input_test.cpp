@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,12 +125,21 @@ protected:
         }
         return false;
     }
-    // Sends `signal` and gives the exit status, with how long the program took to end after it.
+    // Sends `signal` and gives the exit status, with how long the program took to end after it. A program
+    // still there after five seconds is killed: -1.
     static std::pair<int, Clock::duration> stop(Process p, int signal) {
         const auto sent = Clock::now();
         ::kill(p.pid, signal);
-        const int status = exit_status(p);
-        return {status, Clock::now() - sent};
+        int status = 0;
+        while (::waitpid(p.pid, &status, WNOHANG) == 0) {
+            if (Clock::now() - sent > 5s) {
+                ::kill(p.pid, SIGKILL);
+                ::waitpid(p.pid, &status, 0);
+                return {-1, Clock::now() - sent};
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Clock::now() - sent};
     }
 
     TempDir work_{"torvex-special-inputs"};
@@ -250,6 +260,44 @@ TEST_F(SpecialInputs, TheFirstSignalEndsTheWaitForAReaderOfAnOutput) {
         EXPECT_LT(took, 1s);
         EXPECT_NE(err().find("stopped while waiting for a reader of " + path.string()), std::string::npos) << err();
     }
+}
+
+// A question on a terminal waits for a person: the first signal ends that wait, and the file is kept.
+TEST_F(SpecialInputs, TheFirstSignalEndsTheWaitForAnAnswer) {
+    work_.write("kept.jed", "the user's own file\n");
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        const int slave = ::open(terminal.c_str(), O_RDWR);
+        ::dup2(slave, 0);
+        ::dup2(slave, 1);
+        ::dup2(slave, 2);
+        if (::chdir(dir().c_str()) != 0) ::_exit(97);
+        ::execl(TORVEX_CLI, TORVEX_CLI, "jedec", "new", "--device", "4210", "-o", "kept.jed", nullptr);
+        ::_exit(98);
+    }
+    std::string shown;
+    const auto until = Clock::now() + 10s;
+    while (shown.find("Yes or No?") == std::string::npos && Clock::now() < until) {
+        struct pollfd one {
+            .fd = master, .events = POLLIN, .revents = 0
+        };
+        if (::poll(&one, 1, 100) <= 0) continue;
+        char text[256];
+        const ssize_t n = ::read(master, text, sizeof text);
+        if (n > 0) shown.append(text, static_cast<std::size_t>(n));
+    }
+    ASSERT_NE(shown.find("Yes or No?"), std::string::npos) << shown;
+    const auto [status, took] = stop({pid}, SIGINT);
+    ::close(master);
+    EXPECT_EQ(status, 130) << shown;
+    EXPECT_LT(took, 1s);
+    EXPECT_EQ(read_whole(dir() / "kept.jed"), "the user's own file\n");
 }
 
 TEST_F(SpecialInputs, TheFirstSignalEndsTheWaitForABoardAnotherProgramHolds) {
