@@ -6,6 +6,7 @@
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
 #include "cli/file_plan.h"
+#include "cli/progress_line.h"
 #include "cli/svf_commands.h"
 #include "engine/stop_request.h"
 #include "files/read_file.h"
@@ -70,13 +71,24 @@ int run_svf_play(CliContext& context, const CommandArgs& args) {
     Engine& engine = (*session)->engine();
     if (select_cable_port(engine) != result::kOk) return (*session)->finish(kExitFailed);
     svf::PlayOutcome played;
-    engine.drive_lines([&](ChainDriver& chain) {
-        svf::CableLines lines(chain.signals());
-        // SIGINT and SIGTERM stop the play before the next statement; the board is then saved as always.
-        played = svf::play_svf(*file, lines, [] { return stop_requested(); });
-        lines.release();
-        return result::kOk;
-    });
+    {
+        // The statements played as the share done, the board's clock giving the time left; the line is gone
+        // (or stands at 100%) before the outcome is said.
+        ProgressLine progress(progress_options(OutputMode(context), &(*session)->clock()));
+        const svf::PlayControl control{
+            // SIGINT and SIGTERM stop the play before the next statement; the board is then saved as always.
+            .stop = [] { return stop_requested(); },
+            .progress =
+                [&](std::size_t done, std::size_t total) {
+                    progress.step("SVF statement", static_cast<int>(done), static_cast<int>(total));
+                }};
+        engine.drive_lines([&](ChainDriver& chain) {
+            svf::CableLines lines(chain.signals());
+            played = svf::play_svf(*file, lines, control);
+            lines.release();
+            return result::kOk;
+        });
+    }
     if (played.stopped_before) {
         context.err << "torvex-cli: svf: " << path << ": stopped before line " << *played.stopped_before << "\n";
         return (*session)->finish(kExitFailed);

@@ -150,6 +150,10 @@ void ConsoleUi::progress(std::string_view what, int done, int total) {
     progress_.step(what, done, total);
 }
 
+void ConsoleUi::array_walk(const ArrayProgress& report) {
+    progress_.array(report.device, array_work_name(report.work), report.done, report.total, report.walks_after);
+}
+
 void ConsoleUi::array_progress(std::string_view device, std::string_view work, int done, int total) {
     progress_.array(device, work, done, total);
 }

@@ -1,9 +1,14 @@
 // Drawing the progress line.
 #include "cli/progress_line.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ostream>
+
+#include "cli/terminal_size.h"
 
 namespace torvex::cli {
 
@@ -15,7 +20,7 @@ std::uint64_t steady_ms() {
 }
 
 double part_fraction(int done, int total) {
-    return total > 0 ? static_cast<double>(done) / total : 0.0;
+    return total > 0 ? std::clamp(static_cast<double>(done) / total, 0.0, 1.0) : 0.0;
 }
 
 }  // namespace
@@ -23,6 +28,12 @@ double part_fraction(int done, int total) {
 ProgressOptions progress_options(const OutputMode& mode, Clock* board) {
     ProgressOptions options{.style = mode.progress_style(), .out = &mode.progress()};
     if (board) options.board_ms = [board] { return board->now_ms(); };
+    if (options.style == ProgressStyle::redrawn) {
+        // A rewritten line is drawn only where standard output is the terminal.
+        watch_window_size();
+        options.columns = [] { return terminal_columns(STDOUT_FILENO); };
+        options.resized = window_resized;
+    }
     return options;
 }
 
@@ -31,26 +42,72 @@ ProgressLine::ProgressLine(ProgressOptions options) : options_(std::move(options
     if (!options_.wall_ms) options_.wall_ms = steady_ms;
 }
 
-void ProgressLine::set_part(Part& part, int done, int total) {
-    part.active = done < total;
-    part.done = done;
-    part.total = total;
+ProgressLine::~ProgressLine() {
+    clear();
+}
+
+void ProgressLine::start_work() {
+    if (working_) return;
+    working_ = true;
+    shown_share_ = 0;
+    walks_done_ = 0;
+    walks_after_ = 0;
+    walk_ = {};
+    board_start_ = options_.board_ms ? std::optional(options_.board_ms()) : std::nullopt;
+    last_drawn_.reset();
+}
+
+// The work is over: done to its end (100% shown and left standing), or cut short (the line taken away).
+void ProgressLine::end_work(bool completed) {
+    if (!working_) return;
+    if (completed) {
+        shown_share_ = 1.0;
+        draw(true);
+    } else {
+        clear();
+    }
+    working_ = false;
+    step_.active = false;
+    walk_.active = false;
 }
 
 void ProgressLine::step(std::string_view what, int done, int total) {
-    step_.what.assign(what);
-    set_part(step_, done, total);
-    // A new step starts without the array report of the one before.
-    array_.active = false;
-    draw();
+    if (done >= total) {
+        // The last step was worked on: the work came to its end. A jump past steps not begun: cut short.
+        end_work(step_.active && step_.done + 1 >= total);
+        return;
+    }
+    start_work();
+    if (!step_.active || step_.done != done) {
+        walks_done_ = 0;
+        walks_after_ = 0;
+        walk_ = {};
+    }
+    step_ = {true, std::string(what), done, total};
+    draw(false);
 }
 
-void ProgressLine::array(std::string_view device, std::string_view work, int done, int total) {
-    array_.what.assign(device);
-    array_.what += ' ';
-    array_.what.append(work);
-    set_part(array_, done, total);
-    draw();
+void ProgressLine::array(std::string_view device, std::string_view work, int done, int total, int walks_after) {
+    if (total <= 0) return;
+    start_work();
+    walk_.what.assign(device);
+    walk_.what += ' ';
+    walk_.what.append(work);
+    walk_.active = done < total;
+    walk_.done = std::min(done, total);
+    walk_.total = total;
+    walks_after_ = walks_after;
+    if (done < total) {
+        draw(false);
+        return;
+    }
+    ++walks_done_;
+    // The operation's last walk ended: alone it is the whole work; within a step it ends that step's share.
+    if (walks_after == 0 && !step_.active) {
+        end_work(true);
+        return;
+    }
+    draw(false);
 }
 
 std::optional<int> ProgressLine::current_step() const {
@@ -61,11 +118,21 @@ std::optional<int> ProgressLine::current_step() const {
 void ProgressLine::clear() {
     if (!shown_) return;
     *options_.out << "\r\033[K";
+    options_.out->flush();
     shown_ = false;
 }
 
+double ProgressLine::share() const {
+    // Within a step (or a lone operation): the walks ended, the one under way, those still to come.
+    const double walking = walk_.active ? part_fraction(walk_.done, walk_.total) : 0.0;
+    const int walks = walks_done_ + (walk_.active ? 1 : 0) + walks_after_;
+    const double within = walks > 0 ? (walks_done_ + walking) / walks : 0.0;
+    const double whole = step_.active ? (step_.done + within) / step_.total : within;
+    return std::clamp(whole, 0.0, 1.0);
+}
+
 std::string ProgressLine::time_left(double fraction) const {
-    if (!options_.board_ms || !board_start_ || fraction <= 0.0) return "";
+    if (!options_.board_ms || !board_start_ || fraction <= 0.0 || fraction >= 1.0) return "";
     const std::uint32_t elapsed = options_.board_ms() - *board_start_;
     // Below a second of board time the rate says too little to be worth showing.
     if (elapsed < 1000) return "";
@@ -78,37 +145,47 @@ std::string ProgressLine::time_left(double fraction) const {
     return text;
 }
 
-std::string ProgressLine::text() const {
-    std::string line;
-    if (step_.active) line += step_.what + " " + std::to_string(step_.done + 1) + " of " + std::to_string(step_.total);
-    if (step_.active && array_.active) line += ": ";
-    if (array_.active)
-        line += array_.what + ", array row " + std::to_string(array_.done + 1) + " of " + std::to_string(array_.total);
-    const double within = array_.active ? part_fraction(array_.done, array_.total) : 0.0;
-    const double fraction = step_.active ? (step_.done + within) / step_.total : within;
-    line += " (" + std::to_string(static_cast<int>(fraction * 100.0)) + "%" + time_left(fraction) + ")";
-    return line;
+std::string ProgressLine::text(double fraction, bool final) const {
+    std::string body;
+    // At the end the last walk stands on the line with its last row.
+    const bool walk = walk_.active || (final && walk_.total > 0 && walk_.done == walk_.total);
+    if (step_.active) body += step_.what + " " + std::to_string(step_.done + 1) + " of " + std::to_string(step_.total);
+    if (step_.active && walk) body += ": ";
+    if (walk)
+        body += walk_.what + ", array row " + std::to_string(std::min(walk_.done + 1, walk_.total)) + " of " +
+                std::to_string(walk_.total);
+    // 100% is the end of the work, said once: before it the share stops at 99%.
+    const int percent = final ? 100 : std::min(99, static_cast<int>(fraction * 100.0));
+    std::string tail = "(" + std::to_string(percent) + "%" + time_left(fraction) + ")";
+    if (!body.empty()) tail = " " + tail;
+    // One column short of the width: a line that fills the last column would wrap on many terminals.
+    const int columns = options_.style == ProgressStyle::redrawn && options_.columns ? options_.columns() : 0;
+    if (columns > 0) {
+        const std::size_t room = static_cast<std::size_t>(std::max(columns - 1, 1));
+        if (tail.size() >= room) return tail.substr(tail.size() - room);
+        if (body.size() + tail.size() > room) body.resize(room - tail.size());
+    }
+    return body + tail;
 }
 
-void ProgressLine::draw() {
+void ProgressLine::draw(bool final) {
     if (options_.style == ProgressStyle::none) return;
-    if (!step_.active && !array_.active) {
-        // The work is over: the next starts its own count of time.
-        board_start_.reset();
-        last_logged_.reset();
-        clear();
-        return;
-    }
-    if (!board_start_ && options_.board_ms) board_start_ = options_.board_ms();
+    shown_share_ = std::max(shown_share_, final ? 1.0 : share());
+    const std::uint64_t now = options_.wall_ms();
+    const bool resized = options_.resized && options_.resized();
     std::ostream& out = *options_.out;
     if (options_.style == ProgressStyle::logged) {
-        const std::uint64_t now = options_.wall_ms();
-        if (last_logged_ && now - *last_logged_ < kLoggedProgressIntervalMs) return;
-        last_logged_ = now;
-        out << "progress: " << text() << "\n";
+        if (!final && last_drawn_ && now - *last_drawn_ < kLoggedProgressIntervalMs) return;
+        last_drawn_ = now;
+        out << "progress: " << text(shown_share_, final) << "\n";
     } else {
-        out << "\r\033[K" << text();
-        shown_ = true;
+        // A line taken away for a message waits its turn too: messages come once a row, rows in milliseconds
+        // on a simulated board.
+        if (!final && !resized && last_drawn_ && now - *last_drawn_ < kRedrawIntervalMs) return;
+        last_drawn_ = now;
+        out << "\r\033[K" << text(shown_share_, final);
+        shown_ = !final;
+        if (final) out << "\n";
     }
     out.flush();
 }

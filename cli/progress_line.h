@@ -1,7 +1,9 @@
 // The progress line of a console command: the step a command is at ("row 2 of 4"), the rows of the device
-// array being walked ("zanKMR4210 program, array row 37 of 96"), how much of the whole is done in per cent
-// and, where the board's clock runs, the time left as that clock measures it. On a terminal it is one line
-// rewritten in place; in a log (--progress without a terminal) a whole line now and then.
+// array being walked ("zanKMR4210 program, array row 37 of 96"), one share of the whole command in per
+// cent that only rises and ends at 100%, and, where the board's clock runs, the board time still to come.
+// On a terminal it is one line rewritten in place, never wider than the terminal (its width read again
+// after SIGWINCH) and redrawn at most ten times a second; in a log (--progress without a terminal) a whole
+// line now and then. When the work is done the line shows 100% and stays; work cut short is taken away.
 #pragma once
 
 #include <cstdint>
@@ -21,28 +23,41 @@ struct ProgressOptions {
     std::ostream* out = nullptr;
     // The board's millisecond clock (a simulated board's own time); empty where no board is used.
     std::function<std::uint32_t()> board_ms = {};
-    // Monotonic wall-clock milliseconds, spacing the logged lines; empty: the steady clock.
+    // Monotonic wall-clock milliseconds, spacing the redraws and the logged lines; empty: the steady clock.
     std::function<std::uint64_t()> wall_ms = {};
+    // The terminal's width in columns, asked before each redraw; empty: no limit.
+    std::function<int()> columns = {};
+    // True when the terminal's size changed since it was last asked (the line is then redrawn at once).
+    std::function<bool()> resized = {};
 };
 
-// Logged lines come at most this often (one at the start of the work).
+// Logged lines come at most this often (one at the start of the work, one at its end).
 inline constexpr std::uint64_t kLoggedProgressIntervalMs = 3000;
+// A rewritten line is redrawn at most this often (the last state is drawn at the end).
+inline constexpr std::uint64_t kRedrawIntervalMs = 100;
 
-// The progress line `mode` asks for, its time measured by `board` (nullptr: no board, no time left).
+// The progress line `mode` asks for, its time measured by `board` (nullptr: no board, no time left); on a
+// terminal as wide as standard output's.
 ProgressOptions progress_options(const OutputMode& mode, Clock* board);
 
 class ProgressLine {
 public:
     explicit ProgressLine(ProgressOptions options);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
 
-    // Step `done` (0-based) of `total` is being worked on; done == total ends the steps.
+    // Step `done` (0-based) of `total` is being worked on; done >= total ends the steps.
     void step(std::string_view what, int done, int total);
-    // Row `done` (0-based) of `total` of one device's array; done == total ends the walk.
-    void array(std::string_view device, std::string_view work, int done, int total);
+    // Row `done` (0-based) of `total` of one device's array; done == total ends the walk. `walks_after`:
+    // the walks of the same operation still to come after this one.
+    void array(std::string_view device, std::string_view work, int done, int total, int walks_after = 0);
     // Before other text: the rewritten line is taken away (the next report draws it again).
     void clear();
     // The step being worked on, 1-based ("row 2 of 4" gives 2), while the steps run.
     std::optional<int> current_step() const;
+    // The share of the whole work shown last, 0 to 1.
+    double shown_share() const { return shown_share_; }
 
 private:
     struct Part {
@@ -51,17 +66,23 @@ private:
         int done = 0;
         int total = 0;
     };
-    static void set_part(Part& part, int done, int total);
-    void draw();
-    std::string text() const;
+    void start_work();
+    void end_work(bool completed);
+    double share() const;
+    void draw(bool final);
+    std::string text(double fraction, bool final) const;
     std::string time_left(double fraction) const;
 
     ProgressOptions options_;
     Part step_;
-    Part array_;
+    Part walk_;
+    int walks_done_ = 0;                        // walks of the current step (or operation) that have ended
+    int walks_after_ = 0;                       // walks still to come after the current one
+    double shown_share_ = 0;                    // never falls within one work
+    bool working_ = false;                      // a work has begun and not ended
     bool shown_ = false;                        // a rewritten line stands on the terminal
     std::optional<std::uint32_t> board_start_;  // the board's time when this work began
-    std::optional<std::uint64_t> last_logged_;  // wall time of the last logged line
+    std::optional<std::uint64_t> last_drawn_;   // wall time of the last redraw or logged line
 };
 
 }  // namespace torvex::cli

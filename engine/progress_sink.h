@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "catalog/device_facts.h"
+
 namespace torvex {
 
 // What the walk does to the rows it passes.
@@ -28,6 +30,21 @@ constexpr std::string_view array_work_name(ArrayWork work) {
     return "";
 }
 
+// How many walks of the same operation follow a walk of `work` on a part of `family`, when nothing fails:
+// a program is followed by the verify, and a zanKMR verify at the low read level by the one at the high
+// level. So a progress line can give one share for the whole operation, rising from walk to walk.
+constexpr int array_walks_after(ArrayWork work, DeviceFamily family) {
+    const int verify_walks = family == DeviceFamily::kmr ? 2 : 1;
+    switch (work) {
+        case ArrayWork::program: return verify_walks;
+        case ArrayWork::verify: return verify_walks - 1;
+        case ArrayWork::verify_high_level:
+        case ArrayWork::read_back:
+        case ArrayWork::checksum: return 0;
+    }
+    return 0;
+}
+
 // One report. A walk reports done == 0 before its first row, then once after each row, the last report
 // having done == total. The rows counted are those the family's walk selects one by one: every array
 // row, and for a zanTRV part also its architecture row and its UES row (a zanWXS part's UES and
@@ -37,6 +54,7 @@ struct ArrayProgress {
     ArrayWork work;
     int done;
     int total;
+    int walks_after = 0;  // array_walks_after(work, the device's family)
 };
 
 class ProgressSink {

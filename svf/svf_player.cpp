@@ -22,21 +22,24 @@ public:
 
 class Player {
 public:
-    Player(JtagLines& lines, bool compare, const std::function<bool()>& stop = {})
-        : lines_(lines), compare_(compare), stop_(stop) {}
+    Player(JtagLines& lines, bool compare, const PlayControl& control = {})
+        : lines_(lines), compare_(compare), control_(control) {}
 
     PlayOutcome run(const File& file) {
         PlayOutcome out;
         for (bool tms : tms_path(TapState::idle, TapState::reset)) clock(tms);
         state_ = TapState::reset;
+        const std::size_t total = file.statements.size();
         for (const Statement& st : file.statements) {
-            if (stop_ && stop_()) {
+            if (control_.stop && control_.stop()) {
                 out.stopped_before = st.line;
                 break;
             }
+            if (control_.progress) control_.progress(stats_.statements, total);
             ++stats_.statements;
             if (!step(st, out)) break;
         }
+        if (control_.progress && out.ok()) control_.progress(total, total);
         out.stats = stats_;
         return out;
     }
@@ -124,7 +127,7 @@ private:
 
     JtagLines& lines_;
     bool compare_;
-    std::function<bool()> stop_;
+    PlayControl control_;
     TapState state_ = TapState::reset;
     std::optional<double> frequency_;
     PlayStats stats_;
@@ -143,10 +146,10 @@ PlayOutcome walk_svf(const File& file) {
     return Player(none, false).run(file);
 }
 
-PlayOutcome play_svf(const File& file, JtagLines& lines, const std::function<bool()>& stop) {
+PlayOutcome play_svf(const File& file, JtagLines& lines, const PlayControl& control) {
     PlayOutcome walked = walk_svf(file);
     if (walked.fault) return walked;
-    return Player(lines, true, stop).run(file);
+    return Player(lines, true, control).run(file);
 }
 
 }  // namespace torvex::svf

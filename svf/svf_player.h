@@ -65,10 +65,17 @@ struct PlayOutcome {
 // Walks `file` without driving anything and without comparing: its statistics, or the fault that stops it.
 PlayOutcome walk_svf(const File& file);
 
+// What the caller of a play sees of it while it runs.
+struct PlayControl {
+    // Asked before each statement: true ends the play there (the statements before it played whole).
+    std::function<bool()> stop = {};
+    // Told before each statement and once at the end: `done` statements of `total` played.
+    std::function<void(std::size_t done, std::size_t total)> progress = {};
+};
+
 // Walks the file, then, when it has no fault, plays it on `lines`: first five TMS-high clocks to
 // Test-Logic-Reset (the state the chain is in is not known), then every statement. The first TDO
-// mismatch stops the play once the scan has reached its end state. `stop` is asked before each statement:
-// true ends the play there (the statements before it played whole).
-PlayOutcome play_svf(const File& file, JtagLines& lines, const std::function<bool()>& stop = {});
+// mismatch stops the play once the scan has reached its end state.
+PlayOutcome play_svf(const File& file, JtagLines& lines, const PlayControl& control = {});
 
 }  // namespace torvex::svf

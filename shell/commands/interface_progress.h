@@ -9,9 +9,7 @@ namespace torvex::shell {
 class InterfaceProgress final : public ProgressSink {
 public:
     explicit InterfaceProgress(UserInterface& ui) : ui_(ui) {}
-    void array_progress(const ArrayProgress& report) override {
-        ui_.array_progress(report.device, array_work_name(report.work), report.done, report.total);
-    }
+    void array_progress(const ArrayProgress& report) override { ui_.array_walk(report); }
 
 private:
     UserInterface& ui_;

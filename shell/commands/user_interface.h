@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/progress_sink.h"
+
 namespace torvex::shell {
 
 enum class BoxIcon { warning, question, information };
@@ -58,6 +60,11 @@ public:
     // the array of `device` (a model name) that `work` ("program", "verify", ...) walks; done == total
     // ends that walk's report.
     virtual void array_progress(std::string_view device, std::string_view work, int done, int total) = 0;
+    // The engine's report of the same, with how many walks of the operation are still to come after this one
+    // (a console line that gives one share for the whole operation needs it).
+    virtual void array_walk(const ArrayProgress& report) {
+        array_progress(report.device, array_work_name(report.work), report.done, report.total);
+    }
 };
 
 // The wait cursor for one command, shown while the object lives and put back on every path.

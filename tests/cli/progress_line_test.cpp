@@ -1,12 +1,15 @@
 // The progress line's share done, its time left by the board's clock, and how often a logged line comes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/progress_line.h"
+#include "tests/cli/progress_frames.h"
 
 namespace torvex::cli {
 namespace {
@@ -44,6 +47,7 @@ TEST(ProgressLine, TimeLeftFollowsTheBoardClock) {
         ProgressLine line(options_for(ProgressStyle::redrawn, out, clocks, c.with_board));
         line.array("zanKMR4210", "program", 0, 100);
         clocks.board_ms += c.elapsed_ms;
+        clocks.wall_ms += kRedrawIntervalMs;
         line.array("zanKMR4210", "program", c.done, 100);
         const std::string last = out.str().substr(out.str().rfind("\r\033[K"));
         EXPECT_EQ(last, "\r\033[KzanKMR4210 program, array row " + std::to_string(c.done + 1) + " of 100 " + c.shown)
@@ -71,8 +75,11 @@ TEST(ProgressLine, LoggedLinesComeAtMostOncePerInterval) {
               "progress: row 1 of 10 (0%)\n"
               "progress: row 4 of 10 (30%)\n"
               "progress: row 6 of 10 (50%)\n");
-    // The end of the work, and a new one: its first report comes at once again.
+    // The end of the work (the last row was worked on): its 100% line at once. A new work's first report too.
+    clocks.wall_ms += 1;
+    line.step("row", 9, 10);
     line.step("row", 10, 10);
+    EXPECT_TRUE(out.str().ends_with("progress: row 10 of 10 (100%)\n")) << out.str();
     clocks.wall_ms += 1;
     line.step("row", 0, 2);
     EXPECT_TRUE(out.str().ends_with("progress: row 1 of 2 (0%)\n")) << out.str();
@@ -88,6 +95,97 @@ TEST(ProgressLine, NoneDrawsNothingButKnowsTheStep) {
     EXPECT_EQ(line.current_step(), 3);
     line.step("row", 4, 4);
     EXPECT_EQ(line.current_step(), std::nullopt);
+}
+
+// The walks of one program and verify on a zanKMR part (program, verify, verify at the high level) and a
+// setup's rows around them: one share that never falls, 100% only once the last row's work has ended.
+TEST(ProgressLine, OneShareRisesOverEveryWalkAndEveryRow) {
+    std::ostringstream out;
+    Clocks clocks;
+    ProgressLine line(options_for(ProgressStyle::redrawn, out, clocks, true));
+    const auto walk = [&](std::string_view work, int walks_after) {
+        for (int done = 0; done <= 96; ++done) {
+            clocks.wall_ms += kRedrawIntervalMs;  // every report drawn
+            clocks.board_ms += 40;
+            line.array("zanKMR4210", work, done, 96, walks_after);
+        }
+    };
+    for (int row = 0; row < 3; ++row) {
+        line.step("row", row, 3);
+        walk("program", 2);
+        walk("verify", 1);
+        walk("verify (high level)", 0);
+    }
+    line.step("row", 3, 3);
+    const test::ProgressFrames f = test::progress_frames(out.str());
+    ASSERT_GT(f.frames.size(), 3u * 3 * 96);
+    EXPECT_TRUE(std::is_sorted(f.shares.begin(), f.shares.end()));
+    EXPECT_EQ(f.shares.front(), 0);
+    EXPECT_EQ(f.shares.back(), 100);
+    EXPECT_EQ(std::count(f.shares.begin(), f.shares.end(), 100), 1) << "100% before the end";
+    EXPECT_EQ(f.frames.back(), "row 3 of 3: zanKMR4210 verify (high level), array row 96 of 96 (100%)");
+    EXPECT_TRUE(f.kept.back());
+    // Half way through the middle row's program walk: a sixth of a row past a third of the work; the board
+    // time left is the time so far (13.6 s) for each share done, over the share to come.
+    const auto middle = std::ranges::find_if(f.frames, [](const std::string& s) {
+        return s.starts_with("row 2 of 3: zanKMR4210 program, array row 49 of");
+    });
+    ASSERT_NE(middle, f.frames.end());
+    EXPECT_TRUE(middle->ends_with(" (38%, about 21 s left)")) << *middle;
+}
+
+// A run that stops before its last row (a failure that ends it) never shows 100%: the line goes.
+TEST(ProgressLine, WorkCutShortIsTakenAwayWithout100) {
+    std::ostringstream out;
+    Clocks clocks;
+    ProgressLine line(options_for(ProgressStyle::redrawn, out, clocks, false));
+    line.step("row", 0, 4);
+    clocks.wall_ms += kRedrawIntervalMs;
+    line.step("row", 1, 4);
+    line.step("row", 4, 4);
+    EXPECT_EQ(out.str(), "\r\033[Krow 1 of 4 (0%)\r\033[Krow 2 of 4 (25%)\r\033[K");
+    // A walk that never ends (the operation failed in it) is taken away when the line goes.
+    std::ostringstream alone;
+    {
+        ProgressLine op(options_for(ProgressStyle::redrawn, alone, clocks, false));
+        op.array("zanKMR4210", "program", 0, 96, 2);
+    }
+    EXPECT_EQ(alone.str(), "\r\033[KzanKMR4210 program, array row 1 of 96 (0%)\r\033[K");
+}
+
+// Never wider than the terminal less one column; the share and time left stay when the words are cut;
+// a resize redraws at once in the new width.
+TEST(ProgressLine, ClippedToTheTerminalAndRedrawnAfterAResize) {
+    std::ostringstream out;
+    Clocks clocks;
+    int columns = 40;
+    bool resized = false;
+    ProgressOptions options = options_for(ProgressStyle::redrawn, out, clocks, false);
+    options.columns = [&] { return columns; };
+    options.resized = [&] { return std::exchange(resized, false); };
+    ProgressLine line(std::move(options));
+    line.step("row", 0, 60);
+    line.array("zanKMR4210", "verify (high level)", 0, 96, 0);  // within the tenth of a second: not drawn
+    resized = true;
+    columns = 30;
+    line.array("zanKMR4210", "verify (high level)", 1, 96, 0);
+    const test::ProgressFrames f = test::progress_frames(out.str());
+    ASSERT_EQ(f.frames.size(), 2u) << out.str();
+    EXPECT_EQ(f.frames[0], "row 1 of 60 (0%)");
+    EXPECT_EQ(f.frames[1], "row 1 of 60: zanKMR4210  (0%)");
+    EXPECT_EQ(f.frames[1].size(), 29u);
+}
+
+// Reports come once per array row, thousands a second on a simulated board: at most ten are drawn a second.
+TEST(ProgressLine, AtMostTenRedrawsASecond) {
+    std::ostringstream out;
+    Clocks clocks;
+    ProgressLine line(options_for(ProgressStyle::redrawn, out, clocks, false));
+    for (int done = 0; done < 1000; ++done) {
+        clocks.wall_ms += 1;  // one second in all
+        line.array("zanWXS07", "verify", done, 1000, 0);
+    }
+    EXPECT_EQ(test::progress_frames(out.str()).frames.size(), 10u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "cli/cli_app.h"
 #include "jedec/random_map.h"
+#include "tests/cli/progress_frames.h"
 #include "tests/device/device_rig.h"
 #include "tests/device/jedec_check.h"
 
@@ -94,20 +95,16 @@ TEST_F(DeviceCliTest, ProgressLineOnlyOnATerminal) {
 
     const Outcome shown = run("op", {"program", "--pos", "2", file}, true);
     ASSERT_EQ(shown.status, cli::kExitOk) << shown.out;
-    // Each walk counts its own share: row r of 96 is reached when (r - 1) / 96 of it is done. The time
-    // left follows the board's clock and is taken out before the lines are compared.
-    std::string line;
-    for (const char* work : {"program", "verify", "verify (high level)"}) {
-        for (int row = 1; row <= 96; ++row)
-            line += "\r\033[KzanKMR4210 " + std::string(work) + ", array row " + std::to_string(row) + " of 96 (" +
-                    std::to_string((row - 1) * 100 / 96) + "%)";
-        line += "\r\033[K";
-    }
-    const std::string out = std::regex_replace(shown.out, std::regex(", about [0-9]+( min [0-9]+)? s left"), "");
-    const std::size_t at = out.find("\r\033[K");
-    ASSERT_NE(at, std::string::npos) << out;
-    EXPECT_EQ(out.substr(at, line.size()), line);
-    EXPECT_EQ(out.substr(0, at) + out.substr(at + line.size()), plain.out);
+    // One share for the program and the two verify walks: it starts at 0%, never falls, ends at 100% with
+    // the last walk's last row, and that line stays; the rest is what the command says anyway.
+    const test::ProgressFrames f = test::progress_frames(shown.out);
+    ASSERT_GE(f.frames.size(), 2u) << shown.out;
+    EXPECT_EQ(f.frames.front(), "zanKMR4210 program, array row 1 of 96 (0%)");
+    EXPECT_TRUE(std::is_sorted(f.shares.begin(), f.shares.end())) << shown.out;
+    EXPECT_EQ(std::regex_replace(f.frames.back(), std::regex(", about [0-9]+( min [0-9]+)? s left"), ""),
+              "zanKMR4210 verify (high level), array row 96 of 96 (100%)");
+    EXPECT_TRUE(f.kept.back());
+    EXPECT_EQ(f.rest, plain.out);
 }
 
 // Without a port that has cable and power the commands say why once, as the scan does: the port search's

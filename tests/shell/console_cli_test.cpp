@@ -3,11 +3,13 @@
 // the device list tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli/cli_app.h"
 #include "cli/console_ui.h"
 #include "shell/model/device_list_file.h"
+#include "tests/cli/progress_frames.h"
 #include "tests/shell/chain_rig.h"
 #include "tests/shell/demo_cli_fixture.h"
 
@@ -196,56 +198,69 @@ TEST(ConsoleUi, ProgressLineOnlyOnATerminal) {
         ui.show_message("\r\nIndex: 1\r\n");
         ui.progress("row", 1, 2);
         ui.progress("row", 2, 2);
-        const std::string expected =
-            terminal ? "\r\033[Krow 1 of 2 (0%)\r\033[K\nIndex: 1\n\r\033[Krow 2 of 2 (50%)\r\033[K" : "\nIndex: 1\n";
-        EXPECT_EQ(out.str(), expected) << terminal;
+        // The end of the last row is the end of the work: 100%, and the line stays. (Row 2's own frame may
+        // come within a tenth of a second of the first and be left out.)
+        const torvex::test::ProgressFrames f = torvex::test::progress_frames(out.str());
+        EXPECT_EQ(f.rest, "\nIndex: 1\n");
+        if (!terminal) {
+            EXPECT_TRUE(f.frames.empty()) << out.str();
+            continue;
+        }
+        ASSERT_GE(f.frames.size(), 2u) << out.str();
+        EXPECT_EQ(f.frames.front(), "row 1 of 2 (0%)");
+        EXPECT_EQ(f.frames.back(), "row 2 of 2 (100%)");
+        EXPECT_TRUE(f.kept.back());
     }
 }
 
-// The array rows of one device join the row line and leave it when their walk ends; without a row line
-// (a single operation) they stand alone.
+// The array rows of one device join the row line, their walks adding up to the row's share; a run cut
+// short takes the line away without 100%; a single operation's walk stands alone and ends at 100%.
 TEST(ConsoleUi, ArrayRowsShareTheOneProgressLine) {
     for (bool terminal : {false, true}) {
         std::ostringstream out, err;
-        cli::ConsoleUi ui(out, err, nullptr, std::nullopt, terminal);
-        ui.progress("row", 1, 4);
-        ui.array_progress("zanKMR4210", "program", 0, 96);
-        ui.array_progress("zanKMR4210", "program", 36, 96);
-        ui.array_progress("zanKMR4210", "program", 96, 96);
-        ui.show_message("\r\n\tOperation is done. No error.\r\n");
-        ui.array_progress("zanKMR4210", "verify", 95, 96);
-        ui.progress("row", 2, 4);
-        ui.progress("row", 4, 4);
-        ui.array_progress("zanWXS07", "verify", 0, 16);
-        ui.array_progress("zanWXS07", "verify", 16, 16);
-        // The share done counts the rows of the setup and, within row 2 of 4, the rows of the array.
-        const std::string expected = terminal ? "\r\033[Krow 2 of 4 (25%)"
-                                                "\r\033[Krow 2 of 4: zanKMR4210 program, array row 1 of 96 (25%)"
-                                                "\r\033[Krow 2 of 4: zanKMR4210 program, array row 37 of 96 (34%)"
-                                                "\r\033[Krow 2 of 4 (25%)"
-                                                "\r\033[K\n\tOperation is done. No error.\n"
-                                                "\r\033[Krow 2 of 4: zanKMR4210 verify, array row 96 of 96 (49%)"
-                                                "\r\033[Krow 3 of 4 (50%)"
-                                                "\r\033[K"
-                                                "\r\033[KzanWXS07 verify, array row 1 of 16 (0%)"
-                                                "\r\033[K"
-                                              : "\n\tOperation is done. No error.\n";
-        EXPECT_EQ(out.str(), expected) << terminal;
+        {
+            cli::ConsoleUi ui(out, err, nullptr, std::nullopt, terminal);
+            ui.progress("row", 1, 4);
+            ui.array_walk({"zanKMR4210", ArrayWork::program, 0, 96, 2});
+            ui.array_walk({"zanKMR4210", ArrayWork::program, 96, 96, 2});
+            ui.show_message("\r\n\tOperation is done. No error.\r\n");
+            ui.array_walk({"zanKMR4210", ArrayWork::verify, 95, 96, 1});
+            ui.progress("row", 2, 4);
+            ui.progress("row", 4, 4);  // rows 3 and 4 never begun: cut short
+            ui.array_walk({"zanWXS07", ArrayWork::verify, 0, 16, 0});
+            ui.array_walk({"zanWXS07", ArrayWork::verify, 16, 16, 0});
+        }
+        const torvex::test::ProgressFrames f = torvex::test::progress_frames(out.str());
+        EXPECT_EQ(f.rest, "\n\tOperation is done. No error.\n") << terminal;
+        if (!terminal) {
+            EXPECT_TRUE(f.frames.empty());
+            continue;
+        }
+        // Frames within a tenth of a second of the last drawn are left out: the first of each work and the
+        // last are sure to be there (the shares between: tests/cli/progress_line_test.cpp).
+        ASSERT_GE(f.frames.size(), 3u) << out.str();
+        EXPECT_EQ(f.frames.front(), "row 2 of 4 (25%)");
+        EXPECT_EQ(std::count(f.kept.begin(), f.kept.end(), true), 1);
+        EXPECT_EQ(f.frames.back(), "zanWXS07 verify, array row 16 of 16 (100%)");
+        EXPECT_TRUE(f.kept.back());
     }
 }
 
-// run on a terminal: the device's array rows follow "row k of n"; off a terminal no progress at all.
+// run on a terminal: the device's array rows follow "row k of n", one share rising to 100%; off a
+// terminal no progress at all.
 TEST_F(CliFixture, RunShowsTheArrayRowsOnlyOnATerminal) {
-    const CliRun plain = cli({"run", example_setup("demo.dld")});
+    ASSERT_EQ(cli({"run", example_setup("demo.dld")}).status, 0);  // programmed, so that the verify passes
+    const CliRun plain = cli({"run", example_setup("demo-verify.dld")});
     ASSERT_EQ(plain.status, 0) << plain.out;
     EXPECT_EQ(plain.out.find('\033'), std::string::npos) << plain.out;
     const CliRun shown = cli({"run", example_setup("demo-verify.dld")}, std::nullopt, true);
     ASSERT_EQ(shown.status, 0) << shown.out;
-    for (const char* line : {"\r\033[Krow 1 of 4: zanKMR4210 verify, array row 1 of 96 (0%",
-                             "\r\033[Krow 1 of 4: zanKMR4210 verify (high level), array row 96 of 96 (24%",
-                             "\r\033[Krow 3 of 4: zanTRV26M08 verify, array row 45 of 45 (74%",
-                             "\r\033[Krow 4 of 4: zanWXS07 verify, array row 16 of 16 (98%"})
-        EXPECT_NE(shown.out.find(line), std::string::npos) << line;
+    const torvex::test::ProgressFrames f = torvex::test::progress_frames(shown.out);
+    ASSERT_FALSE(f.frames.empty()) << shown.out;
+    EXPECT_EQ(f.frames.front().rfind("row 1 of 4", 0), 0u) << f.frames.front();
+    EXPECT_TRUE(std::is_sorted(f.shares.begin(), f.shares.end())) << shown.out;
+    EXPECT_EQ(f.frames.back(), "row 4 of 4: zanWXS07 verify, array row 16 of 16 (100%)");
+    EXPECT_EQ(f.rest, plain.out);
     EXPECT_NE(shown.out.find("  4  WXS07   Verify            PASS"), std::string::npos);
 }
 

@@ -3,9 +3,11 @@
 // with its line before the board is touched, and info counting without a port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli/cli_app.h"
+#include "tests/cli/progress_frames.h"
 #include "tests/support/temp_dir.h"
 
 namespace torvex::cli {
@@ -17,9 +19,9 @@ protected:
         int status;
         std::string out, err;
     };
-    Run run(std::vector<std::string> args) {
+    Run run(std::vector<std::string> args, bool terminal = false) {
         std::ostringstream out, err;
-        CliContext context{{}, out, err, false, {}, {}};
+        CliContext context{{}, out, err, terminal, {}, {}};
         const int status = run_cli(args, context);
         return {status, out.str(), err.str()};
     }
@@ -99,6 +101,27 @@ TEST_F(SvfCli, InfoCountsWithoutAPort) {
                               "time 0.001 s"),
               std::string::npos)
         << result.out;
+}
+
+// svf play on a terminal: the statements played as one share that rises to 100% and stays; the rest of
+// what it says is what it says without a terminal.
+TEST_F(SvfCli, PlayShowsItsProgressOnATerminal) {
+    const std::string board = temp_.file("j.board");
+    ASSERT_EQ(run({"board", "new", "--chain", "4210,5110", "--jtag", "-o", board}).status, 0);
+    const std::string setup = temp_.write("j.dld", "4210 PV " + jedec("4210") + "\n5110 PV " + jedec("5110") + "\n");
+    const std::string svf = temp_.file("j.svf");
+    ASSERT_EQ(run({"svf", "export", setup, "-o", svf}).status, 0);
+    const Run plain = run({"--port", "sim:" + board, "svf", "play", svf});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const Run shown = run({"--port", "sim:" + board, "svf", "play", svf}, true);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const test::ProgressFrames f = test::progress_frames(shown.out);
+    ASSERT_GE(f.frames.size(), 2u) << shown.out;
+    EXPECT_EQ(f.frames.front().rfind("SVF statement 1 of ", 0), 0u) << f.frames.front();
+    EXPECT_TRUE(std::is_sorted(f.shares.begin(), f.shares.end()));
+    EXPECT_EQ(f.shares.back(), 100) << f.frames.back();
+    EXPECT_TRUE(f.kept.back());
+    EXPECT_EQ(f.rest, plain.out);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace torvex {
 class RowProgress {
 public:
     RowProgress(ProgressSink& sink, const DeviceEntry& device, ArrayWork work, int total)
-        : sink_(sink), report_{device.model_name, work, 0, total} {
+        : sink_(sink),
+          report_{device.model_name, work, 0, total, array_walks_after(work, family_of_code(device.device_code))} {
         sink_.array_progress(report_);
         stop_here();
     }

@@ -1,0 +1,42 @@
+// What a terminal shows of a progress line: the frames it was drawn as (each "\r\033[K" starts one; the
+// last of a work ends with a newline and stays), the share each frame shows, and the text outside them.
+#pragma once
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace torvex::test {
+
+struct ProgressFrames {
+    std::vector<std::string> frames;  // the text of each frame drawn, without the control sequence
+    std::vector<int> shares;          // the per cent each frame shows
+    std::vector<bool> kept;           // the frame ended with a newline: it stays on the terminal
+    std::string rest;                 // everything that is no part of a frame
+};
+
+inline ProgressFrames progress_frames(const std::string& out) {
+    static const std::string kRewrite = "\r\033[K";
+    static const std::regex kShare(R"(\((\d+)%)");
+    ProgressFrames f;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t start = out.find(kRewrite, at);
+        f.rest += out.substr(at, start == std::string::npos ? std::string::npos : start - at);
+        if (start == std::string::npos) break;
+        const std::size_t body = start + kRewrite.size();
+        const std::size_t end = std::min(out.find(kRewrite, body), out.find('\n', body));
+        const std::string frame = out.substr(body, end == std::string::npos ? std::string::npos : end - body);
+        at = end == std::string::npos ? out.size() : end;
+        if (frame.empty()) continue;  // the line taken away
+        f.frames.push_back(frame);
+        std::smatch m;
+        f.shares.push_back(std::regex_search(frame, m, kShare) ? std::stoi(m[1]) : -1);
+        const bool kept = at < out.size() && out[at] == '\n';
+        f.kept.push_back(kept);
+        if (kept) ++at;
+    }
+    return f;
+}
+
+}  // namespace torvex::test
