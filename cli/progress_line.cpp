@@ -74,7 +74,8 @@ void ProgressLine::end_work(bool completed) {
 void ProgressLine::step(std::string_view what, int done, int total) {
     if (done >= total) {
         // The last step was worked on: the work came to its end. A jump past steps not begun: cut short.
-        end_work(step_.active && step_.done + 1 >= total);
+        // (0 of 0 ends the steps as they were counted.)
+        end_work(step_.active && step_.done + 1 >= (total > 0 ? total : step_.total));
         return;
     }
     start_work();

@@ -46,20 +46,28 @@ SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& opt
             [&session] {
                 if (!torvex::stop_requested()) session.show_message(kStoppedByUserText);
             }};
-    request.progress = [&ui](int file, int files, std::string_view name, std::uint32_t line, std::uint32_t lines) {
-        if (file >= files) {
-            ui.progress("line", 0, 0);  // ends the report
-            return;
-        }
-        if (lines == 0) {  // the file is being read: the files are the measure for now
+    // The last file's report, so that a replay that played every file ends at its last line.
+    std::string last_what;
+    int last_lines = 0;
+    request.progress = [&](int file, int files, std::string_view name, std::uint32_t line, std::uint32_t lines) {
+        if (file >= files) return;  // the end is reported below, once the outcome is known
+        if (lines == 0) {           // the file is being read: the files are the measure for now
             ui.progress(std::string(name) + ": file", file, files);
             return;
         }
         const std::string what =
             std::string(name) + " (file " + std::to_string(file + 1) + " of " + std::to_string(files) + "), line";
         ui.progress(what, static_cast<int>(line), static_cast<int>(lines));
+        last_what = what;
+        last_lines = static_cast<int>(lines);
     };
     const ate::ReplayOutcome replay = ate::run_ate_replay(session.engine(), request);
+    if (replay.started && !replay.stopped && replay.files_played == options.file_count && last_lines > 0) {
+        ui.progress(last_what, last_lines - 1, last_lines);  // the last line played
+        ui.progress(last_what, last_lines, last_lines);
+    } else {
+        ui.progress("line", 0, 0);  // ends the report
+    }
     outcome.close_dialog = replay.started;
     outcome.started = replay.started;
     outcome.successful = replay.successful;

@@ -28,10 +28,13 @@ inline ProgressFrames progress_frames(const std::string& out) {
         const std::size_t end = std::min(out.find(kRewrite, body), out.find('\n', body));
         const std::string frame = out.substr(body, end == std::string::npos ? std::string::npos : end - body);
         at = end == std::string::npos ? out.size() : end;
-        if (frame.empty()) continue;  // the line taken away
-        f.frames.push_back(frame);
         std::smatch m;
-        f.shares.push_back(std::regex_search(frame, m, kShare) ? std::stoi(m[1]) : -1);
+        if (!std::regex_search(frame, m, kShare)) {
+            f.rest += frame;  // the line taken away, and what was written in its place
+            continue;
+        }
+        f.frames.push_back(frame);
+        f.shares.push_back(std::stoi(m[1]));
         const bool kept = at < out.size() && out[at] == '\n';
         f.kept.push_back(kept);
         if (kept) ++at;

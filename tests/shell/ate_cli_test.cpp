@@ -1,7 +1,9 @@
 // torvex-cli ate replay on a copy of the demo board: the messages, the counts at the end and the exit
 // status, the progress line on a terminal only, and the refused arguments.
 #include <gtest/gtest.h>
+#include <algorithm>
 
+#include "tests/cli/progress_frames.h"
 #include "tests/shell/demo_cli_fixture.h"
 
 namespace torvex::shell::test {
@@ -50,8 +52,12 @@ TEST_F(AteReplayCli, OnATerminalTheProgressLineFollowsTheLines) {
     dir.write("P0.tst", file);
     const CliRun r = replay({dir.file("P")}, true);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("\r\033[K" + dir.file("P0.tst") + " (file 1 of 1), line 4097 of 10000"), std::string::npos)
-        << r.out;
+    // The lines of the file as the share; frames within a tenth of a second of the last are left out.
+    const torvex::test::ProgressFrames f = torvex::test::progress_frames(r.out);
+    ASSERT_FALSE(f.frames.empty()) << r.out;
+    EXPECT_TRUE(std::is_sorted(f.shares.begin(), f.shares.end())) << r.out;
+    EXPECT_EQ(f.frames.back(), dir.file("P0.tst") + " (file 1 of 1), line 10000 of 10000 (100%)") << r.out;
+    EXPECT_TRUE(f.kept.back());
 }
 
 TEST_F(AteReplayCli, BadArgumentsAreExitTwoBeforeAnythingRuns) {

@@ -84,8 +84,9 @@ TEST(SimulationOk, ReplaysOnASimulatedBoardAndEndsItsProgressReport) {
     rig.ui.on_progress = [&](int, int total) { totals.insert(total); };
     SimulationOptions options;
     const SimulationResult r = run_simulation_ok(rig.session, options, {0, rig.dir.file("B"), "2"});
-    // Each file is reported as it starts (of two files) and with its lines once read, the one-line file too.
-    EXPECT_EQ(totals, (std::set<int>{0, 1, 2, 5002}));
+    // Each file is reported as it starts (of two files) and with its lines once read, the one-line file too;
+    // every file played, the report ends at the last file's last line.
+    EXPECT_EQ(totals, (std::set<int>{1, 2, 5002}));
     EXPECT_TRUE(r.close_dialog);
     EXPECT_FALSE(r.successful);
     EXPECT_EQ(r.files_played, 2);
