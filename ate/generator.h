@@ -40,9 +40,10 @@ struct VectorOptions {
 using OutputNaming = std::function<std::string(int number)>;
 
 // Directory, stem and extension of a base name: the directory is everything up to the last "/", the name
-// after it is cut at its last "." (a leading "." is part of the name), the stem is its first six
+// after it is cut at its first "." (a leading "." is part of the name), the stem is its first six
 // characters; file n is directory + stem + n + the tester's extension. "C:/ATE/BOARD12.VEC" gives
-// "C:/ATE/BOARD10.tst"; "./x" gives "./x0.tst"; "v1.2/board" gives "v1.2/board0.tst".
+// "C:/ATE/BOARD10.tst"; "BOARD.X.VEC" gives "BOARD0.tst"; "./x" gives "./x0.tst"; "v1.2/board" gives
+// "v1.2/board0.tst".
 OutputNaming vector_file_naming(std::string_view base, Tester tester);
 // The parts of those names: file n is directory + stem + n + extension; `name` is what the stem was cut
 // from (longer than the stem when the base name's was cut).

@@ -156,8 +156,8 @@ EngineResult apply_vector(ReplayRun& run, Signals& lines, MessageSink& messages,
 std::string replay_base_name(std::string_view typed) {
     const std::size_t slash = typed.rfind('/');
     const std::size_t component = slash == std::string_view::npos ? 0 : slash + 1;
-    const std::size_t dot = typed.rfind('.');
-    if (dot == std::string_view::npos || dot < component) return std::string(typed);
+    const std::size_t dot = typed.find('.', component + 1);
+    if (dot == std::string_view::npos) return std::string(typed);
     return std::string(typed.substr(0, dot));
 }
 

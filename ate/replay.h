@@ -42,7 +42,7 @@ struct ReplayRun {
 EngineResult apply_vector(ReplayRun& run, Signals& lines, MessageSink& messages, const std::array<char, 5>& columns);
 
 struct ReplayRequest {
-    std::string base_name;  // as typed: cut at the last "." of its last path component here
+    std::string base_name;  // as typed: its last path component cut at its first "." here
     int files = 1;          // 0 to 5000
     // Where the replay stands: file `file` (0-based) of `files`, named `name`, line `line` of `lines`;
     // called as each file starts (`lines` 0: not yet read), once it is read (line 0 of its lines), every
@@ -65,7 +65,8 @@ struct ReplayOutcome {
     bool stopped = false;      // a stop request ended it early (it is then not successful)
 };
 
-// The base name without its extension: "BOARD1.tst" gives "BOARD1", "v1.2/board" stays as it is.
+// The base name cut at the first "." of its last path component (a leading "." is part of the name):
+// "BOARD1.tst" gives "BOARD1", "BOARD.X.VEC" gives "BOARD", "v1.2/board" stays as it is.
 std::string replay_base_name(std::string_view typed);
 // File i of the set: base name, i in decimal, ".tst" (BOARD1 and 0 give BOARD10.tst).
 std::string replay_file_name(std::string_view base, int i);

@@ -28,14 +28,25 @@ const TesterName& name_of(Tester tester) {
     return *std::find_if(kTesters.begin(), kTesters.end(), [&](const TesterName& t) { return t.tester == tester; });
 }
 
-// Directory (up to and including the last "/") and the last component without its extension.
+// Directory (up to and including the last "/") and the last component, cut at its first "." (a leading
+// "." is part of the name).
 std::pair<std::string, std::string> split_base(std::string_view base) {
     const std::size_t slash = base.rfind('/');
     const std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
     std::string_view name = base.substr(name_at);
+    const std::size_t dot = name.find('.', 1);
+    if (dot != std::string_view::npos) name = name.substr(0, dot);
+    return {std::string(base.substr(0, name_at)), std::string(name)};
+}
+
+// The source's extension: after the last "." of its last component.
+std::pair<std::string, std::string> split_source(std::string_view source) {
+    const std::size_t slash = source.rfind('/');
+    const std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
+    std::string_view name = source.substr(name_at);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
-    return {std::string(base.substr(0, name_at)), std::string(name)};
+    return {std::string(source.substr(0, name_at)), std::string(name)};
 }
 }  // namespace
 
@@ -69,7 +80,7 @@ OutputNaming vector_file_naming(std::string_view base, Tester tester) {
 }
 
 std::string source_path(std::string_view source) {
-    auto [directory, name] = split_base(source);
+    auto [directory, name] = split_source(source);
     return directory + name + ".isp";
 }
 

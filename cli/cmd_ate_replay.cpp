@@ -9,6 +9,7 @@
 #include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "cli/production_record.h"
+#include "engine/result_text.h"
 #include "shell/commands/ate_simulation.h"
 
 namespace torvex::cli {
@@ -63,7 +64,14 @@ int run_ate_replay(CliContext& context, const CommandArgs& args) {
     if (!result.started && shell->session().port_selected())
         result = shell::run_simulation_ok(shell->session(), options, fields);
     if (!result.started) {
-        context.err << "torvex-cli: ate replay: the replay did not start (no port with the cable)\n";
+        // Said as op and stream run say it: a cable without board power is not a missing cable.
+        Engine& engine = shell->session().engine();
+        const bool cable = engine.any_port_has_cable();
+        if (cable)
+            if (const auto text = engine_result_text(result::kNoPower, 0, nullptr, 1))
+                engine.messages().show_message(*text);
+        context.err << "torvex-cli: ate replay: the replay did not start ("
+                    << (cable ? "the board power is off" : "no port with the cable") << ")\n";
         if (mode.json()) return end(shell.get(), kExitFailed);
         return shell->finish(kExitFailed);
     }

@@ -14,7 +14,12 @@ int run_ports(CliContext& context, const CommandArgs& /*args*/) {
     if (const auto stop = check_file_plan(context, FilePlan().board(context))) return *stop;
     const OutputMode mode(context);
     auto session = EngineSession::open(context);
-    if (!session) return session.error();
+    if (!session) {
+        // The board is not there to be asked (the reason went to standard error).
+        if (mode.json())
+            write_json(mode, {{"ok", false}, {"ports", nlohmann::json::array()}, {"selected", nlohmann::json()}});
+        return session.error();
+    }
     Engine& engine = (*session)->engine();
 
     nlohmann::json ports = nlohmann::json::array();

@@ -37,7 +37,11 @@ int run_scan(CliContext& context, const CommandArgs& /*args*/) {
         if (mode.quiet()) mode.errors() << "torvex-cli: scan: " << code << " " << result_text(code) << "\n";
     };
     auto session = EngineSession::open(context);
-    if (!session) return session.error();
+    if (!session) {
+        // No board to scan (the reason went to standard error): no result either.
+        if (mode.json()) write_json(mode, {{"ok", false}, {"result", nullptr}, {"code", nullptr}});
+        return session.error();
+    }
     Engine& engine = (*session)->engine();
     const EngineContext& c = engine.context();
 

@@ -109,6 +109,7 @@ int play(CliContext& context, const std::string& file, bool verify) {
     bool ok = false;
     if (ready) ok = verify ? shell::verify_stream_command(session, stream) : shell::run_stream_command(session, stream);
     board_ms = shell->clock().now_ms() - started_ms;
+    if (stream.last_play) shell->keep_play(*stream.last_play);
     return end_setup_command(context, shell.get(), ok ? kExitOk : kExitFailed, end, recorded);
 }
 

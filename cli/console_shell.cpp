@@ -76,6 +76,13 @@ void ConsoleShell::keep_result(EngineResult code, int row) {
         shown_.chain = code;
 }
 
+void ConsoleShell::keep_play(EngineResult code) {
+    const EngineContext& c = engine_session_->engine().context();
+    shown_.chain = code;
+    shown_.failing_chips = c.failing_chips;
+    shown_.more_failing_chips = c.more_failing_chips;
+}
+
 SetupReport ConsoleShell::report(std::string command, std::string file) const {
     return setup_report(std::move(command), std::move(file), session_ ? &session_->setup() : nullptr, shown_,
                         engine_session_->simulated());

@@ -95,6 +95,8 @@ public:
     int finish(int status);
     // The setup's rows as they stand, with the results the engine showed for them.
     SetupReport report(std::string command, std::string file) const;
+    // A stream play's result, and the chips the engine named, as the result of the whole chain.
+    void keep_play(EngineResult code);
 
 private:
     ConsoleShell() = default;

@@ -40,7 +40,9 @@ SetupReport setup_report(std::string command, std::string file, const shell::Con
                        .setup = std::move(file),
                        .rows = {},
                        .result = shown.chain,
-                       .simulated_board = simulated_board};
+                       .simulated_board = simulated_board,
+                       .failing_chips = shown.failing_chips,
+                       .more_failing_chips = shown.more_failing_chips};
     if (setup == nullptr || !setup->exists) return report;
     for (const shell::ConfigRow& row : setup->rows()) {
         RowRecord record{.position = row.index,
@@ -102,13 +104,18 @@ nlohmann::json setup_document(const SetupReport& report, bool ok) {
                         {"result", text_or_null(row.code)},
                         {"checksum", is_checksum_status(row) ? nlohmann::json(row.status) : nlohmann::json()}});
     }
-    return {{"ok", ok},
-            {"command", report.command},
-            {"setup", report.setup},
-            {"simulated_board", report.simulated_board},
-            {"code", code_or_null(report.result)},
-            {"result", text_or_null(report.result)},
-            {"rows", rows}};
+    nlohmann::json document = {{"ok", ok},
+                               {"command", report.command},
+                               {"setup", report.setup},
+                               {"simulated_board", report.simulated_board},
+                               {"code", code_or_null(report.result)},
+                               {"result", text_or_null(report.result)},
+                               {"rows", rows}};
+    if (report.failing_chips) {
+        document["failing_chips"] = *report.failing_chips;
+        document["more_failing_chips"] = report.more_failing_chips;
+    }
+    return document;
 }
 
 }  // namespace torvex::cli

@@ -30,12 +30,16 @@ struct SetupReport {
     std::vector<RowRecord> rows;
     std::optional<EngineResult> result;  // a result shown for the whole chain (a failed scan, the run's end)
     bool simulated_board = false;
+    std::optional<std::vector<int>> failing_chips;  // a stream play: the chips it names (1 = row 1)
+    bool more_failing_chips = false;                // more than those failed
 };
 
 // The results the engine showed while a command ran: per row, and for the whole chain.
 struct ShownResults {
     std::map<int, EngineResult> rows;
     std::optional<EngineResult> chain;
+    std::optional<std::vector<int>> failing_chips;  // a stream play's, as the engine listed them
+    bool more_failing_chips = false;
 };
 
 // The record of `setup`'s rows as they stand, with the results shown.

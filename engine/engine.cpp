@@ -132,11 +132,21 @@ EngineResult Engine::scan_then(EngineOp op, OperationCall& call) {
 
 EngineResult Engine::play_stream(EngineOp op, OperationCall& call) {
     context_.failing_chip_text.clear();
+    context_.failing_chips.clear();
+    context_.more_failing_chips = false;
     const EngineResult r = run_handler(op, call);
     if (r != result::kVerifyFailed || !call.chip_result) return r;
-    std::optional<std::string> chips = failing_chip_text(call.last_chip_index, call.chip_result);
+    std::vector<int> failed;
+    std::optional<std::string> chips = failing_chip_text(call.last_chip_index, [&](int chip) {
+        const EngineResult one = call.chip_result(chip);
+        if (one == result::kVerifyFailed) failed.push_back(chip + 1);
+        return one;
+    });
     if (!chips) return result::kInterrupted;
     context_.failing_chip_text = std::move(*chips);
+    context_.more_failing_chips = failed.size() > static_cast<std::size_t>(kFailingChipsListed);
+    if (context_.more_failing_chips) failed.resize(static_cast<std::size_t>(kFailingChipsListed));
+    context_.failing_chips = std::move(failed);
     return r;
 }
 

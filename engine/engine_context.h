@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace torvex {
 
@@ -68,6 +69,8 @@ struct EngineContext {
     std::uint32_t checksum = 0;                    // full 32-bit fuse checksum of the last checksum operation
     std::int16_t ues_hex = 0;                      // 1: UES texts are hexadecimal digits, 0: ASCII characters
     std::string failing_chip_text;                 // "Chip(s) #1,3 and more", filled by the stream operations
+    std::vector<int> failing_chips;                // the chip numbers the text lists
+    bool more_failing_chips = false;               // the text ends "and more"
     std::int16_t stream_loaded = 0;
 
     // What the last fuse file read found.

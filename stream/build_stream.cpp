@@ -100,8 +100,10 @@ void correct(TurboStream& stream, const ChainValues& c, bool security_needed,
              const std::vector<std::uint64_t>& layout_offsets) {
     const int last = c.last_step;
     if (!security_needed || !c.program_mode) stream.steps[static_cast<std::size_t>(last)] = 0;
+    // The UES group goes when no programmed row carries a UES (R = 0 < T); with no zanKMR row programmed
+    // (T = 0) it stays.
     const int u = c.ues_step;
-    if (c.kmr_work && u != kNoStep && c.program_mode && stream.steps[static_cast<std::size_t>(u)] == 0)
+    if (c.kmr_work && u != kNoStep && c.program_mode && stream.steps[static_cast<std::size_t>(u)] == 0 && c.ues_sum > 0)
         for (int step : {u - 1, u + 1, u + 2, u + 3}) stream.steps[static_cast<std::size_t>(step)] = 0;
     close_gaps(stream, layout_offsets);
 }

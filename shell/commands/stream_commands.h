@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ struct StreamCommands {
 
     std::shared_ptr<stream::StreamHolder> holder;
     BuildSnapshot snapshot;
-    bool from_file = false;  // the stream held was loaded from an .isp file
-    std::string isp_path;    // the file Save ISP File wrote last
+    bool from_file = false;                 // the stream held was loaded from an .isp file
+    std::string isp_path;                   // the file Save ISP File wrote last
+    std::optional<EngineResult> last_play;  // the result of the last Run or Verify that reached the engine
 };
 
 // The file dialog that chooses a stream file to read: Load ISP File's, and the source of Generate ATE

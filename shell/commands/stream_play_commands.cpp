@@ -41,14 +41,15 @@ void show_play_result(ShellSession& session, StreamCommands& stream, const PlayK
         return;
     }
     const std::string& chips = session.engine().context().failing_chip_text;
+    const int step = stream.holder->failing_step;
+    const stream::TurboStream* held = stream.holder->stream();
+    const bool blank_check = held != nullptr && step >= stream::kHeaderSteps && step < held->summary.blank_check_end;
     if (!chips.empty()) {
-        session.show_message(chips + " failed during " + std::string(kind.failure) + ".\r\n");
+        session.show_message(chips + " failed during " + std::string(blank_check ? "the blank check" : kind.failure) +
+                             ".\r\n");
         return;
     }
     // The failure lay where the search cannot isolate a chip (the first blank-check group).
-    const int step = stream.holder->failing_step;
-    const stream::TurboStream* held = stream.holder->stream();
-    const bool blank_check = held != nullptr && step < held->summary.blank_check_end;
     session.show_message("\r\nThe chain failed " + std::string(blank_check ? "its blank check" : kind.failure) +
                          " at step " + std::to_string(step) + "; no single chip could be named.\r\n");
 }
@@ -74,6 +75,7 @@ EngineResult play(ShellSession& session, StreamCommands& stream, const PlayKind&
     stream.holder->progress = [&ui](int step, int steps) { ui.progress("step", step, steps); };
     stream.holder->stop_check = [&session] { return session.stop_requested(); };
     const EngineResult r = session.engine_call(0, kind.op);
+    stream.last_play = r;
     stream.holder->progress = nullptr;
     stream.holder->stop_check = nullptr;
     session.engine_call(0, EngineOp::release);

@@ -108,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"BOARD12", Tester::zanpattern, "BOARD10.tst", "BOARD11.tst"},
                       NameCase{"./x", Tester::zanpattern, "./x0.tst", "./x1.tst"},
                       NameCase{"v1.2/board", Tester::hp3070, "v1.2/board0.pcf", "v1.2/board1.pcf"},
-                      NameCase{"out/a.b.c", Tester::genrad, "out/a.b0.gr", "out/a.b1.gr"},
+                      NameCase{"out/a.b.c", Tester::genrad, "out/a0.gr", "out/a1.gr"},
+                      NameCase{"BOARD.X.VEC", Tester::zanpattern, "BOARD0.tst", "BOARD1.tst"},
+                      NameCase{"v1.2/board.x.y", Tester::zanpattern, "v1.2/board0.tst", "v1.2/board1.tst"},
                       NameCase{"/tmp/.hidden", Tester::tera1800, "/tmp/.hidde0.asc", "/tmp/.hidde1.asc"},
                       NameCase{"ab", Tester::teral200, "ab0.asc", "ab1.asc"}));
 

@@ -304,14 +304,16 @@ struct NameCase {
     const char* base;
 };
 
-TEST(ReplayNames, BaseCutAtTheExtensionOfItsLastComponent) {
+TEST(ReplayNames, BaseCutAtTheFirstDotOfItsLastComponent) {
     const NameCase cases[] = {
         {"BOARD1", "BOARD1"},
         {"BOARD1.tst", "BOARD1"},
         {"./x", "./x"},
         {"v1.2/board", "v1.2/board"},
         {"v1.2/board.tst", "v1.2/board"},
-        {"a.b.tst", "a.b"},
+        {"a.b.tst", "a"},
+        {"BOARD.X.VEC", "BOARD"},
+        {"v1.2/.hidden.tst", "v1.2/.hidden"},
         {"", ""},
     };
     for (const NameCase& c : cases) EXPECT_EQ(replay_base_name(c.typed), c.base) << c.typed;

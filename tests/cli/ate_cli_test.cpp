@@ -164,6 +164,22 @@ TEST_F(AteCli, ABaseNameCutToSixCharactersIsSaid) {
     EXPECT_EQ(text_of(dir() / "t_hp300.pcf"), first_run);
 }
 
+// A board without power: said as op says it, not as a missing cable.
+TEST_F(AteCli, ReplayOnABoardWithoutPowerSaysThePowerIsOff) {
+    ASSERT_EQ(cli({"ate", "generate", "--tester", "zanpattern", "--source", "chain.isp", "--out", "B"}).status, 0);
+    std::string board = text_of(dir() / "good.board");
+    const std::size_t power = board.find("power on");
+    ASSERT_NE(power, std::string::npos) << board;
+    board.replace(power, 8, "power off");
+    std::ofstream(dir() / "off.board") << board;
+    const Run replay = cli({"--port", "sim:off.board", "ate", "replay", "B"});
+    EXPECT_EQ(replay.status, 1) << replay.out << replay.err;
+    EXPECT_NE(replay.err.find("the replay did not start (the board power is off)"), std::string::npos) << replay.err;
+    EXPECT_NE(replay.out.find("The board power is off."), std::string::npos) << replay.out;
+    const Run op = cli({"--port", "sim:off.board", "op", "verify", "--pos", "1", fuse_files_[0]});
+    EXPECT_NE(op.out.find("The board power is off."), std::string::npos) << op.out << op.err;
+}
+
 TEST_F(AteCli, ReplayPassesOnTheGoodBoardAndNamesTheFailingLineOnAWeakOne) {
     fs::create_directory(dir() / "v");
     const Run made =

@@ -33,6 +33,16 @@ TEST_F(Cli, FailedScanAndPortsGiveADocumentToo) {
     EXPECT_LT(scan.at("result").get<int>(), 0);
 }
 
+TEST_F(Cli, BoardFileThatCannotBeOpenedGivesADocumentToo) {
+    for (const char* command : {"scan", "ports"}) {
+        const Run r = run({"--json", "--port", board("no-such.board"), command});
+        EXPECT_EQ(r.status, kExitFailed) << command;
+        const auto doc = nlohmann::json::parse(r.out);
+        EXPECT_EQ(doc.at("ok"), false) << command;
+        EXPECT_NE(r.err.find("cannot open the board file"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(Cli, PortsJsonGivesEveryPortAndTheSelectedOne) {
     const Run r = run({"ports", "--json", "--port", board("demo.board")});
     ASSERT_EQ(r.status, kExitOk) << r.err;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -143,6 +144,30 @@ TEST_F(OutputMode, JsonDocumentOfEveryCommandAlsoWhenItFails) {
                 << line << " " << place << ": " << value;
         }
     }
+}
+
+// A failed stream play: the document holds the play's code and the chips it names, from a setup (whose
+// build said "no error") and from a stream file alike.
+TEST_F(OutputMode, FailedStreamPlayGivesItsCodeAndChips) {
+    std::string board = read_whole(dir_.path() / "demo.board");
+    const std::string second = "device zanKMR5110\n";
+    board.insert(board.find(second) + second.size(), "weak-fuse 0\n");  // the blank check reads it wrong
+    std::ofstream(dir_.path() / "demo.board") << board;
+    const Output run_setup = run({"stream", "run", "setups/demo.dld", "--json"});
+    EXPECT_EQ(run_setup.status, 1) << run_setup.err;
+    const auto doc = nlohmann::json::parse(run_setup.out);
+    EXPECT_EQ(doc.at("ok"), false);
+    EXPECT_EQ(doc.at("code"), -11) << doc.dump(1);
+    EXPECT_EQ(doc.at("failing_chips"), nlohmann::json::array({2})) << doc.dump(1);
+    EXPECT_EQ(doc.at("more_failing_chips"), false);
+
+    // The board erased by that run: nothing verifies.
+    ASSERT_EQ(run({"stream", "build", "setups/demo.dld", "-o", "demo.isp"}).status, 0);
+    const Output verify = run({"stream", "verify", "demo.isp", "--json"});
+    EXPECT_EQ(verify.status, 1) << verify.err;
+    const auto verified = nlohmann::json::parse(verify.out);
+    EXPECT_EQ(verified.at("code"), -11) << verified.dump(1);
+    EXPECT_FALSE(verified.at("failing_chips").empty()) << verified.dump(1);
 }
 
 TEST_F(OutputMode, JsonFormsAreRefusedWhereACommandHasNone) {

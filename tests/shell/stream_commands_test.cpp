@@ -130,7 +130,7 @@ TEST(StreamPlay, WeakChipsAreNamed) {
     s.program_setup(models);
     ASSERT_TRUE(build_stream_command(s.session, s.stream));
     EXPECT_FALSE(run_stream_command(s.session, s.stream));
-    EXPECT_NE(s.ui.messages.find("Chip(s) #2,5 failed during program verification.\r\n"), std::string::npos)
+    EXPECT_NE(s.ui.messages.find("Chip(s) #2,5 failed during the blank check.\r\n"), std::string::npos)
         << s.ui.messages;
     EXPECT_EQ(s.statuses(), std::vector<std::string>(6, "FAIL"));
 }
@@ -219,8 +219,7 @@ TEST(StreamPlay, AStopEndsTheFailingChipSearch) {
     s.program_setup(models);
     ASSERT_TRUE(build_stream_command(s.session, s.stream));
     ASSERT_FALSE(run_stream_command(s.session, s.stream));
-    ASSERT_NE(s.ui.messages.find("Chip(s) #2 failed during program verification.\r\n"), std::string::npos)
-        << s.ui.messages;
+    ASSERT_NE(s.ui.messages.find("Chip(s) #2 failed during the blank check.\r\n"), std::string::npos) << s.ui.messages;
     const int failing_step = s.stream.holder->failing_step;
     ASSERT_NE((failing_step - stream::kHeaderSteps) % stream::kGroupSteps, 0) << "a group's first step never fails";
     s.ui.on_progress = [&](int done, int total) {
@@ -228,7 +227,7 @@ TEST(StreamPlay, AStopEndsTheFailingChipSearch) {
     };
     s.ui.messages.clear();
     EXPECT_FALSE(run_stream_command(s.session, s.stream));
-    EXPECT_EQ(s.ui.messages.find(" failed during program verification."), std::string::npos) << s.ui.messages;
+    EXPECT_EQ(s.ui.messages.find(" failed during the blank check."), std::string::npos) << s.ui.messages;
     EXPECT_NE(s.ui.messages.find("\r\n\tOperation interrupted.\r\n"), std::string::npos) << s.ui.messages;
     EXPECT_NE(s.ui.messages.find(kStoppedByUserText), std::string::npos) << s.ui.messages;
     EXPECT_EQ(s.board->read(0x378), 0x18);

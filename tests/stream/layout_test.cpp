@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "stream/build_stream.h"
+#include "stream/stream_file.h"
 #include "tests/stream/stream_rig.h"
 
 namespace torvex::stream::test {
@@ -265,6 +266,34 @@ TEST(StreamContent, Kmr4210AloneLandsItsAddressAndHalfRowsInReverse) {
     EXPECT_EQ(step_bits(s, 201 + 8), last_half);
     // The erase: erase all, since the file carries a UES.
     EXPECT_EQ(step_bits(s, 8), lsb_first(16, 5));
+}
+
+// The UES group goes only when programmed zanKMR rows carry no UES (R < T): with the zanKMR row only
+// verified (T = 0) it stays, and the stream still plays.
+TEST(StreamContent, UesGroupStaysWhenNoZanKmrRowIsProgrammed) {
+    StreamRig rig({1, 17}, false);
+    const std::vector<RowSpec> rows = {{"4210", "V", 3}, {"26M08", "PV", 4}};
+    rig.working_file(rows);
+    ASSERT_EQ(rig.device_op(EngineOp::program_and_verify, 1, rig.files[0]), result::kOk);
+    ASSERT_EQ(rig.op(EngineOp::stream_build, rig.working_file(rows)), result::kOk) << rig.holder->problem;
+    const int u = rig.holder->chain->ues_step;
+    ASSERT_NE(u, kNoStep);
+    EXPECT_EQ(rig.holder->chain->ues_sum, 0u);
+    const TurboStream& s = *rig.holder->stream();
+    EXPECT_EQ(s.steps[static_cast<std::size_t>(u)], 0) << "R = 0";
+    for (int step : {u - 1, u + 1, u + 2}) EXPECT_EQ(s.steps[static_cast<std::size_t>(step)], 10) << "step " << step;
+    EXPECT_EQ(decode_stream(encode_stream(s).bytes).result, result::kOk) << "its layout fits";
+    EXPECT_EQ(rig.op(EngineOp::stream_run), result::kOk) << "failing step " << rig.holder->failing_step;
+    EXPECT_EQ(rig.wrong_fuses(2, false), 0u);
+}
+
+// Without any UES in the programmed zanKMR rows' files (R = 0 < T) the group goes.
+TEST(StreamContent, UesGroupGoesWhenNoProgrammedFileCarriesAUes) {
+    StreamRig rig({1}, false);
+    ASSERT_EQ(rig.op(EngineOp::stream_build, rig.working_file({{"4210", "PV", 3, false}})), result::kOk);
+    const int u = rig.holder->chain->ues_step;
+    const TurboStream& s = *rig.holder->stream();
+    for (int step : {u - 1, u, u + 1, u + 2, u + 3}) EXPECT_EQ(s.steps[static_cast<std::size_t>(step)], 0);
 }
 
 TEST(StreamContent, IdentificationStepHoldsTheLastRowFirst) {
