@@ -118,7 +118,9 @@ void kmr_commit(Device& d, ActionKind action) {
             const std::uint32_t rows = std::min<std::uint32_t>(d.address.size(), d.entry->rows);
             for (std::uint32_t i = 0; i < rows; ++i) {
                 if (d.address.get(i) == 0) continue;
-                const std::uint32_t base = kmr_half_base(d, i + 1, action == ActionKind::program_odd);
+                const bool odd = action == ActionKind::program_odd;
+                d.programmed_halves.push_back(2 * i + (odd ? 1 : 0));
+                const std::uint32_t base = kmr_half_base(d, i + 1, odd);
                 for (std::uint32_t c = 0; c < rb; ++c) program_fuse(d, base + c, d.data.get(c));
             }
             return;

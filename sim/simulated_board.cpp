@@ -51,6 +51,10 @@ std::string_view SimulatedBoard::device_state(int position) const {
     return chain_->state_name(position);
 }
 
+const std::vector<std::uint32_t>& SimulatedBoard::programmed_halves(int position) const {
+    return chain_->programmed_halves(position);
+}
+
 std::uint32_t SimulatedBoard::now_ms() {
     return static_cast<std::uint32_t>(time_us_ / 1000);
 }

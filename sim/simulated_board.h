@@ -66,6 +66,9 @@ public:
     // the IEEE 1149.1 name of its TAP state ("Run-Test/Idle", ...).
     std::string_view device_state(int position) const;
     bool powered() const { return powered_; }
+    // The zanKMR half-rows the device at `position` committed a program pulse to, in order, as
+    // 2 x (address - 1) + (1 for the odd half): what the tests see of which rows a routine programs.
+    const std::vector<std::uint32_t>& programmed_halves(int position) const;
 
     // The board as it stands now (fuses, security, events of this run added), ready to be saved.
     BoardDescription description() const;

@@ -45,6 +45,9 @@ public:
 
     // Where the device at chain position `position` stands ("idle", "shift", "execute" or a TAP state).
     std::string_view state_name(int position) const;
+    const std::vector<std::uint32_t>& programmed_halves(int position) const {
+        return devices_.at(static_cast<std::size_t>(position - 1)).programmed_halves;
+    }
 
     // Writes the devices' fuses and security fuses back into `devices` (same order and length).
     void store(std::vector<DeviceDescription>& devices) const;

@@ -158,6 +158,8 @@ struct Device {
     std::vector<std::uint32_t> dead_fuses;  // sorted
     std::vector<std::string> events;        // from earlier runs
     bool reported_ignored = false;          // "programming ignored" is recorded once per run
+    // zanKMR: every program even/odd that committed, as 2 x (address - 1) + (1 for the odd half), in order.
+    std::vector<std::uint32_t> programmed_halves;
 };
 
 }  // namespace torvex::sim

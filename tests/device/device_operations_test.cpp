@@ -281,6 +281,31 @@ TEST_P(KmrTest, FullyProgrammedMapIsNotASecuredPart) {
     EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kReadProtected);
 }
 
+// An erased map programs nothing but the even halves of the rows at addresses 1, P1 + 1 and P1 + P2 + 1,
+// which always get their pulse; one programmed fuse adds its own half-row, in address order.
+TEST_P(KmrTest, OnlyTheAlwaysProgrammedRowsGetAPulseOfAnErasedMap) {
+    const DeviceEntry& d = device();
+    const auto even_half = [](int address) { return static_cast<std::uint32_t>(2 * (address - 1)); };
+    const std::vector<std::uint32_t> forced = {even_half(1), even_half(d.p1 + 1), even_half(d.p1 + d.p2 + 1)};
+    FuseBuffer ones;
+    ones.fill(0xFF);
+    Rig erased(board());
+    ASSERT_EQ(erased.run(EngineOp::program_and_verify, c().position, source(ones, 0, "ones.jed")), result::kOk);
+    EXPECT_EQ(erased.board->programmed_halves(c().position), forced);
+
+    // One fuse programmed at address 5: its half, between the forced rows.
+    const bool single_half = is_6320x(d);
+    const std::uint32_t half = single_half ? 4u : 9u;  // 6320X: the whole row; others: the odd half
+    FuseBuffer one = ones;
+    one.set(half * d.row_bits + 3, false);
+    Rig programmed(board());
+    ASSERT_EQ(programmed.run(EngineOp::program_and_verify, c().position, source(one, 0, "one.jed")), result::kOk);
+    const std::uint32_t at = single_half ? 2 * half : half;
+    std::vector<std::uint32_t> expected = forced;
+    expected.insert(expected.begin() + 1, at);
+    EXPECT_EQ(programmed.board->programmed_halves(c().position), expected);
+}
+
 // zanWXS parts have no security fuse; the zanTRV one sits in a row that no read sees. A G1 file leaves
 // both readable.
 TEST_P(OtherTest, SecurityRequestLeavesTheDeviceReadable) {

@@ -115,6 +115,35 @@ TEST_P(VerifyChipTest, NamesTheChipsThatHoldOtherFuses) {
 INSTANTIATE_TEST_SUITE_P(Chains, VerifyChipTest, ::testing::ValuesIn(kVerify),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A chip whose odd half of one row differs from the stream: the difference shows where that half is read
+// back, on the next group's first data shift. The search names the chip only because it replays the
+// group before as well (that group verified the odd half).
+TEST(FailingChips, DifferenceInAnOddHalfIsNamed) {
+    StreamBoard rig(torvex::test::board_of_rows(std::vector<int>(3, kKmr4210), false));
+    std::vector<RowSpec> rows = program_rows();
+    rows.resize(3);
+    for (RowSpec& r : rows) r.token = "V";
+    rig.working_file(rows);
+    const DeviceEntry& device = device_row(kKmr4210);
+    // Half-row 21 (address 11, odd half) of chip 2 flipped in one column.
+    FuseBuffer other = rig.maps[1];
+    const std::uint32_t fuse = 21 * 80 + 7;
+    other.set(fuse, !other.get(fuse));
+    const std::string other_file = rig.dir.file("odd_half.jed");
+    torvex::test::write_fuse_file(other_file, device, other, true, 0);
+    for (int p = 1; p <= 3; ++p) {
+        ASSERT_EQ(rig.engine_here->get_daisychain_elements(), result::kOk);
+        const std::string& file = p == 2 ? other_file : rig.files[static_cast<std::size_t>(p - 1)];
+        ASSERT_EQ(rig.engine_here->dl_win_down(kStatus, kData, static_cast<std::int16_t>(p),
+                                               static_cast<int>(EngineOp::program_and_verify), file),
+                  result::kOk);
+    }
+    ASSERT_EQ(rig.run(EngineOp::stream_build, rig.working_file(rows)), result::kOk) << rig.holder->problem;
+    EXPECT_EQ(rig.run(EngineOp::stream_verify), result::kVerifyFailed);
+    EXPECT_EQ(body_type(rig.holder->failing_step), 3) << "found by the next group's data shift";
+    EXPECT_EQ(rig.engine_here->context().failing_chip_text, "Chip(s) #2");
+}
+
 TEST(FailingChips, FailureInTheFirstBlankCheckGroupNamesNoChip) {
     StreamBoard rig(chain_with_weak({3}, kFuseOfFirstGroup));
     ASSERT_EQ(rig.run(EngineOp::stream_build, rig.working_file(program_rows())), result::kOk);
