@@ -32,6 +32,7 @@ enum class CommandId : int {
     help_index = 57666,
     help_using = 57667,
     app_about = 57664,
+    diagnose_chain = 32901,  // the chain doctor
 };
 
 bool command_enabled(const ShellSession& session, CommandId id);

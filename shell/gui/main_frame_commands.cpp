@@ -4,6 +4,7 @@
 
 #include "shell/commands/ate_commands.h"
 #include "shell/commands/chain_commands.h"
+#include "shell/commands/diagnose.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/port_assignment.h"
 #include "shell/commands/ues_commands.h"
@@ -60,6 +61,7 @@ void CMainFrame::run_command(int id) {
         case CommandId::app_exit: close(); return;
         case CommandId::port_assignment: port_assignment(); break;
         case CommandId::scan_board: scan_board(*session_); break;
+        case CommandId::diagnose_chain: diagnose_chain(*session_, false); break;
         case CommandId::check_setup: check_configuration_setup(*session_); break;
         case CommandId::run_operation: run_operation(*session_); break;
         case CommandId::stream_build: build_stream_command(*session_, *stream_); break;

@@ -26,6 +26,7 @@ constexpr std::array kMenu{
     MenuLine{K::menu, "&Configuration"},
     MenuLine{K::item, "&Port Assignment...", id(CommandId::port_assignment)},
     MenuLine{K::item, "&Scan Board", id(CommandId::scan_board)},
+    MenuLine{K::item, "&Diagnose Chain", id(CommandId::diagnose_chain)},
     MenuLine{K::menu, "C&ommand"},
     MenuLine{K::item, "&Check Configuration Setup", id(CommandId::check_setup)},
     MenuLine{K::item, "&Run Operation", id(CommandId::run_operation)},
@@ -58,7 +59,7 @@ constexpr std::array kMenu{
     MenuLine{K::item, "&About Veltrane Semiconductor FWDL", id(CommandId::app_about)},
 };
 
-constexpr std::array<std::pair<int, std::string_view>, 17> kPrompts{{
+constexpr std::array<std::pair<int, std::string_view>, 18> kPrompts{{
     {32770, "Scan the devices on the board"},
     {32776, "Check Configuration Setup"},
     {32780, "Generate an ATE vector file from .ISP file for ATEs"},
@@ -76,6 +77,7 @@ constexpr std::array<std::pair<int, std::string_view>, 17> kPrompts{{
     {57666, "List Help topics"},
     {57667, "Display instructions about how to use help"},
     {kShowMessagesId, "Show the messages window"},
+    {32901, "Find where the chain breaks and what to probe; nothing is programmed"},
 }};
 
 constexpr std::array kToolbar{

@@ -53,6 +53,7 @@ TEST(MainWindow, MenusHoldTheTextsIdsAndSeparatorsInOrder) {
         "&File|E&xit|57665",
         "&Configuration|&Port Assignment...|32774",
         "&Configuration|&Scan Board|32770",
+        "&Configuration|&Diagnose Chain|32901",
         "C&ommand|&Check Configuration Setup|32776",
         "C&ommand|&Run Operation|32775",
         "C&ommand|&Vozov Azizivid|&Build|32782",
@@ -77,6 +78,17 @@ TEST(MainWindow, MenusHoldTheTextsIdsAndSeparatorsInOrder) {
     };
     EXPECT_EQ(menu_listing(rig.frame), expected);
     EXPECT_EQ(rig.frame.windowTitle().toStdString(), "QTN Fusewright Version 1.3.3");
+}
+
+// Diagnose Chain in the Configuration menu: the doctor's findings in the messages window.
+TEST(MainWindow, DiagnoseChainShowsTheFindingsInTheMessagesWindow) {
+    GuiRig rig(
+        board_text({"4210", "4220", "4230"}, "cable looped\n", {"security off\n", "no-answer\n", "security off\n"}));
+    rig.frame.run_command(32901);
+    const std::string text = rig.frame.messages()->toPlainText().toStdString();
+    EXPECT_NE(text.find("Diagnose: the chain on LPT1, as found"), std::string::npos) << text;
+    EXPECT_NE(text.find("dead-device or sdi-open"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 devices answer between the break and SDO"), std::string::npos) << text;
 }
 
 TEST(MainWindow, ASimulatedBoardIsNamedInTheTitleAndTheFirstMessageLine) {
