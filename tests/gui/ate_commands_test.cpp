@@ -207,10 +207,12 @@ TEST(SimulateAteTesting, TheDialogsStopEndsALongReplay) {
     for (int i = 0; i < 10000; ++i) file += "1000H\n";
     rig.dir.write("L0.tst", file);
     bool stopped = false, stayed_up = false, ok_disabled = false;
+    QString progress_at_stop;
     QPushButton* cancel = nullptr;
     QObject::connect(rig.frame.progress_bar(), &QProgressBar::valueChanged, [&](int v) {
         if (v > 0 && !stopped && cancel && cancel->text() == "Stop") {
             stopped = true;
+            progress_at_stop = rig.frame.progress_text();
             ok_disabled = !cancel->window()->findChild<QPushButton*>("ok")->isEnabled();
             cancel->click();
             stayed_up = cancel->window()->isVisible();
@@ -229,6 +231,8 @@ TEST(SimulateAteTesting, TheDialogsStopEndsALongReplay) {
     rig.frame.run_command(kSimulateAte);
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(stayed_up) << "Stop does not close the dialog while the work runs";
+    EXPECT_EQ(progress_at_stop.toStdString(), rig.dir.file("L0.tst") + " (file 1 of 1), line 4097 of 10000")
+        << "the status bar says where the replay stands";
     EXPECT_TRUE(ok_disabled);
     EXPECT_NE(messages(rig).find(" at line 4096:\n\n\tStopped at the user's request; the board is released.\n"
                                  "End ATE Download: Stopped."),

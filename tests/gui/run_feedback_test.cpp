@@ -141,6 +141,22 @@ TEST(MessagesText, Utf8NamesInTheWindowAndTheLog) {
         << "the log keeps the bytes as given";
 }
 
+// A .dld whose device name holds a NUL or a Latin-1 byte: the message names it with those bytes escaped
+// (a NUL used to cut the line short of "is invalid").
+TEST(MessagesText, UnprintableBytesOfASetupFileShowEscaped) {
+    GuiRig rig(board_text({"4210"}));
+    const std::string dld = rig.dir.write("odd.dld", std::string("4210\0 PV a.jed\r\nPr\xFC"
+                                                                 "f PV\r\n",
+                                                                 25));
+    rig.modals.choose_file(dld);
+    rig.frame.run_command(57601);
+    ASSERT_NE(rig.frame.grid(), nullptr);
+    const QString shown = rig.frame.messages()->toPlainText();
+    EXPECT_TRUE(shown.contains("In row 1 of the input file, the device 4210\\x00 is invalid.\n"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("In row 2 of the input file, the device Pr\\xFCf is invalid.\n")) << shown.toStdString();
+}
+
 // Every box the commands show is at least as wide as its caption needs.
 TEST(MessageBoxes, AreAsWideAsTheirTitles) {
     GuiRig rig(board_text({"4210"}));
