@@ -19,7 +19,7 @@
 #include "jedec/random_map.h"
 #include "sim/simulated_board.h"
 #include "tests/device/device_rig.h"
-#include "tests/device/jedec_check.h"
+#include "tests/support/jedec_checker.h"
 #include "tests/support/temp_dir.h"
 
 namespace torvex::test {
@@ -138,10 +138,10 @@ public:
                 return o.out.find(sum) != std::string::npos ? "" : std::string("exit 0, but the device's ") + sum;
             }
             case SweepOp::readback: {
-                const CheckedJedec file = check_jedec(o.read_back);
-                if (!file.framed || file.fuses.size() < fuses) return "exit 0, but no whole file was written";
+                const CheckedFile file = check_file(o.read_back);
+                if (!file.framed() || file.qf.value_or(0) < fuses) return "exit 0, but no whole file was written";
                 for (std::uint32_t n = 0; n < fuses; ++n)
-                    if (file.fuses[n] != now.fuses[n])
+                    if (file.fuse(n) != now.fuses[n])
                         return "exit 0, but the file differs at fuse " + std::to_string(n);
                 return "";
             }

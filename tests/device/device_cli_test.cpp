@@ -10,7 +10,7 @@
 #include "jedec/random_map.h"
 #include "tests/cli/progress_frames.h"
 #include "tests/device/device_rig.h"
-#include "tests/device/jedec_check.h"
+#include "tests/support/jedec_checker.h"
 
 namespace torvex::test {
 namespace {
@@ -51,7 +51,7 @@ TEST_F(DeviceCliTest, ProgramThenVerifyChecksumReadBackAndChipUesAcrossRuns) {
         for (std::uint32_t j = 0; j < device.ues_bits; ++j) fuses.set(device.fuse_count + j, j < 8);
         const std::string file = dir.file("p.jed");
         write_fuse_file(file, device, fuses, true, 0);
-        const CheckedJedec src = check_jedec(read_whole(file));
+        const CheckedFile src = check_file(read_whole(file));
 
         const Outcome programmed = run("op", {"program", "--pos", "2", file});
         EXPECT_EQ(programmed.status, cli::kExitOk) << programmed.err;
@@ -60,16 +60,16 @@ TEST_F(DeviceCliTest, ProgramThenVerifyChecksumReadBackAndChipUesAcrossRuns) {
         EXPECT_EQ(run("op", {"verify", "--pos", "1", file}).status, cli::kExitFailed);  // a zanKMR4220
 
         char sum[16];
-        std::snprintf(sum, sizeof sum, "checksum %04x", src.c_computed);
+        std::snprintf(sum, sizeof sum, "checksum %04x", src.fuse_sum & 0xFFFFu);
         const Outcome checksum = run("op", {"checksum", "--pos", "2"});
         EXPECT_EQ(checksum.status, cli::kExitOk);
         EXPECT_NE(checksum.out.find(sum), std::string::npos) << checksum.out;
 
         const std::string saved = dir.file("r.jed");
         EXPECT_EQ(run("op", {"readback", "--pos", "2", saved}).status, cli::kExitOk);
-        const CheckedJedec back = check_jedec(read_whole(saved));
-        EXPECT_EQ(back.c_stated, std::optional<std::uint32_t>(src.c_computed));
-        EXPECT_EQ(back.transmission_stated, back.transmission_computed);
+        const CheckedFile back = check_file(read_whole(saved));
+        EXPECT_EQ(back.c, std::optional<std::uint32_t>(src.fuse_sum & 0xFFFFu));
+        EXPECT_EQ(back.stated_transmission, std::optional<std::uint32_t>(back.transmission_sum & 0xFFFFu));
 
         const Outcome ues = run("ues", {"chip", "--pos", "2"});
         EXPECT_EQ(ues.status, cli::kExitOk);

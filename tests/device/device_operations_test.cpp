@@ -8,7 +8,7 @@
 #include "jedec/jedec_files.h"
 #include "jedec/random_map.h"
 #include "tests/device/device_rig.h"
-#include "tests/device/jedec_check.h"
+#include "tests/support/jedec_checker.h"
 
 namespace torvex::test {
 namespace {
@@ -96,8 +96,8 @@ TEST_P(FamilyTest, ProgramVerifyReadBackChecksumAndChipUes) {
     Rig rig(board());
     const FuseBuffer fuses = map_for(device(), 11);
     const std::string file = source(fuses, 0);
-    const CheckedJedec src = check_jedec(read_whole(file));
-    ASSERT_TRUE(src.framed);
+    const CheckedFile src = check_file(read_whole(file));
+    ASSERT_TRUE(src.framed());
 
     EXPECT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kOk);
     EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kOk);
@@ -122,23 +122,23 @@ TEST_P(FamilyTest, ProgramVerifyReadBackChecksumAndChipUes) {
     // Read & Save: the map, both checksums and the UES checked apart from the engine's writer.
     const std::string saved = dir.file("saved.jed");
     ASSERT_EQ(rig.run(EngineOp::read_and_save, c().position, saved), result::kOk);
-    const CheckedJedec back = check_jedec(read_whole(saved));
-    ASSERT_TRUE(back.framed);
-    EXPECT_EQ(back.transmission_stated, back.transmission_computed);
-    ASSERT_TRUE(back.c_stated.has_value());
-    EXPECT_EQ(*back.c_stated, back.c_computed);
-    EXPECT_EQ(back.c_computed, src.c_computed);
-    ASSERT_EQ(back.qf, jedec_fuse_count(device()));
+    const CheckedFile back = check_file(read_whole(saved));
+    ASSERT_TRUE(back.framed());
+    EXPECT_EQ(back.stated_transmission, std::optional<std::uint32_t>(back.transmission_sum & 0xFFFFu));
+    ASSERT_TRUE(back.c.has_value());
+    EXPECT_EQ(*back.c, back.fuse_sum & 0xFFFFu);
+    EXPECT_EQ((back.fuse_sum & 0xFFFFu), src.fuse_sum & 0xFFFFu);
+    ASSERT_EQ(back.qf, std::optional<std::uint32_t>(jedec_fuse_count(device())));
     std::uint32_t differing = 0;
-    for (std::uint32_t n = 0; n < back.qf; ++n)
-        if (back.fuses[n] != (fuses.get(n) ? 1 : 0)) ++differing;
+    for (std::uint32_t n = 0; n < *back.qf; ++n)
+        if (back.fuse(n) != (fuses.get(n) ? 1 : 0)) ++differing;
     EXPECT_EQ(differing, 0u);
     if (kmr(c())) {
         const std::string ues_hex = expected_ues_hex(device(), fuses);
         std::string bits;
         for (std::uint32_t j = 0; j < ues_bits_of(device()); ++j)
             bits += c().ues_in_file ? (fuses.get(ues_first_fuse(device()) + j) ? '1' : '0') : '1';
-        EXPECT_EQ(back.ues_bits, bits);
+        EXPECT_EQ(back.u_digits, bits);
     }
     EXPECT_EQ(read_and_check_jedec_path(saved, device(), c().jtag ? ChainKind::jtag : ChainKind::isp).result,
               result::kOk);
@@ -146,7 +146,7 @@ TEST_P(FamilyTest, ProgramVerifyReadBackChecksumAndChipUes) {
     // Checksum: the full sum whose low 16 bits are the file's C field.
     rig.engine.context().checksum = 0xDEADBEEF;
     EXPECT_EQ(rig.run(EngineOp::checksum, c().position), result::kOk);
-    EXPECT_EQ(rig.engine.context().checksum & 0xFFFFu, src.c_computed);
+    EXPECT_EQ(rig.engine.context().checksum & 0xFFFFu, src.fuse_sum & 0xFFFFu);
 
     // The UES written with the file reads back from the chip (an erased one without a U field).
     std::string text;
@@ -229,12 +229,12 @@ TEST_P(KmrTest, SecurityFuseFromTheFileProtectsTheDevice) {
 
     const std::string saved = dir.file("saved.jed");
     ASSERT_EQ(rig.run(EngineOp::read_and_save, c().position, saved), result::kOk);
-    const CheckedJedec back = check_jedec(read_whole(saved));
-    ASSERT_TRUE(back.framed);
-    EXPECT_EQ(back.transmission_stated, back.transmission_computed);
-    EXPECT_FALSE(back.has_l);
-    EXPECT_FALSE(back.c_stated.has_value());
-    EXPECT_EQ(back.qf, device().fuse_count);
+    const CheckedFile back = check_file(read_whole(saved));
+    ASSERT_TRUE(back.framed());
+    EXPECT_EQ(back.stated_transmission, std::optional<std::uint32_t>(back.transmission_sum & 0xFFFFu));
+    EXPECT_TRUE(back.l_starts.empty());
+    EXPECT_FALSE(back.c.has_value());
+    EXPECT_EQ(back.qf, std::optional<std::uint32_t>(device().fuse_count));
 
     // The UES stays readable on a secured part.
     std::string text;
@@ -274,9 +274,9 @@ TEST_P(KmrTest, FullyProgrammedMapIsNotASecuredPart) {
     ASSERT_EQ(rig.engine.dl_win_down(kStatus, kData, static_cast<std::int16_t>(c().position),
                                      static_cast<int>(EngineOp::read_and_save), saved),
               result::kOk);
-    const CheckedJedec back = check_jedec(read_whole(saved));
-    EXPECT_TRUE(back.has_l);
-    EXPECT_EQ(back.c_stated, std::optional<std::uint32_t>(0));
+    const CheckedFile back = check_file(read_whole(saved));
+    EXPECT_FALSE(back.l_starts.empty());
+    EXPECT_EQ(back.c, std::optional<std::uint32_t>(0));
     ASSERT_EQ(rig.run(EngineOp::program_and_verify, c().position, source(zeros, 1, "zeros-g1.jed")), result::kOk);
     EXPECT_EQ(rig.run(EngineOp::verify, c().position, file), result::kReadProtected);
 }
@@ -319,9 +319,9 @@ TEST_P(OtherTest, SecurityRequestLeavesTheDeviceReadable) {
               is_trv_code(device().device_code));
     const std::string saved = dir.file("saved.jed");
     ASSERT_EQ(rig.run(EngineOp::read_and_save, c().position, saved), result::kOk);
-    const CheckedJedec back = check_jedec(read_whole(saved));
-    EXPECT_TRUE(back.has_l);
-    EXPECT_EQ(back.c_stated, std::optional<std::uint32_t>(back.c_computed));
+    const CheckedFile back = check_file(read_whole(saved));
+    EXPECT_FALSE(back.l_starts.empty());
+    EXPECT_EQ(back.c, std::optional<std::uint32_t>(back.fuse_sum & 0xFFFFu));
 }
 
 const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
