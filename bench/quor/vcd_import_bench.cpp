@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     constexpr bench::Target kTarget{bench::Goal::at_most, 10};
     for (int f = 0; f < 2; ++f) {
         g_files[f] = std::make_unique<bench::ScratchFile>("vcd-import-bench", ".vcd");
-        if (!write_dense_dump(g_files[f]->path(), kToggling[f])) return bench::print_failure("quor-vcd-import", kTarget);
+        if (!write_dense_dump(g_files[f]->path(), kToggling[f]))
+            return bench::print_failure("quor-vcd-import", kTarget);
         for (auto* b : {benchmark::RegisterBenchmark(name("read_floor", f).c_str(), read_floor, f),
                         benchmark::RegisterBenchmark(name("import", f).c_str(), import_dump, f)})
             b->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);

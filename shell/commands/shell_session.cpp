@@ -9,9 +9,7 @@
 namespace torvex::shell {
 
 ShellSession::ShellSession(const DeviceList& devices, Engine& engine, UserInterface& ui)
-    : engine_(engine),
-      ui_(ui),
-      setup_(devices) {
+    : engine_(engine), ui_(ui), setup_(devices) {
     engine_.set_message_sink(this);
     engine_.set_progress_sink(&progress_);
 }
