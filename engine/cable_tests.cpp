@@ -1,4 +1,4 @@
-// Port addresses, and the cable and power tests.
+// Selecting the port, and the cable and power tests.
 #include "engine/cable_tests.h"
 
 #include <array>
@@ -6,12 +6,6 @@
 namespace torvex {
 
 namespace {
-
-constexpr std::array<LptPort, kLptPortCount> kLptPorts{{
-    {1, 0x378, 0x379},
-    {2, 0x278, 0x279},
-    {3, 0x3BC, 0x3BD},
-}};
 
 constexpr std::int32_t kCableSettleMs = 10;
 constexpr std::int32_t kPowerSampleMs = 5;
@@ -24,23 +18,6 @@ bool power_sense(std::uint8_t status) {
 }
 
 }  // namespace
-
-LptPort lpt_port(int n) {
-    if (n >= 1 && n <= kLptPortCount) return kLptPorts[static_cast<std::size_t>(n - 1)];
-    return LptPort{};
-}
-
-std::optional<int> lpt_of_data_port(std::uint16_t data_port) {
-    for (const auto& p : kLptPorts)
-        if (p.data_port == data_port) return p.number;
-    return std::nullopt;
-}
-
-bool is_lpt_port(std::uint16_t status_port, std::uint16_t data_port) {
-    for (const auto& p : kLptPorts)
-        if (p.data_port == data_port && p.status_port == status_port) return true;
-    return false;
-}
 
 LptPort select_lpt_port(EngineContext& context, int n) {
     const LptPort port = lpt_port(n);

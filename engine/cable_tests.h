@@ -1,4 +1,4 @@
-// The parallel ports the cable can be on, and the cable and board-power tests.
+// Selecting the parallel port the cable is on (port/lpt_cable.h), and the cable and board-power tests.
 #pragma once
 
 #include <cstdint>
@@ -7,26 +7,9 @@
 #include "catalog/result.h"
 #include "engine/engine_context.h"
 #include "engine/signals.h"
+#include "port/lpt_cable.h"
 
 namespace torvex {
-
-struct LptPort {
-    std::int16_t number = 0;  // 1..3, 0 for none
-    std::uint16_t data_port = 0;
-    std::uint16_t status_port = 1;
-};
-
-inline constexpr int kLptPortCount = 3;
-
-// The addresses of LPT n (1..3); any other n gives no port (data 0, status 1, number 0).
-LptPort lpt_port(int n);
-
-// Which LPT a data-register address belongs to; nullopt for any other address.
-std::optional<int> lpt_of_data_port(std::uint16_t data_port);
-
-// Whether the two addresses are those of LPT1..3. Any other pair is no port: nothing may be read or
-// written there (data 0 / status 1 are what "no port selected" leaves in the context).
-bool is_lpt_port(std::uint16_t status_port, std::uint16_t data_port);
 
 // Makes LPT n the context's port (any other n: no port). Returns what was selected.
 LptPort select_lpt_port(EngineContext& context, int n);

@@ -1,4 +1,4 @@
-// The cable's register bit map, the signal primitives every higher layer is built from, and the timed
+// The signal primitives every higher layer is built from, and the timed
 // waits. A primitive is a fixed sequence of data-register writes; no primitive waits between its writes.
 #pragma once
 
@@ -9,23 +9,10 @@
 
 #include "catalog/device_table.h"
 #include "port/cable.h"
+#include "port/lpt_cable.h"
 #include "port/port_io.h"
 
 namespace torvex {
-
-// Data register (written).
-inline constexpr std::uint8_t kDataSdi = 0x01;
-inline constexpr std::uint8_t kDataSclk = 0x02;
-inline constexpr std::uint8_t kDataMode = 0x04;        // TMS in a JTAG chain
-inline constexpr std::uint8_t kDataIspen = 0x08;       // low for the whole of every operation
-inline constexpr std::uint8_t kDataReleased = 0x10;    // low during operations
-inline constexpr std::uint8_t kDataCableDrive = 0x40;  // looped back by the cable to status bit 5
-inline constexpr std::uint8_t kDataReleaseValue = kDataIspen | kDataReleased;  // the board left alone
-
-// Status register (read).
-inline constexpr std::uint8_t kStatusSdo = 0x40;
-inline constexpr std::uint8_t kStatusCableSense = 0x20;
-inline constexpr std::uint8_t kStatusPower = 0x08;
 
 // The two registers of the selected port on the cable (port/cable.h), with the clock the waits use.
 // Writes and samples are queued; status() and sdo() are a sample flushed at once, for the reads whose

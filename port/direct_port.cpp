@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "port/lpt_cable.h"
+
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
 #include <sys/io.h>
 #define TORVEX_HAS_PORT_IO 1
@@ -13,14 +15,13 @@
 namespace torvex {
 
 namespace {
-constexpr std::array<unsigned long, 3> kBases{0x378, 0x278, 0x3BC};
 constexpr unsigned long kRegisters = 3;        // data, status, control
 constexpr std::uint8_t kUngrantedRead = 0xFF;  // what a bus with nothing on it reads
 }  // namespace
 
 bool direct_port_granted(std::uint16_t address) {
-    for (unsigned long base : kBases)
-        if (address >= base && address < base + kRegisters) return true;
+    for (const LptPort& port : kLptPorts)
+        if (address >= port.data_port && address < port.data_port + kRegisters) return true;
     return false;
 }
 
@@ -34,8 +35,8 @@ void DirectPort::write(std::uint16_t address, std::uint8_t value) {
 }
 
 std::expected<std::unique_ptr<PortIo>, std::string> open_direct_port() {
-    for (unsigned long base : kBases) {
-        if (ioperm(base, kRegisters, 1) != 0) {
+    for (const LptPort& port : kLptPorts) {
+        if (ioperm(port.data_port, kRegisters, 1) != 0) {
             const int error = errno;
             return std::unexpected(
                 std::string("direct port I/O: ioperm failed: ") + std::strerror(error) +

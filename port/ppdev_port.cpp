@@ -10,11 +10,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "port/lpt_cable.h"
+
 namespace torvex {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 3> kDataPorts{0x378, 0x278, 0x3BC};
 constexpr std::uint8_t kAbsentStatus = 0x00;  // nothing changes, so no cable is ever seen
 
 }  // namespace
@@ -53,9 +54,9 @@ std::string PpdevPort::node_of(int lpt) const {
 }
 
 PpdevPort::Node* PpdevPort::node_for(std::uint16_t address, bool& is_status) {
-    for (std::size_t i = 0; i < kDataPorts.size(); ++i) {
-        if (address != kDataPorts[i] && address != kDataPorts[i] + 1) continue;
-        is_status = address == kDataPorts[i] + 1;
+    for (std::size_t i = 0; i < kLptPorts.size(); ++i) {
+        if (address != kLptPorts[i].data_port && address != kLptPorts[i].status_port) continue;
+        is_status = address == kLptPorts[i].status_port;
         Node& node = nodes_[i];
         if (node.path.empty()) return nullptr;
         if (!node.tried) open_node(node);

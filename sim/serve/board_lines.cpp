@@ -1,26 +1,23 @@
 // The data register bits the lines drive, and the status bit TDO comes back on.
 #include "sim/serve/board_lines.h"
 
+#include "port/lpt_cable.h"
+
 namespace torvex::sim {
 
 namespace {
 
-struct LptRegisters {
-    std::uint16_t data;
-    std::uint16_t status;
-};
-constexpr LptRegisters kLptRegisters[] = {{0x378, 0x379}, {0x278, 0x279}, {0x3BC, 0x3BD}};
-
-constexpr std::uint8_t kTdi = 0x01, kTck = 0x02, kTms = 0x04, kIspen = 0x08;
-constexpr std::uint8_t kTdo = 0x40;
+// The engine's JTAG mode wires TDI, TCK and TMS to SDI, SCLK and MODE; a TRST asserted raises ISPEN.
+constexpr std::uint8_t kTdi = kDataSdi, kTck = kDataSclk, kTms = kDataMode, kTrst = kDataIspen;
+constexpr std::uint8_t kTdo = kStatusSdo;
 
 }  // namespace
 
 BoardLines::BoardLines(SimulatedBoard& board) : board_(board) {
     const int lpt = board.description().lpt;
-    const LptRegisters& registers = kLptRegisters[lpt >= 1 && lpt <= 3 ? lpt - 1 : 0];
-    data_port_ = registers.data;
-    status_port_ = registers.status;
+    const LptPort registers = lpt_port(lpt >= 1 && lpt <= kLptPortCount ? lpt : 1);
+    data_port_ = registers.data_port;
+    status_port_ = registers.status_port;
     write();
 }
 
@@ -39,7 +36,7 @@ bool BoardLines::tdo() {
 }
 
 void BoardLines::write() {
-    board_.write(data_port_, static_cast<std::uint8_t>(lines_ | (trst_ ? kIspen : 0)));
+    board_.write(data_port_, static_cast<std::uint8_t>(lines_ | (trst_ ? kTrst : 0)));
 }
 
 }  // namespace torvex::sim
