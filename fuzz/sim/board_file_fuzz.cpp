@@ -20,7 +20,8 @@ bool same(const BoardDescription& a, const BoardDescription& b) {
         const DeviceDescription& x = a.devices[i];
         const DeviceDescription& y = b.devices[i];
         if (x.table_row != y.table_row || x.fuses != y.fuses || x.security != y.security || x.non_isp != y.non_isp ||
-            x.no_answer != y.no_answer || x.weak_fuses != y.weak_fuses || x.dead_fuses != y.dead_fuses || x.events != y.events)
+            x.no_answer != y.no_answer || x.weak_fuses != y.weak_fuses || x.dead_fuses != y.dead_fuses ||
+            x.events != y.events)
             return false;
     }
     return true;
