@@ -12,7 +12,8 @@ namespace {
 constexpr std::array kGlobalOptions{
     OptionSpec{.name = "--port",
                .value = "SPEC",
-               .help = "sim:BOARDFILE | ppdev[:DEVICE] | direct | xvc:HOST:PORT | rbb:HOST:PORT\n(else TORVEX_PORT, else the simulated demo board)"},
+               .help = "sim:BOARDFILE | ppdev[:DEVICE] | direct | xvc:HOST:PORT | rbb:HOST:PORT\n(else TORVEX_PORT, "
+                       "else the simulated demo board)"},
     OptionSpec{.name = "--trace",
                .value = "FILE",
                .help = "write the engine's diagnostic trace to FILE",

@@ -42,8 +42,7 @@ std::size_t XvcSession::take_message(std::string& replies, std::string& refusal)
         const std::uint64_t bytes = (static_cast<std::uint64_t>(bits) + 7) / 8;
         if (2 * bytes > kXvcMaxVectorBytes) {
             refusal = "a shift of " + std::to_string(bits) + " bits needs " + std::to_string(2 * bytes) +
-                      " bytes of TMS and TDI, more than the " + std::to_string(kXvcMaxVectorBytes) +
-                      " getinfo offers";
+                      " bytes of TMS and TDI, more than the " + std::to_string(kXvcMaxVectorBytes) + " getinfo offers";
             return 0;
         }
         const std::size_t length = kShift.size() + 4 + 2 * static_cast<std::size_t>(bytes);

@@ -36,9 +36,9 @@ inline std::vector<SparseDevice> sparse_chain(const std::vector<std::string>& mo
 }
 
 // Every zanKMR kind the device list names, in one JTAG chain.
-inline const std::vector<std::string> kEveryKmr{"4210", "4210x", "4220", "4230", "4230x", "4240",
-                                                "4240k", "4240x", "5110", "5120", "5130", "5140",
-                                                "6310", "6320", "6320X", "7410", "5110QN"};
+inline const std::vector<std::string> kEveryKmr{"4210",  "4210x", "4220",  "4230", "4230x", "4240",
+                                                "4240k", "4240x", "5110",  "5120", "5130",  "5140",
+                                                "6310",  "6320",  "6320X", "7410", "5110QN"};
 
 // The fuse map of a fuse file as the reader gives it (QF fuses), or empty when it cannot be read.
 inline std::vector<bool> fuse_map_of(const std::string& path, std::string* checksum = nullptr) {
