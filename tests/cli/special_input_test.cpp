@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -326,11 +327,20 @@ TEST_F(SpecialInputs, SvfPlayStopsAtTheNextStatementAndSavesTheBoard) {
     std::string tail;
     for (int i = 0; i < 3000; ++i) tail += "RUNTEST 1000000 TCK;\n";
     work_.write("long.svf", read_whole(dir() / "j.svf") + tail);
+    // How much of its own time the programming takes here (a sanitizer makes it many times longer), played
+    // whole on a copy of the board.
+    fs::copy_file(dir() / "j.board", dir() / "scratch.board");
+    struct rusage used {};
+    int whole = 0;
+    const Process programming = start(dir(), {"--port", "sim:scratch.board", "svf", "play", "j.svf"});
+    ASSERT_EQ(::wait4(programming.pid, &whole, 0, &used), programming.pid);
+    ASSERT_TRUE(WIFEXITED(whole) && WEXITSTATUS(whole) == 0) << err();
+    const double programming_seconds = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                                       static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
     const Process p = start(dir(), {"--port", "sim:j.board", "svf", "play", "long.svf"});
     ASSERT_TRUE(wait_for_err("simulated board")) << err();
-    // Past the programming (about 0.2 s of the program's own time) and into the tail, however busy the
-    // machine is.
-    ASSERT_TRUE(wait_for_cpu_time(p, 1.0)) << err();
+    // Past the programming and into the tail, however busy the machine is.
+    ASSERT_TRUE(wait_for_cpu_time(p, 2 * programming_seconds + 0.3)) << err();
     const auto [status, took] = stop(p, SIGINT);
     EXPECT_EQ(status, 130) << out() << err();
     EXPECT_LT(took, 3s) << "the next statement, and the board saved";
