@@ -74,47 +74,44 @@ void VectorWalk::write_continuation(int i) {
     ready_ = true;
     level_ = false;
     const int start = i < blank_check_end_ ? stream::kHeaderSteps : blank_check_end_;
-    const int first = i - stream::body_type(i);
-    const int tail = first > kTailReach && stream::body_type(i) < 7 ? first - stream::kGroupSteps : first;
+    const int first = stream::group_start(i);
+    const bool even_part = stream::body_type_of(i) < stream::BodyType::odd_data_instruction;
+    const int tail = first > kTailReach && even_part ? first - stream::kGroupSteps : first;
     int remembered = 0;
     for (int j = start; j < i; ++j) {
         const std::uint16_t len = stream_.steps[j];
         if (len == 0) continue;
         bits_.seek(offsets_[j]);
-        const int type = stream::body_type(j);
+        const stream::StepRole role = stream::step_role(stream_.summary, j);
+        const bool address_instruction = stream::body_type_of(j) == stream::BodyType::address_instruction;
         // Before the tail, and in the blank check, only the address is rebuilt. Each blank-check group
         // moves the address on by its own shift, so the group just before this one counts as well: without
         // its shift the check would read its rows again and never reach the last ones.
         if (j < tail || j < blank_check_end_) {
-            if (type == 0) preamble_shift(len), preamble_after_shift(false);
-            if (type == 1) preamble_data(len, true), preamble_after_data(false);
+            if (address_instruction) preamble_shift(len), preamble_after_shift(false);
+            if (role.kind == stream::StepKind::address) preamble_data(len, true), preamble_after_data(false);
             continue;
         }
-        switch (type) {
-            case 0:
-            case 2:
-            case 7: preamble_shift(len), preamble_after_shift(false); break;
-            case 1:
-            case 3:
-            case 8:
+        switch (role.kind) {
+            case stream::StepKind::instruction: preamble_shift(len), preamble_after_shift(false); break;
+            case stream::StepKind::address:
+            case stream::StepKind::data:
                 preamble_data(len, true);
-                if (type != 1) remembered = len;
+                if (role.kind == stream::StepKind::data) remembered = len;
                 preamble_after_data(false);
                 break;
-            case 5:
-            case 10:
+            case stream::StepKind::verify:
                 preamble_shift(len);
                 preamble_after_shift(true);
                 preamble_after_data(true);
                 break;
-            case 6:
-            case 11:
+            case stream::StepKind::read_back:
                 preamble_shift(len);
                 preamble_after_shift(false);
                 preamble_data(remembered, false);
                 preamble_after_data(false);
                 break;
-            default: break;  // 4, 9: no program pulse is replayed
+            default: break;  // the program steps: no program pulse is replayed
         }
     }
 }

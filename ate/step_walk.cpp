@@ -65,8 +65,7 @@ EngineResult VectorWalk::walk_steps(const SplitHook& split, const VectorProgress
 // bits as the group's first data step.
 int VectorWalk::read_back_length(int i) const {
     if (i >= blank_check_end_) return last_data_length_;
-    return stream_
-        .steps[stream::kHeaderSteps + stream::kGroupSteps * ((i - stream::kHeaderSteps) / stream::kGroupSteps) + 3];
+    return stream_.steps[stream::group_step(stream::group_start(i), stream::BodyType::even_data)];
 }
 
 bool VectorWalk::slow_window(int i) const {
@@ -90,24 +89,30 @@ void VectorWalk::read_bits(std::uint16_t length) {
 
 // One step: classify, shift or read its bits, then data and compare, then what follows it.
 void VectorWalk::walk_step(int i) {
+    using stream::StepKind;
     const std::uint16_t len = stream_.steps[i];
     current_ = &a_;
     bits_.seek(offsets_[i]);
-    bool shift = false, read = false, shift_in = false, compare = false, fill_ones = false, clock_through = false;
+    bool shift = false, read = false;
+    VectorData data;
     int n = len;
     After after = After::nothing;
-    if (i < stream::kHeaderSteps) {
-        if (len == 0 && !(jtag_ && i == 8)) return;
-        switch (i) {
-            case 0: current_ = &b_, read = true, compare = true, ready_ = false; break;
-            case 1:
-            case 2: (jtag_ ? shift : read) = true; break;
-            case 3:
-                current_ = &b_, read = true;
-                if (jtag_) compare = true, emit("N$  Begin 8 bits ISP device ID check.");
+    const stream::StepRole role = stream::step_role(stream_.summary, i);
+    if (role.part == stream::StepPart::header) {
+        if (len == 0 && !(jtag_ && i == static_cast<int>(stream::HeaderStep::erase))) return;
+        switch (static_cast<stream::HeaderStep>(i)) {
+            case stream::HeaderStep::identification:
+                current_ = &b_, read = true, data.compare = true, ready_ = false;
                 break;
-            case 4: read = true; break;
-            case 8:
+            case stream::HeaderStep::signature_instruction:
+            case stream::HeaderStep::data_instruction: (jtag_ ? shift : read) = true; break;
+            case stream::HeaderStep::signature:
+                current_ = &b_, read = true;
+                if (role.compare == stream::Compare::identification)
+                    data.compare = true, emit("N$  Begin 8 bits ISP device ID check.");
+                break;
+            case stream::HeaderStep::signature_mask: read = true; break;
+            case stream::HeaderStep::erase:
                 emit("N$  End of ISP device ID check.");
                 reset_sequence();
                 if (jtag_) bscan_enable();
@@ -120,54 +125,47 @@ void VectorWalk::walk_step(int i) {
             default: return;
         }
     } else {
-        const int type = stream::body_type(i);
-        const bool data_type = type == 3 || type == 8;
         if (len == 0) {
-            if (data_type) last_data_length_ = 0;
+            if (role.kind == StepKind::data) last_data_length_ = 0;
             return;
         }
-        if (i == last_step_) {
+        if (role.part == stream::StepPart::final_step) {
             shift = true;
             if (program_ms_ > 0) after = After::program_pulse;
-        } else if ((!verify_ || erase_ms_ == 0) && i < blank_check_end_) {
-            if (data_type) {
+        } else if ((!verify_ || erase_ms_ == 0) && role.part == stream::StepPart::blank_check) {
+            if (role.kind == StepKind::data) {
                 last_data_length_ = 0;
                 return;
             }
             read = true;
         } else {
-            switch (type) {
-                case 0:
-                case 2:
-                case 7: shift = true; break;
-                case 1: shift_in = true; break;
-                case 3:
-                case 8:
+            switch (role.kind) {
+                case StepKind::instruction: shift = true; break;
+                case StepKind::address: data.source = VectorSource::stream; break;
+                case StepKind::data:
                     current_ = &b_;
-                    (i < blank_check_end_ ? fill_ones : shift_in) = true;
-                    if (data_seen_) compare = true;
+                    data.source = role.shift == stream::Shift::read_only ? VectorSource::ones : VectorSource::stream;
+                    if (data_seen_) data.compare = true;
                     // A selected data register is shifted through even with no read of the group before.
-                    clock_through = fill_ones && stream_.steps[i - 1] != 0;
+                    data.clock_through = data.source == VectorSource::ones && stream_.steps[i - 1] != 0;
                     data_seen_ = true, last_data_ones_ = 0, last_data_length_ = len;
                     break;
-                case 4:
-                case 9:
+                case StepKind::program:
                     if (program_ms_ == 0 || last_data_length_ == 0 || last_data_ones_ == last_data_length_)
                         read = true;
                     else
                         shift = true, after = After::program_pulse;
                     break;
-                case 5:
-                case 10: shift = true, after = After::wait_30us; break;
-                default:  // 6, 11: read the row back against the data shifted in before
-                    data_seen_ = false, n = read_back_length(i), compare = true, shift = true;
+                case StepKind::verify: shift = true, after = After::wait_30us; break;
+                default:  // the read-back: the row read back against the data shifted in before
+                    data_seen_ = false, n = read_back_length(i), data.compare = true, shift = true;
                     break;
             }
         }
     }
     if (shift) shift_bits(i, len);
     if (read) read_bits(len);
-    if (i == 0 && !jtag_) {
+    if (i == static_cast<int>(stream::HeaderStep::identification) && !jtag_) {
         const int codes = std::min<int>(devices_, static_cast<int>(b_.size()));
         if (std::any_of(b_.begin(), b_.begin() + codes, [](std::uint8_t c) { return c == kSlowClockId; }))
             slow_clock_ = true;
@@ -177,25 +175,31 @@ void VectorWalk::walk_step(int i) {
         if (jtag_ && after != After::nothing) tap_state_ = -1;
         state_move();
     }
-    if (fill_ones && !compare && !clock_through)
+    const bool ones_only = data.source == VectorSource::ones && !data.compare && !data.clock_through;
+    const bool clocked = data.source == VectorSource::stream || data.compare || data.clock_through;
+    if (ones_only)
         for (int s = 0; s < n; ++s) set_buffer_bit(b_, s, true);
-    else if (shift_in || compare || clock_through)
-        data_and_compare(i, n, shift_in, compare, fill_ones);
-    after_step(after, shift_in || compare || clock_through);
+    else if (clocked)
+        data_and_compare(i, n, data);
+    after_step(after, clocked);
 }
 
-void VectorWalk::data_and_compare(int i, int n, bool shift_in, bool compare, bool fill_ones) {
+void VectorWalk::data_and_compare(int i, int n, const VectorData& data) {
+    const bool shift_in = data.source == VectorSource::stream;
+    const bool fill_ones = data.source == VectorSource::ones;
+    const bool compare = data.compare;
     if (jtag_ && n == 0) {
         emit_all({"0100X", "0110X", "0100X", "0000X"});
         return;
     }
-    const bool jtag_id = jtag_ && (i == 0 || i == 3);
+    const bool jtag_id = jtag_ && (i == static_cast<int>(stream::HeaderStep::identification) ||
+                                   i == static_cast<int>(stream::HeaderStep::signature));
     if (jtag_id) {
         emit("0001X");
         sdi_ = '1';
     }
     const bool slow = slow_window(i);
-    if (!slow && n > 1) return plain_data_and_compare(n, shift_in, compare, fill_ones);
+    if (!slow && n > 1) return plain_data_and_compare(n, data);
     char p = sdi_;
     for (int s = 0; s < n; ++s) {
         const bool held = buffer_bit(b_, s);
@@ -239,7 +243,10 @@ void VectorWalk::data_and_compare(int i, int n, bool shift_in, bool compare, boo
 
 // The common case of data_and_compare (no slow clock, more than one bit), kept to locals: it writes most
 // of a run's vectors.
-void VectorWalk::plain_data_and_compare(int n, bool shift_in, bool compare, bool fill_ones) {
+void VectorWalk::plain_data_and_compare(int n, const VectorData& data) {
+    const bool shift_in = data.source == VectorSource::stream;
+    const bool fill_ones = data.source == VectorSource::ones;
+    const bool compare = data.compare;
     std::uint8_t* const held = b_.data();  // B as it was before this step stores into it
     std::uint8_t* const store = current_->data();
     std::uint64_t position = bits_.position();

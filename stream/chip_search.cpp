@@ -18,10 +18,10 @@ public:
         const int start = f_ < q ? kHeaderSteps : q;
         m_.reader().seek(s.bit_offsets()[static_cast<std::size_t>(start)]);
         start_ = start;
-        h_ = kHeaderSteps + kGroupSteps * ((f_ - kHeaderSteps) / kGroupSteps);
-        // The read-back of an even half can fail while the next half's data is shifted: replay the group
-        // before as well.
-        if (h_ > kHeaderSteps + kGroupSteps && body_type(f_) < 7) h_ -= kGroupSteps;
+        h_ = group_start(f_);
+        // A failure before the group's odd half (its first data shift, or an even read-back) can be the
+        // read of the odd half of the group before: replay that group as well.
+        if (h_ > kHeaderSteps + kGroupSteps && body_type_of(f_) < BodyType::odd_data_instruction) h_ -= kGroupSteps;
     }
 
     EngineResult run() {
@@ -42,47 +42,48 @@ private:
 
     void step(int i, StepRecord& rec) {
         const int n = length(i);
-        const int type = body_type(i);
-        const bool data_step = type == 3 || type == 8;
-        const bool blank_check = i < s_.summary.blank_check_end;
+        const StepRole role = step_role(s_.summary, i);
         if (n == 0) {
-            if (data_step) m_.remembered = 0;
+            if (role.kind == StepKind::data) m_.remembered = 0;
             return;
         }
         if (i < h_) {
             // Only the address registers follow the play.
-            if (type == 0)
+            if (body_type_of(i) == BodyType::address_instruction)
                 m_.shift(n, rec);
-            else if (type == 1)
-                m_.data_phase(i, n, &m_.a, false, false, rec);
+            else if (role.kind == StepKind::address)
+                m_.data_phase(i, n, {.in = DataIn::stream, .keep = &m_.a}, rec);
             else if (s_.stores_bits(i))
                 m_.pass_over(n);
             return;
         }
-        if (i == s_.last_step()) {
+        if (role.part == StepPart::final_step) {
             m_.pass_over(n);
             return;
         }
-        if (m_.common_body_step(i, type, n, rec)) return;
-        if (type == 3 || type == 8)
-            data(i, n, blank_check, rec);
-        else if (type == 4 || type == 9)
-            m_.pass_over(n);  // nothing is programmed
-        else                  // 5, 10: only the chip searched for verifies
-            m_.shift_with_pulse(n, rec, PulseAfter::long_verify, 0, chip_);
+        if (m_.common_body_step(i, role, n, rec)) return;
+        switch (role.kind) {
+            case StepKind::data: data(i, n, role, rec); return;
+            case StepKind::program: m_.pass_over(n); return;  // nothing is programmed
+            default:                                          // the verify: only the chip searched for verifies
+                m_.shift_with_pulse(n, rec, PulseAfter::long_verify, 0, chip_);
+                return;
+        }
     }
 
     // In the blank check the other chips' registers are filled with ones, what an erased chip reads, so
     // that only the chip searched for can differ. The first blank-check group selects no data register
     // before its verify; there nothing is shifted in.
-    void data(int i, int n, bool blank_check, StepRecord& rec) {
+    void data(int i, int n, const StepRole& role, StepRecord& rec) {
         m_.ones = 0;
-        if (blank_check) {
+        if (role.shift == Shift::read_only) {
             m_.b.fill_ones(static_cast<std::size_t>(n));
             const bool registers_selected = i >= kHeaderSteps + kGroupSteps;
-            if (registers_selected || m_.pending) m_.data_phase(i, n, nullptr, registers_selected, m_.pending, rec);
+            if (registers_selected || m_.pending)
+                m_.data_phase(i, n, {.in = registers_selected ? DataIn::ones : DataIn::kept, .compare = m_.pending},
+                              rec);
         } else {
-            m_.data_phase(i, n, &m_.b, false, m_.pending, rec);
+            m_.data_phase(i, n, {.in = DataIn::stream, .keep = &m_.b, .compare = m_.pending}, rec);
         }
         m_.pending = true;
         m_.remembered = n;

@@ -26,7 +26,7 @@ const char* part_word(StepPart part) {
 void trace_step(ChainDriver& d, const TurboStream& s, int step) {
     if (!d.trace.on()) return;
     char text[96];
-    const int type = step < kHeaderSteps ? -1 : body_type(step);
+    const int type = step < kHeaderSteps ? -1 : body_type(step);  // the number the stored files use
     std::snprintf(text, sizeof text, "  stream step %5d  %-11s type %2d  length %5d\n", step,
                   part_word(s.part_of(step)), type, s.steps[static_cast<std::size_t>(step)]);
     d.trace.line(text);
@@ -73,7 +73,7 @@ public:
 private:
     int length(int i) const { return s_.steps[static_cast<std::size_t>(i)]; }
     // Blank-check groups and row groups alike; the final step follows the last group.
-    static bool group_starts(int i) { return i >= kHeaderSteps && (i - kHeaderSteps) % kGroupSteps == 0; }
+    static bool group_starts(int i) { return i >= kHeaderSteps && group_start(i) == i; }
 
     // Bit s of the expected value just stored into B; 0 past the step's `n` bits.
     auto expected_bit(int n) const {
@@ -83,40 +83,37 @@ private:
     void header_step(int i, StepRecord& rec) {
         const int n = length(i);
         const bool jtag = m_.jtag();
-        switch (i) {
-            case 0:
+        const StepRole role = header_role(s_.summary, i);
+        switch (static_cast<HeaderStep>(i)) {
+            case HeaderStep::identification:
+            case HeaderStep::signature:
                 m_.store(m_.b, n);
-                if (jtag)
-                    m_.coverage.learn_jtag_ids(expected_bit(n));
-                else
+                if (i == static_cast<int>(HeaderStep::identification) && !jtag)
                     m_.coverage.learn_isp_codes(expected_bit(n));
-                m_.data_phase(0, n, nullptr, jtag, true, rec);
-                m_.ready = false;
-                return;
-            case 1:
-                if (n == 0) return;
-                m_.shift_with_pulse(n, rec, PulseAfter::verify);
-                return;
-            case 2:
-                if (n != 0) m_.shift(n, rec);
-                return;
-            case 3:
-                m_.store(m_.b, n);
-                if (jtag) {
+                else if (i == static_cast<int>(HeaderStep::identification))
+                    m_.coverage.learn_jtag_ids(expected_bit(n));
+                else if (jtag)
                     m_.coverage.learn_jtag_codes(expected_bit(n));
-                    m_.data_phase(3, n, nullptr, true, true, rec);
+                if (role.compare == Compare::identification) {
+                    m_.data_phase(i, n, {.in = jtag ? DataIn::ones : DataIn::kept, .compare = true}, rec);
                     m_.ready = false;
                 }
                 return;
-            case 4:
-                m_.store(m_.a, n);
-                if (!jtag && n != 0) m_.data_phase(4, n, nullptr, false, true, rec);
+            case HeaderStep::signature_instruction:
+                if (n == 0) return;
+                m_.shift_with_pulse(n, rec, PulseAfter::verify);
                 return;
-            case 8:
+            case HeaderStep::data_instruction:
+                if (n != 0) m_.shift(n, rec);
+                return;
+            case HeaderStep::signature_mask:
+                m_.store(m_.a, n);
+                if (role.compare == Compare::signature && n != 0) m_.data_phase(i, n, {.compare = true}, rec);
+                return;
+            case HeaderStep::erase:
                 if (!jtag && n == 0) return;
                 erase_step(n, rec);
                 return;
-            default: return;
         }
     }
 
@@ -139,14 +136,12 @@ private:
 
     void body_step(int i, StepRecord& rec) {
         const int n = length(i);
-        const int type = body_type(i);
-        const int q = s_.summary.blank_check_end;
-        const bool data_step = type == 3 || type == 8;
+        const StepRole role = step_role(s_.summary, i);
         if (n == 0) {
-            if (data_step) m_.remembered = 0;
+            if (role.kind == StepKind::data) m_.remembered = 0;
             return;
         }
-        if (i == s_.last_step()) {
+        if (role.part == StepPart::final_step) {
             // The security fuse: never in a verification.
             if (program_ms_ == 0 || erase_ms_ == 0) {
                 m_.pass_over(n);
@@ -155,37 +150,36 @@ private:
             m_.shift_with_pulse(n, rec, PulseAfter::program, program_ms_);
             return;
         }
-        if (erase_ms_ == 0 && i < q) {
-            if (!data_step) m_.pass_over(n);
+        if (erase_ms_ == 0 && role.part == StepPart::blank_check) {
+            if (role.kind != StepKind::data) m_.pass_over(n);
             return;
         }
-        if (m_.common_body_step(i, type, n, rec)) return;
-        if (data_step) {
-            data(i, n, rec);
-        } else if (type == 4 || type == 9) {
-            // Data of all ones programs nothing: no instruction, no pulse.
-            if (program_ms_ == 0 || m_.remembered == 0 || m_.ones == m_.remembered)
-                m_.pass_over(n);
-            else
-                m_.shift_with_pulse(n, rec, PulseAfter::program, program_ms_);
-        } else {  // 5, 10
-            m_.shift_with_pulse(n, rec, PulseAfter::verify);
+        if (m_.common_body_step(i, role, n, rec)) return;
+        switch (role.kind) {
+            case StepKind::data: data(i, n, role, rec); return;
+            case StepKind::program:
+                // Data of all ones programs nothing: no instruction, no pulse.
+                if (program_ms_ == 0 || m_.remembered == 0 || m_.ones == m_.remembered)
+                    m_.pass_over(n);
+                else
+                    m_.shift_with_pulse(n, rec, PulseAfter::program, program_ms_);
+                return;
+            default: m_.shift_with_pulse(n, rec, PulseAfter::verify); return;  // the verify
         }
     }
 
     // A data step: above Q the stream's data, kept as the expected value of its read-back; in the blank
     // check nothing is shifted in and erased rows read all ones. The read-back of the data before rides on
     // the same shift.
-    void data(int i, int n, StepRecord& rec) {
-        const bool blank_check = i < s_.summary.blank_check_end;
+    void data(int i, int n, const StepRole& role, StepRecord& rec) {
         m_.ones = 0;
-        if (blank_check) {
+        if (role.shift == Shift::read_only) {
             m_.b.fill_ones(static_cast<std::size_t>(n));
             // A selected data register is shifted through: with the read of the group before, unless that
             // was read back on its own.
-            if (m_.pending || m_.registers_selected(i)) m_.data_phase(i, n, nullptr, false, m_.pending, rec);
+            if (m_.pending || m_.registers_selected(i)) m_.data_phase(i, n, {.compare = m_.pending}, rec);
         } else {
-            m_.data_phase(i, n, &m_.b, false, m_.pending, rec);
+            m_.data_phase(i, n, {.in = DataIn::stream, .keep = &m_.b, .compare = m_.pending}, rec);
         }
         m_.pending = true;
         m_.remembered = n;

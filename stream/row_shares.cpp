@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stream/internal/opcodes.h"
+#include "stream/step_model.h"
 
 namespace torvex::stream {
 
@@ -113,24 +114,30 @@ private:
     void blank_check(int i) {
         if (!c_.program_mode) return;
         const int g = (i - kHeaderSteps) / kGroupSteps;
-        const int type = body_type(i);
+        const BodyType type = body_type_of(i);
         const bool checked = kmr_ && t_.program && g * c_.rows_at_once * 2 < row_.half_rows;
-        const bool single = row_.is_6320x();
-        switch (type) {
-            case 0: out_.instruction(i, checked ? op::kAddressShift : op::kFlowthru); return;
-            case 1:
+        // A 6320X row has no odd half: its odd data shift and verify are flow-through.
+        const bool half_checked = checked && !(row_.is_6320x() && type >= BodyType::odd_data_instruction);
+        switch (body_kind(type)) {
+            case StepKind::instruction:
+                if (type == BodyType::address_instruction)
+                    out_.instruction(i, checked ? op::kAddressShift : op::kFlowthru);
+                else
+                    out_.instruction(i, half_checked ? op::kDataShift : op::kFlowthru);
+                return;
+            case StepKind::address:
                 if (checked && g == 0) {
                     const int bits = row_.device().address_bits;
                     for (int b = 0; b < bits; ++b) out_.bit(i, b >= bits - c_.rows_at_once);
                 }
                 return;
-            case 2:
-            case 6:
-            case 11: out_.instruction(i, checked ? op::kDataShift : op::kFlowthru); return;
-            case 7: out_.instruction(i, checked && !single ? op::kDataShift : op::kFlowthru); return;
-            case 5: out_.instruction(i, checked ? op::kVerifyEvenHigh : op::kFlowthru); return;
-            case 10: out_.instruction(i, checked && !single ? op::kVerifyOddHigh : op::kFlowthru); return;
-            default: return;
+            case StepKind::read_back: out_.instruction(i, checked ? op::kDataShift : op::kFlowthru); return;
+            case StepKind::verify: {
+                const std::uint8_t verify = type == BodyType::even_verify ? op::kVerifyEvenHigh : op::kVerifyOddHigh;
+                out_.instruction(i, half_checked ? verify : op::kFlowthru);
+                return;
+            }
+            default: return;  // the data steps store no bits; no program steps
         }
     }
 
@@ -144,40 +151,40 @@ private:
     }
 
     void row_group(int i) {
-        const int type = i == c_.last_step ? 12 : body_type(i);
         if (kmr_ && t_.program && row_.ues && a_ == c_.row_group_bound) ues_step_ = true;
-        if (type == 0) open_group(i);
-        const int slot = type == 12 ? i : group_base_ + type;
-        switch (type) {
-            case 1:
-                if (kmr_ && t_.active && a_ < t_.half_rows && slot == c_.blank_check_end + 1) {
+        if (i == c_.last_step) {
+            out_.instruction(i, kmr_ && t_.program && row_.security ? op::kProgramSecurity : op::kFlowthru);
+            return;
+        }
+        const BodyType type = body_type_of(i);
+        if (type == BodyType::address_instruction) {
+            open_group(i);
+            return;
+        }
+        const int slot = group_step(group_base_, type);
+        switch (body_kind(type)) {
+            case StepKind::address:
+                if (kmr_ && t_.active && a_ < t_.half_rows &&
+                    slot == group_step(c_.blank_check_end, BodyType::address)) {
                     const int bits = row_.device().address_bits;
                     for (int b = 0; b < bits; ++b) out_.bit(slot, b == bits - 1);
                 }
                 return;
-            case 2:
-            case 7: out_.instruction(slot, data_shift_opcode()); return;
-            case 6:
-            case 11:
+            case StepKind::instruction: out_.instruction(slot, data_shift_opcode()); return;
+            case StepKind::read_back:
                 out_.instruction(slot, data_shift_opcode());
                 ++a_;
                 return;
-            case 3:
-            case 8:
+            case StepKind::data:
                 if (out_.open(slot)) fuse_data(slot);
                 return;
-            case 4:
-            case 9: out_.instruction(slot, program_opcode(type)); return;
-            case 5:
-            case 10: out_.instruction(slot, verify_opcode(type)); return;
-            case 12:
-                out_.instruction(slot, kmr_ && t_.program && row_.security ? op::kProgramSecurity : op::kFlowthru);
-                return;
+            case StepKind::program: out_.instruction(slot, program_opcode(type)); return;
+            case StepKind::verify: out_.instruction(slot, verify_opcode(type)); return;
             default: return;
         }
     }
 
-    // Type 0: where the row map puts this group's steps for the row, and its address-shift instruction.
+    // The address instruction: where the row map puts this group's steps for the row, and its address-shift instruction.
     void open_group(int i) {
         if (kmr_ && t_.active && a_ < t_.half_rows) {
             int n = inverse_map_[static_cast<std::size_t>(a_)];
@@ -202,7 +209,7 @@ private:
         return op::kFlowthru;
     }
 
-    std::uint8_t program_opcode(int type) const {
+    std::uint8_t program_opcode(BodyType type) const {
         if (ues_step_) return t_.program ? (user_code_ ? op::kProgramUsercode : op::kProgramUes) : op::kFlowthru;
         if (!t_.program || a_ > t_.half_rows) return op::kFlowthru;
         if (kmr_ && a_ >= t_.half_rows) return op::kFlowthru;
@@ -210,12 +217,12 @@ private:
         if (trv_) return a_ == t_.half_rows && !row_.security ? op::kFlowthru : op::kProgramEven;
         if (t_.x == 1) return group_counter_ % 2 != 0 ? op::kProgramOdd : op::kProgramEven;
         if (row_.is_6320x()) return op::kProgramEven;
-        return type == 4 ? op::kProgramEven : op::kProgramOdd;
+        return type == BodyType::even_program ? op::kProgramEven : op::kProgramOdd;
     }
 
-    std::uint8_t verify_opcode(int type) {
+    std::uint8_t verify_opcode(BodyType type) {
         const int counter = group_counter_;
-        if (t_.x == 1 && type == 5) ++group_counter_;
+        if (t_.x == 1 && type == BodyType::even_verify) ++group_counter_;
         if (ues_step_) return user_code_ ? op::kVerifyUsercode : op::kVerifyUes;
         if (!t_.active || a_ > t_.half_rows) return op::kFlowthru;
         if (kmr_ && a_ >= t_.half_rows) return op::kFlowthru;
@@ -226,7 +233,7 @@ private:
         }
         if (t_.x == 1) return counter % 2 != 0 ? op::kVerifyOddLow : op::kVerifyEvenLow;
         if (row_.is_6320x()) return op::kVerifyEvenLow;
-        return type == 5 ? op::kVerifyEvenLow : op::kVerifyOddLow;
+        return type == BodyType::even_verify ? op::kVerifyEvenLow : op::kVerifyOddLow;
     }
 
     // --- fuse data ----------------------------------------------------------------------------------

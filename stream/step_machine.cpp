@@ -65,17 +65,14 @@ void StepMachine::shift_with_pulse(int length, StepRecord& step, PulseAfter puls
     shift(length, step, chip);
 }
 
-bool StepMachine::common_body_step(int step, int type, int length, StepRecord& rec) {
-    switch (type) {
-        case 0:
-        case 2:
-        case 7: shift(length, rec); return true;
-        case 1: data_phase(step, length, &a, false, false, rec); return true;  // the address
-        case 6:
-        case 11:  // a separate read-back of the data verified last
+bool StepMachine::common_body_step(int step, const StepRole& role, int length, StepRecord& rec) {
+    switch (role.kind) {
+        case StepKind::instruction: shift(length, rec); return true;
+        case StepKind::address: data_phase(step, length, {.in = DataIn::stream, .keep = &a}, rec); return true;
+        case StepKind::read_back:  // a separate read-back of the data verified last
             pending = false;
             shift(length, rec);
-            data_phase(step, read_back_length(step), nullptr, false, true, rec);
+            data_phase(step, read_back_length(step), {.compare = true}, rec);
             return true;
         default: return false;
     }
@@ -85,19 +82,20 @@ int StepMachine::read_back_length(int step) const {
     if (step >= stream_.summary.blank_check_end) return remembered;
     // Every row the group checks is in the chain, a 6320X row with its even read: as many bits as the
     // group's first data step.
-    const int first_data = kHeaderSteps + kGroupSteps * ((step - kHeaderSteps) / kGroupSteps) + 3;
+    const int first_data = group_step(group_start(step), BodyType::even_data);
     return stream_.steps[static_cast<std::size_t>(first_data)];
 }
 
 bool StepMachine::registers_selected(int step) const {
-    return stream_.steps[static_cast<std::size_t>(step - 1)] != 0;  // types 2 and 7
+    return stream_.steps[static_cast<std::size_t>(step - 1)] != 0;  // the data-shift instruction before it
 }
 
 void StepMachine::store(BitBuffer& buffer, int length) {
     for (int s = 0; s < length; ++s) buffer.set(static_cast<std::size_t>(s), reader_.next());
 }
 
-void StepMachine::data_phase(int step, int n, BitBuffer* data_in, bool ones_in, bool compare, StepRecord& rec) {
+void StepMachine::data_phase(int step, int n, const DataPhase& phase, StepRecord& rec) {
+    const bool compare = phase.compare;
     const bool jtag_chain = jtag();
     rec.data_phase = true;
     if (jtag_chain && n == 0) {
@@ -113,13 +111,14 @@ void StepMachine::data_phase(int step, int n, BitBuffer* data_in, bool ones_in, 
     for (int s = 0; s < n; ++s) {
         const auto k = static_cast<std::size_t>(s);
         const bool expected = b.get(k);
-        if (data_in != nullptr) {
+        if (phase.in == DataIn::stream) {
             const bool d = reader_.next();
-            data_in->set(k, d);
+            phase.keep->set(k, d);
             if (d) ++ones;
             level(d ? 1 : 0);
+        } else if (phase.in == DataIn::ones) {
+            level(1);
         }
-        if (ones_in) level(1);
         if (compare) {
             const std::size_t at = signals_.sample();
             if (s == 0) first = at;
@@ -131,13 +130,13 @@ void StepMachine::data_phase(int step, int n, BitBuffer* data_in, bool ones_in, 
     const auto answers = signals_.flush();
     for (std::size_t k = 0; k < expected_.size(); ++k)
         compare_bit(step, k, Signals::level(answers, first + k) == (expected_[k] != 0), rec);
-    if (step == 4 && !jtag_chain) end_signature_run(rec);
+    if (step == static_cast<int>(HeaderStep::signature_mask) && !jtag_chain) end_signature_run(rec);
     if (step >= kHeaderSteps) coverage.compared(n);
 }
 
 // `matches`: SDO was the expected bit s of B (taken before a data shift overwrote it).
 void StepMachine::compare_bit(int step, std::size_t s, bool matches, StepRecord& rec) {
-    if (step == 4 && !jtag()) {
+    if (step == static_cast<int>(HeaderStep::signature_mask) && !jtag()) {
         // The signature: each run of mask-1 bits is one chip's ID field. A run that matches in every
         // bit is a chip that answers the non-ISP signature.
         if (a.get(s)) {

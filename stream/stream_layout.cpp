@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "stream/step_model.h"
+
 namespace torvex::stream {
 
 namespace {
@@ -72,22 +74,29 @@ void add_header(Lengths& s, const BuildRow& row, const ChainValues& c) {
     if (c.program_mode) s[8] += kInstructionBits;
 }
 
+// Step `type` of the group that starts at step `start`.
+std::size_t in_group(int start, BodyType type) {
+    return static_cast<std::size_t>(group_step(start, type));
+}
+
 void add_blank_check(Lengths& s, const BuildRow& row, const ChainValues& c) {
+    using enum BodyType;
     for (int g = 0; g < c.blank_check_groups; ++g) {
-        const std::size_t base = static_cast<std::size_t>(kHeaderSteps + 12 * g);
+        const int start = kHeaderSteps + kGroupSteps * g;
         const bool checked =
             is_kmr(row) && row.operation_code == kProgramCode && g * c.rows_at_once * 2 < row.half_rows;
         if (checked) {
             if (g == 0)
-                s[base + 1] += row.device().address_bits;
+                s[in_group(start, address)] += row.device().address_bits;
             else
-                s[base + 1] = c.rows_at_once;
+                s[in_group(start, address)] = c.rows_at_once;
             // The reads to compare with ones; a 6320X row has no odd half.
-            s[base + 3] += row.row_data_bits;
-            if (!row.is_6320x()) s[base + 8] += row.row_data_bits;
+            s[in_group(start, even_data)] += row.row_data_bits;
+            if (!row.is_6320x()) s[in_group(start, odd_data)] += row.row_data_bits;
         }
-        for (int type : {0, 5, 7, 10}) s[base + static_cast<std::size_t>(type)] += c.instruction_slot;
-        if (g > 0) s[base + 2] += c.instruction_slot;
+        for (BodyType type : {address_instruction, even_verify, odd_data_instruction, odd_verify})
+            s[in_group(start, type)] += c.instruction_slot;
+        if (g > 0) s[in_group(start, even_data_instruction)] += c.instruction_slot;
     }
 }
 
@@ -100,48 +109,55 @@ void add_data(Lengths& s, std::size_t step, const BuildRow& row, const RowTerms&
 }
 
 void add_row_groups(Lengths& s, const BuildRow& row, ChainValues& c) {
+    using enum BodyType;
     const RowTerms t = row_terms(row, c);
     const int bound = c.row_group_bound;
     const int slot = c.instruction_slot;
     for (int j = 0; j <= bound; j += 2) {
-        const std::size_t base = static_cast<std::size_t>(c.blank_check_end + 6 * j);
-        if (j != bound) s[base] += slot;
+        const int start = c.blank_check_end + 6 * j;
+        if (j != bound) s[in_group(start, address_instruction)] += slot;
         if (is_kmr(row) && t.active && j < t.half_rows) {
             if (j == 0)
-                s[base + 1] += row.device().address_bits;
+                s[in_group(start, address)] += row.device().address_bits;
             else
-                s[base + 1] = 1;
+                s[in_group(start, address)] = 1;
         }
-        s[base + 2] += kInstructionBits;
-        add_data(s, base + 3, row, t, j, c);
-        if (c.program_mode) s[base + 4] += kInstructionBits;
-        s[base + 5] += kInstructionBits;
+        s[in_group(start, even_data_instruction)] += kInstructionBits;
+        add_data(s, in_group(start, even_data), row, t, j, c);
+        if (c.program_mode) s[in_group(start, even_program)] += kInstructionBits;
+        s[in_group(start, even_verify)] += kInstructionBits;
         if (j == bound) {
-            s[base + 7] += slot;  // the final step: the security-fuse instruction
+            // The final step, where the odd half's data shift would be: the security-fuse instruction.
+            s[in_group(start, odd_data_instruction)] += slot;
             return;
         }
-        s[base + 7] += kInstructionBits;
-        add_data(s, base + 8, row, t, j + 1, c);
-        if (c.program_mode) s[base + 9] += kInstructionBits;
-        s[base + 10] += kInstructionBits;
+        s[in_group(start, odd_data_instruction)] += kInstructionBits;
+        add_data(s, in_group(start, odd_data), row, t, j + 1, c);
+        if (c.program_mode) s[in_group(start, odd_program)] += kInstructionBits;
+        s[in_group(start, odd_verify)] += kInstructionBits;
         if (j + 1 == bound) {
-            s[base + 12] += slot;
+            s[in_group(start + kGroupSteps, address_instruction)] += slot;  // the final step
             return;
         }
     }
 }
 
+// The UES group is the last group, its even data step the UES step u: its data-shift instruction before a
+// separate read-back of the group before it, no address shift; in verify-only mode none of it.
 void shape_ues_group(Lengths& s, const ChainValues& c) {
+    using enum BodyType;
     const int u = c.ues_step;
     if (!c.kmr_work || u == kNoStep) return;
-    const auto at = [&](int step) -> std::int64_t& { return s[static_cast<std::size_t>(step)]; };
-    at(u - 4) = kInstructionBits * c.chips;
+    const int start = group_start(u);
+    s[in_group(start - kGroupSteps, odd_read_back)] = kInstructionBits * c.chips;
     if (c.program_mode) {
-        at(u - 3) = 0;
-        at(u - 2) = 0;
-        at(u) += c.ues_sum;
+        s[in_group(start, address_instruction)] = 0;
+        s[in_group(start, address)] = 0;
+        s[in_group(start, even_data)] += c.ues_sum;
     } else {
-        for (int step = u - 3; step <= u + 3; ++step) at(step) = 0;
+        for (BodyType type : {address_instruction, address, even_data_instruction, even_data, even_program, even_verify,
+                              even_read_back})
+            s[in_group(start, type)] = 0;
     }
 }
 
@@ -149,29 +165,35 @@ void shape_ues_group(Lengths& s, const ChainValues& c) {
 // same rows; before a group that checks fewer rows (the rows left out are no longer in the chain) and
 // after the last group they are read back on their own.
 void place_blank_check_read_backs(Lengths& s, const ChainValues& c) {
+    using enum BodyType;
     for (int g = 0; g < c.blank_check_groups; ++g) {
-        const std::size_t base = static_cast<std::size_t>(kHeaderSteps + kGroupSteps * g);
+        const int start = kHeaderSteps + kGroupSteps * g;
         const bool last = g + 1 == c.blank_check_groups;
-        if (last || s[base + 3] != s[base + kGroupSteps + 3]) s[base + 11] = kInstructionBits * c.chips;
+        if (last || s[in_group(start, even_data)] != s[in_group(start + kGroupSteps, even_data)])
+            s[in_group(start, odd_read_back)] = kInstructionBits * c.chips;
     }
 }
 
 // The row groups: a data-shift instruction before a separate read-back wherever the data that follows a
 // verify has a length other than the data to be read back; in 6320X mode no odd halves.
 void place_read_backs(Lengths& s, const ChainValues& c) {
+    using enum BodyType;
     place_blank_check_read_backs(s, c);
     const int last = c.last_step;
     const int q = c.blank_check_end;
     const int u = c.ues_step == kNoStep ? std::numeric_limits<int>::max() : c.ues_step;
-    std::int64_t next = static_cast<std::size_t>(q + 3) < s.size() ? s[static_cast<std::size_t>(q + 3)] : 0;
+    std::int64_t next = in_group(q, even_data) < s.size() ? s[in_group(q, even_data)] : 0;
     for (int i = q; i <= last; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
-        const int type = body_type(i);
-        if (c.mode_6320x && type >= 6 && q < i && i < u) s[k] = 0;
+        const BodyType type = body_type_of(i);
+        if (c.mode_6320x && type >= even_read_back && q < i && i < u) s[k] = 0;
         const std::int64_t previous = next;
-        if (type == 6) next = i + 2 <= last ? s[k + 2] : 0;
-        if (type == 11) next = i + 4 <= last ? s[k + 4] : 0;
-        if ((type == 6 || type == 11) && next != previous) s[k] = kInstructionBits * c.chips;
+        // The data that follows: the odd half's, or the next group's even half.
+        const int following = type == even_read_back ? group_step(group_start(i), odd_data)
+                                                     : group_step(group_start(i) + kGroupSteps, even_data);
+        if (!is_read_back_type(type)) continue;
+        next = following <= last ? s[static_cast<std::size_t>(following)] : 0;
+        if (next != previous) s[k] = kInstructionBits * c.chips;
     }
 }
 

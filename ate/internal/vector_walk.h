@@ -11,12 +11,28 @@
 
 #include "ate/generator.h"
 #include "ate/internal/vector_output.h"
+#include "stream/step_model.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::ate {
 
 // What to do after a step's bits.
 enum class After { nothing, erase_pulse, program_pulse, wait_30us };
+
+// Where the SDI of a data phase comes from and what B holds.
+enum class VectorSource {
+    none,    // SDI kept: a compare alone
+    stream,  // the next stored bits, kept in the current buffer (data, address)
+    ones,    // blank check: nothing shifted in, B all ones (erased rows)
+};
+
+// A step's data phase: its source, whether SDO is compared, and whether a selected register is clocked
+// through without either.
+struct VectorData {
+    VectorSource source = VectorSource::none;
+    bool compare = false;
+    bool clock_through = false;
+};
 
 // Re-opens the output at a split: closer, next file, header copy. 0 or the failure's code.
 using SplitHook = std::function<EngineResult()>;
@@ -49,8 +65,8 @@ private:
     void walk_step(int i);
     void shift_bits(int i, std::uint16_t length);
     void read_bits(std::uint16_t length);
-    void data_and_compare(int i, int n, bool shift_in, bool compare, bool fill_ones);
-    void plain_data_and_compare(int n, bool shift_in, bool compare, bool fill_ones);
+    void data_and_compare(int i, int n, const VectorData& data);
+    void plain_data_and_compare(int n, const VectorData& data);
     void after_step(After after, bool data_or_compare);
     void pulse(After after);
     bool slow_window(int i) const;

@@ -10,6 +10,7 @@
 #include "catalog/result.h"
 #include "engine/chain_driver.h"
 #include "stream/internal/compare_coverage.h"
+#include "stream/step_model.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::stream {
@@ -43,6 +44,20 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// Where SDI comes from in a data phase.
+enum class DataIn {
+    kept,    // the level stays as it is (a read that shifts nothing in)
+    stream,  // the next stored bits, each also kept in the phase's buffer
+    ones,    // held at 1 (JTAG identification checks, the chip search's blank check)
+};
+
+// What a data phase does besides clocking.
+struct DataPhase {
+    DataIn in = DataIn::kept;
+    BitBuffer* keep = nullptr;  // DataIn::stream: where the bits shifted in are kept
+    bool compare = false;       // SDO against B, bit by bit
+};
+
 class StepMachine {
 public:
     // Throws std::bad_alloc when the two buffers cannot be had.
@@ -58,20 +73,19 @@ public:
     // 00000 (ISP) or 11111 (JTAG).
     void shift(int length, StepRecord& step, int chip = -1);
     void shift_with_pulse(int length, StepRecord& step, PulseAfter pulse, std::uint16_t ms = 0, int chip = -1);
-    // The body steps the play and the chip search do alike: instructions (types 0, 2, 7), the address
-    // (1) and a separate read-back (6, 11). False for the other types.
-    bool common_body_step(int step, int type, int length, StepRecord& rec);
+    // The body steps the play and the chip search do alike: instructions, the address and a separate
+    // read-back. False for the other kinds.
+    bool common_body_step(int step, const StepRole& role, int length, StepRecord& rec);
     void pass_over(int length) { reader_.skip(static_cast<std::uint64_t>(length)); }
     void store(BitBuffer& buffer, int length);
-    // Bits a separate read-back (types 6 and 11) compares: the data verified last, or in the blank check
-    // every row the group checks.
+    // Bits a separate read-back compares: the data verified last, or in the blank check every row the
+    // group checks.
     int read_back_length(int step) const;
-    // A blank-check data step: an instruction before it in its group selected the data registers (the
-    // first group selects none before its even read).
+    // A blank-check data step: the data-shift instruction before it in its group selected the data
+    // registers (the first group selects none before its even read).
     bool registers_selected(int step) const;
-    // n clocks. `data_in`: the next stored bits go to SDI and into that buffer; `ones_in`: SDI held at 1
-    // (JTAG identification checks, the chip search's blank check); `compare`: SDO against B bit by bit.
-    void data_phase(int step, int n, BitBuffer* data_in, bool ones_in, bool compare, StepRecord& rec);
+    // n clocks through the data (or address, or identification) registers, SDI and SDO as `phase` says.
+    void data_phase(int step, int n, const DataPhase& phase, StepRecord& rec);
     // The pulse due, the state move, the ready flag.
     void finish(StepRecord& step);
 
