@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -194,6 +195,14 @@ bool configW::eventFilter(QObject* watched, QEvent* event) {
     if (!slot) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::Wheel: wheel_rows(static_cast<QWheelEvent*>(event)); return true;
+        case QEvent::KeyPress: {
+            // Page Up and Page Down page the grid from any control of a row (a list box would otherwise
+            // take them as a change of its choice).
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_PageUp && key != Qt::Key_PageDown) return QWidget::eventFilter(watched, event);
+            scroll(key == Qt::Key_PageUp ? ScrollEvent::page_up : ScrollEvent::page_down);
+            return true;
+        }
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);

@@ -137,6 +137,21 @@ TEST(Grid, TheWheelScrollsByRowsWithinTheLimits) {
     EXPECT_EQ(g.grid().first_row_offset(), 0);
 }
 
+// Page Down and Page Up from a row's controls page the grid as the scroll bar does; a list box does not
+// take them as a new choice.
+TEST(Grid, PageKeysPageTheGridFromAnyControl) {
+    Grid g(20);
+    QComboBox* device = g.grid().row_slots()[0]->device_list();
+    device->setFocus();
+    QTest::keyClick(device, Qt::Key_PageDown);
+    EXPECT_EQ(g.grid().first_row_offset(), 4);
+    QTest::keyClick(g.grid().row_slots()[2]->file_field(), Qt::Key_PageDown);
+    EXPECT_EQ(g.grid().first_row_offset(), 8);
+    QTest::keyClick(g.grid().row_slots()[4]->operation_list(), Qt::Key_PageUp);
+    EXPECT_EQ(g.grid().first_row_offset(), 4);
+    EXPECT_FALSE(g.rig.session().setup().modified) << "no list box changed its choice";
+}
+
 // A taller grid gets more slots, a shorter one fewer; the first row shown stays while it can, and the
 // range follows.
 TEST(Grid, ResizingTheGridChangesItsSlotsAndKeepsTheRange) {
