@@ -97,7 +97,7 @@ int run_ate_generate(CliContext& context, const CommandArgs& args) {
                           {"result", result_text(r.result)}});
     } else {
         mode.results() << "\nate generate: " << r.files << " file(s) written, " << r.vectors
-                       << " vector(s): " << (ok ? "successful" : "failed") << "\n";
+                       << " tester vector line(s): " << (ok ? "successful" : "failed") << "\n";
     }
     return ok ? kExitOk : kExitFailed;
 }

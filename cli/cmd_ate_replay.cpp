@@ -36,12 +36,12 @@ int run_ate_replay(CliContext& context, const CommandArgs& args) {
         if (!mode.json())
             mode.results() << "\nate replay: " << result.files_played << " file(s) played, " << result.files_failed
                            << " failed, " << result.vectors
-                           << " vector(s) applied: " << (result.successful ? "successful" : "failed") << "\n";
+                           << " clocked vector(s) applied: " << (result.successful ? "successful" : "failed") << "\n";
         const bool simulated = shell && shell->simulated();
         if (shell) status = shell->finish(status);
         status = record.end(status, {.text = std::to_string(result.files_played) + " file(s) played, " +
                                              std::to_string(result.files_failed) + " failed, " +
-                                             std::to_string(result.vectors) + " vector(s) applied",
+                                             std::to_string(result.vectors) + " clocked vector(s) applied",
                                      .board_ms = board_ms});
         if (mode.json())
             write_json(mode, {{"ok", status == kExitOk},

@@ -61,7 +61,7 @@ struct OpRecord {
 void show_op_text(const OutputMode& mode, const OpRecord& record) {
     if (record.checksum) {
         char line[64];
-        std::snprintf(line, sizeof line, "checksum %04x (full sum 0x%08x)\n",
+        std::snprintf(line, sizeof line, "checksum %04X (full sum 0x%08X)\n",
                       static_cast<unsigned>(*record.checksum & 0xFFFFu), static_cast<unsigned>(*record.checksum));
         mode.results() << line;
     }

@@ -198,7 +198,7 @@ int run_stream_info(CliContext& context, const CommandArgs& command) {
     }
     const stream::EncodedStream encoded = stream::encode_stream(*loaded.stream);
     char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "%04x", static_cast<unsigned>(encoded.byte_sum & 0xFFFF));
+    std::snprintf(checksum, sizeof checksum, "%04X", static_cast<unsigned>(encoded.byte_sum & 0xFFFF));
     const StreamInfo info{file, *loaded.stream, checksum, steps};
     if (mode.json())
         write_json(mode, info_document(info));

@@ -109,9 +109,9 @@ const shell::DeviceList& every_known_device() {
 std::optional<int> refuse_invalid_operations(CliContext& context, const std::string& path) {
     const auto bytes = shell::read_setup_file(path);
     if (!bytes) {
-        // Said here with its reason (a file too long names the limit); File Open then says it as it does.
+        // Said once, with its reason (a file too long names the limit); nothing else is tried.
         context.err << "torvex-cli: " << bytes.error() << "\n";
-        return std::nullopt;
+        return kExitFailed;
     }
     std::ispanstream in(std::span(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     shell::ConfigurationSetup scratch(kAnyDevice);

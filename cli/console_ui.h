@@ -116,8 +116,8 @@ private:
 const shell::DeviceList& every_known_device();
 
 // Writes FILE:LINE and the token of every row of the setup file whose operation is not recognised, to
-// context.err; the exit status when there is any (2) or the file cannot be read (1, and why), so that the
-// command must not run; nullopt when it may.
+// context.err; the exit status when there is any (2) or the file cannot be read (1, and why, once), so that
+// the command must not run; nullopt when it may.
 std::optional<int> refuse_invalid_operations(CliContext& context, const std::string& path);
 
 // check and run: the setup file is opened as File Open does, `command` runs on it, the rows are printed;

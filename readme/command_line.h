@@ -19,10 +19,11 @@ struct CommandLine {
 };
 
 inline constexpr std::string_view kUsage =
-    "usage: readme [--keys SCRIPT | --keys @FILE] [--dump] [--printer SETTING] [FILE]\n"
-    "  FILE               the text to show (default README.DOC; - is standard input)\n"
+    "usage: torvex-readme [--keys SCRIPT | --keys @FILE] [--dump] [--printer SETTING] [FILE]\n"
+    "  FILE               the text to show (default README.DOC here, else the tool set's guide,\n"
+    "                     share/doc/torvex/README.DOC; - is standard input)\n"
     "  --keys SCRIPT      take keys from SCRIPT instead of the terminal, e.g. \"PGDN PGDN P ESC\";\n"
-    "                     @FILE reads the script from FILE; when it runs out readme ends as on ESC\n"
+    "                     @FILE reads the script from FILE; when it runs out it ends as on ESC\n"
     "  --dump             print the final 80 x 25 screen as text\n"
     "  --printer SETTING  where P prints: a file or device path, or |COMMAND (overrides TORVEX_LPT1)\n"
     "  --version          the program's version\n";

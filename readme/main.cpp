@@ -1,8 +1,9 @@
-// readme: shows a text file (README.DOC by default) 23 lines at a time, scrolls, prints, ends on ESC.
+// torvex-readme: shows a text file (README.DOC by default, else the guide installed with it) 23 lines at a time, scrolls, prints, ends on ESC.
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -36,7 +37,7 @@ int run(const torvex::readme::CommandLine& line) {
     if (line.key_script) {
         auto keys = torvex::dos::load_key_script(*line.key_script);
         if (!keys) {
-            std::cerr << "readme: " << keys.error() << "\n";
+            std::cerr << "torvex-readme: " << keys.error() << "\n";
             return kUsageError;
         }
         torvex::dos::ScriptKeySource source(std::move(*keys));
@@ -53,11 +54,11 @@ int run(const torvex::readme::CommandLine& line) {
     } else {
         // The text came from standard input: the keys come from the terminal itself.
         if (line.file_name == "-" && !::isatty(STDIN_FILENO) && !std::freopen("/dev/tty", "r", stdin)) {
-            std::cerr << "readme: needs a terminal for the keys; use --keys SCRIPT to run without one\n";
+            std::cerr << "torvex-readme: needs a terminal for the keys; use --keys SCRIPT to run without one\n";
             return kUsageError;
         }
         if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-            std::cerr << "readme: needs a terminal; use --keys SCRIPT to run without one\n";
+            std::cerr << "torvex-readme: needs a terminal; use --keys SCRIPT to run without one\n";
             return kUsageError;
         }
         torvex::readme::CursesTerminal terminal;
@@ -76,16 +77,28 @@ int run(const torvex::readme::CommandLine& line) {
 
 }  // namespace
 
+// README.DOC where the program is started; when there is none, the tool set's guide installed beside the
+// program (share/doc/torvex/README.DOC under the prefix of bin/).
+std::string default_text_file(const std::string& name) {
+    std::error_code ec;
+    if (name != torvex::readme::kDefaultFileName || std::filesystem::exists(name, ec)) return name;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return name;
+    const std::filesystem::path guide = program.parent_path() / ".." / "share" / "doc" / "torvex" / name;
+    return std::filesystem::exists(guide, ec) ? guide.lexically_normal().string() : name;
+}
+
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto line = torvex::readme::parse_command_line(arguments);
+    if (line) line->file_name = default_text_file(line->file_name);
     if (!line) {
-        std::cerr << "readme: " << line.error() << "\n" << torvex::readme::kUsage;
+        std::cerr << "torvex-readme: " << line.error() << "\n" << torvex::readme::kUsage;
         return kUsageError;
     }
     if (line->version) {
-        std::cout << "readme " << TORVEX_VERSION << "\n";
+        std::cout << "torvex-readme " << TORVEX_VERSION << "\n";
         return 0;
     }
     if (line->help) {

@@ -88,7 +88,7 @@ std::string status_text(int result_flag, int operation, std::uint32_t checksum, 
         case static_cast<int>(OperationCode::checksum): {
             if (rows == StatusRows::all) return std::string(kStatusNotApplicable);
             char text[8];
-            std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(checksum & 0xFFFFu));
+            std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(checksum & 0xFFFFu));
             return text;
         }
         case static_cast<int>(OperationCode::no_operation): return std::string(kStatusNotApplicable);

@@ -105,6 +105,25 @@ std::filesystem::path executable_path(const char* argv0) {
     return ec ? std::filesystem::path(argv0) : exe;
 }
 
+// Qt ends the program with abort() (exit 134) when its platform cannot start, most often for want of a
+// display. While the application is being made, such a fatal message is said as ours, and exit status 1.
+void refuse_without_display(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtFatalMsg) {
+        std::cerr << text.toStdString() << "\n";
+        return;
+    }
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    std::cerr << "torvex: no display to open the windows on";
+    if (display.empty() && wayland.empty())
+        std::cerr << " (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    else
+        std::cerr << " (" << (display.empty() ? "WAYLAND_DISPLAY " + wayland : "DISPLAY " + display)
+                  << " cannot be opened)";
+    std::cerr << "; torvex-cli works without one\n";
+    std::_Exit(kExitFailed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +153,9 @@ int main(int argc, char** argv) {
     }
     int qt_argc = static_cast<int>(qt_args.size());
     qt_args.push_back(nullptr);
+    const QtMessageHandler qt_handler = qInstallMessageHandler(refuse_without_display);
     QApplication app(qt_argc, qt_args.data());
+    qInstallMessageHandler(qt_handler);
 
     gui::SingleInstance instance;
     if (!instance.acquire()) return kExitOk;  // the running program has been asked to come up

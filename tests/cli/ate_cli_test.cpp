@@ -119,7 +119,7 @@ TEST_F(AteCli, EachTesterWritesItsFilesAndTheCounts) {
                            (out / "BOARD1").string(), "--max", "20000", "--header", "head.txt", "--cycle", "2"});
         ASSERT_EQ(r.status, 0) << tester << "\n" << r.out << r.err;
         const std::regex counts(
-            R"(\n(\d+) file\(s\) built\.\r?\n[\s\S]*\nate generate: (\d+) file\(s\) written, (\d+) vector\(s\): successful\n$)");
+            R"(\n(\d+) file\(s\) built\.\r?\n[\s\S]*\nate generate: (\d+) file\(s\) written, (\d+) tester vector line\(s\): successful\n$)");
         std::smatch m;
         ASSERT_TRUE(std::regex_search(r.out, m, counts)) << tester << "\n" << r.out;
         const int files = std::stoi(m[1]);

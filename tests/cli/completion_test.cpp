@@ -1,59 +1,98 @@
-// The bash completion offers what `torvex-cli --help` lists: every command, every global option and each
-// command's subcommands, and nothing the program lacks.
+// The bash completion, run in bash with the bash-completion package as a shell runs it: what it offers
+// for every command is what `torvex-cli --help` lists (the commands, each command's subcommands and
+// options, the global options) and nothing the program lacks; and the values of --port (no space after
+// "sim:"), --pos, --tester, --device and --chain, and the commands after "help".
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/cli/help_listing.h"
+#include "tests/support/temp_dir.h"
 
 namespace torvex::test {
 namespace {
 
-std::set<std::string> words_of(const std::string& text) {
-    std::istringstream words(text);
-    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-}
+constexpr const char* kBashCompletion = "/usr/share/bash-completion/bash_completion";
 
-struct Completion {
-    std::set<std::string> commands, globals;
-    std::map<std::string, std::set<std::string>> subcommands;  // the words offered after each command
+struct Offered {
+    std::set<std::string> words;
+    bool nospace = false;  // compopt -o nospace was asked for
 };
 
-Completion read_completion() {
-    std::ifstream in(std::string(TORVEX_SOURCE_DIR) + "/cli/bash-completion/torvex-cli");
-    static const std::regex list(R"(^\s*local (commands|globals)="([^"]*)\")");
-    static const std::regex command_case(R"re(^\s*([a-z][a-z-]*)\) .*compgen -W "([^"]*)")re");
-    Completion c;
-    std::smatch m;
-    for (std::string line; std::getline(in, line);) {
-        if (std::regex_search(line, m, list))
-            (m[1] == "commands" ? c.commands : c.globals) = words_of(m[2]);
-        else if (std::regex_search(line, m, command_case))
-            c.subcommands[m[1]] = words_of(m[2]);
+class BashCompletion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(kBashCompletion))
+            << "the bash-completion package is missing (scripts/setup installs it)";
+        std::ofstream(script_) << "source " << kBashCompletion << "\n"
+                               << "source " << TORVEX_SOURCE_DIR << "/cli/bash-completion/torvex-cli\n"
+                               << "compopt() { echo \"compopt $*\" >&2; }\n"
+                               << "COMP_WORDS=(\"$@\"); COMP_CWORD=$(( $# - 1 )); COMP_LINE=\"$*\"\n"
+                               << "COMP_POINT=${#COMP_LINE}\n"
+                               << "_torvex_cli \"$1\" \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+                               << "printf 'offered %s\\n' \"${COMPREPLY[@]}\"\n";
     }
-    return c;
-}
 
-TEST(BashCompletion, OffersWhatTheHelpLists) {
+    // The completions of the last word of `torvex-cli WORDS...` (the last may be "").
+    Offered complete(const std::vector<std::string>& words) const {
+        std::string command = "cd '" + dir_.path().string() + "' && bash --norc '" + script_ + "' '" + TORVEX_CLI + "'";
+        for (const std::string& w : words) command += " '" + w + "'";
+        command += " 2>&1";
+        Offered offered;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) return offered;
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe) != nullptr) {
+            std::string text(line);
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            if (text.starts_with("offered ") && text.size() > 8) offered.words.insert(text.substr(8));
+            if (text.find("compopt") != std::string::npos && text.find("nospace") != std::string::npos)
+                offered.nospace = true;
+        }
+        ::pclose(pipe);
+        return offered;
+    }
+
+    TempDir dir_{"torvex-completion"};
+    std::string script_ = (dir_.path() / "complete.sh").string();
+};
+
+TEST_F(BashCompletion, OffersWhatTheHelpListsForEveryCommand) {
     const CliHelp help = parse_cli_help(help_text(TORVEX_CLI));
     ASSERT_FALSE(help.commands.empty());
-    const Completion completion = read_completion();
+    std::set<std::string> first = help.global_options;
+    first.insert("help");
+    for (const auto& [name, listing] : help.commands) first.insert(name);
+    EXPECT_EQ(complete({""}).words, first);
 
-    std::set<std::string> commands;
     for (const auto& [name, listing] : help.commands) {
-        commands.insert(name);
-        if (listing.subcommands.empty()) continue;
-        const auto offered = completion.subcommands.find(name);
-        ASSERT_NE(offered, completion.subcommands.end()) << "no subcommands offered after " << name;
-        EXPECT_EQ(offered->second, listing.subcommands) << name;
+        if (!listing.subcommands.empty()) EXPECT_EQ(complete({name, ""}).words, listing.subcommands) << name;
+        // After "-": the command's own options and the global ones, all of them and no other.
+        std::set<std::string> options = listing.options;
+        options.insert(help.global_options.begin(), help.global_options.end());
+        EXPECT_EQ(complete({name, "-"}).words, options) << name;
     }
-    EXPECT_EQ(completion.commands, commands);
-    EXPECT_EQ(completion.globals, help.global_options);
+}
+
+TEST_F(BashCompletion, OptionValuesAndTheCommandsAfterHelp) {
+    const Offered port = complete({"--port", "si"});
+    EXPECT_EQ(port.words, std::set<std::string>{"sim:"});
+    EXPECT_TRUE(port.nospace) << "a space after sim: would end the word before the board file";
+    EXPECT_FALSE(complete({"--port", "dir"}).nospace);
+    EXPECT_EQ(complete({"help", "st"}).words, (std::set<std::string>{"stream"}));
+    EXPECT_EQ(complete({"op", "verify", "--pos", "6"}).words, (std::set<std::string>{"6", "60"}));
+    EXPECT_EQ(complete({"ate", "generate", "--tester", "hp30"}).words, (std::set<std::string>{"hp3070", "hp3065"}));
+    EXPECT_TRUE(complete({"jedec", "new", "--device", "zanKMR42"}).words.contains("zanKMR4210"));
+    const Offered chain = complete({"board", "new", "--chain", "4210,zanWXS0"});
+    EXPECT_TRUE(chain.words.contains("4210,zanWXS07")) << chain.words.size();
+    EXPECT_TRUE(chain.nospace);
+    EXPECT_EQ(complete({"setup", "set", "x.dld", "--op", "R"}).words, (std::set<std::string>{"RS"}));
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ public:
                 return image_equals(now, held_, fuses) ? "" : "exit 0, but the device does not match the file";
             case SweepOp::checksum: {
                 char sum[32];
-                std::snprintf(sum, sizeof sum, "checksum %04x", static_cast<unsigned>(sim::fuse_checksum(now)));
+                std::snprintf(sum, sizeof sum, "checksum %04X", static_cast<unsigned>(sim::fuse_checksum(now)));
                 return o.out.find(sum) != std::string::npos ? "" : std::string("exit 0, but the device's ") + sum;
             }
             case SweepOp::readback: {

@@ -47,7 +47,8 @@ protected:
     TempDir dir_{"torvex-output"};
 };
 
-const std::regex kHex4("[0-9A-Fa-f]{4}");
+// Checksums are written in one case everywhere: upper, as the JEDEC C field.
+const std::regex kHex4("[0-9A-F]{4}");
 
 // One command line, in order (later lines use what earlier ones made), its exit status and the values the
 // document holds at the given places; `hex` names places that hold a 16-bit checksum as four hex digits.
@@ -114,7 +115,10 @@ TEST_F(OutputMode, JsonDocumentOfEveryCommandAlsoWhenItFails) {
         {{"stream", "build", "setups/demo.dld", "-o", "demo.isp"},
          0,
          {{"/command", "stream build"}, {"/rows/0/device", "4210"}}},
-        {{"stream", "info", "demo.isp", "--steps"}, 0, {{"/chain", "ISP"}, {"/chips", 4}, {"/steps/0/step", 0}}},
+        {{"stream", "info", "demo.isp", "--steps"},
+         0,
+         {{"/chain", "ISP"}, {"/chips", 4}, {"/steps/0/step", 0}},
+         {"/checksum"}},
         {{"stream", "info", "missing.isp"}, 1, {{"/file", "missing.isp"}}},
         {{"stream", "verify", "demo.isp"}, 0, {{"/command", "stream verify"}, {"/setup", "demo.isp"}}},
         {{"ate", "generate", "--tester", "zanpattern", "--source", "demo.isp", "--out", "vec"},

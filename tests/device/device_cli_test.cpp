@@ -60,7 +60,7 @@ TEST_F(DeviceCliTest, ProgramThenVerifyChecksumReadBackAndChipUesAcrossRuns) {
         EXPECT_EQ(run("op", {"verify", "--pos", "1", file}).status, cli::kExitFailed);  // a zanKMR4220
 
         char sum[16];
-        std::snprintf(sum, sizeof sum, "checksum %04x", src.fuse_sum & 0xFFFFu);
+        std::snprintf(sum, sizeof sum, "checksum %04X", src.fuse_sum & 0xFFFFu);
         const Outcome checksum = run("op", {"checksum", "--pos", "2"});
         EXPECT_EQ(checksum.status, cli::kExitOk);
         EXPECT_NE(checksum.out.find(sum), std::string::npos) << checksum.out;

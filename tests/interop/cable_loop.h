@@ -50,7 +50,7 @@ inline std::vector<bool> fuse_map_of(const std::string& path, std::string* check
     for (std::uint32_t n = 0; n < read.image.fuse_count; ++n) map.push_back(read.image.fuses.get(n));
     if (checksum) {
         char text[8];
-        std::snprintf(text, sizeof text, "%04x", read.image.computed_fuse_checksum);
+        std::snprintf(text, sizeof text, "%04X", read.image.computed_fuse_checksum);
         *checksum = text;
     }
     return map;

@@ -24,7 +24,7 @@ TEST_F(AteReplayCli, EveryExpectationMetIsExitZeroWithTheCounts) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("End ATE Download: Successful."), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("delay = 10ms"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("ate replay: 2 file(s) played, 0 failed, 5 vector(s) applied: successful\n"),
+    EXPECT_NE(r.out.find("ate replay: 2 file(s) played, 0 failed, 5 clocked vector(s) applied: successful\n"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("\033[K"), std::string::npos) << "no progress line off a terminal";
@@ -35,7 +35,8 @@ TEST_F(AteReplayCli, AMismatchIsExitOneAndNamesTheLine) {
     const CliRun r = replay({dir.file("B")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("SDO = H, expected L line = 2 vector # = 0"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("ate replay: 1 file(s) played, 1 failed, 0 vector(s) applied: failed\n"), std::string::npos)
+    EXPECT_NE(r.out.find("ate replay: 1 file(s) played, 1 failed, 0 clocked vector(s) applied: failed\n"),
+              std::string::npos)
         << r.out;
 }
 

@@ -127,14 +127,14 @@ TEST(RunOperation, ReadAndSaveToANewNameMarksTheSetupModified) {
     EXPECT_NE(read_whole(fresh).find("*"), std::string::npos);  // a fuse file was written there
 }
 
-TEST(RunOperation, ChecksumRowShowsFourLowerCaseHexDigits) {
+TEST(RunOperation, ChecksumRowShowsFourUpperCaseHexDigits) {
     ChainRig rig(board_text({"zanWXS07", "zanKMR4210"}));
     rig.setup_rows({"WXS07 C", "4210 C"});
     EXPECT_TRUE(run_operation(rig.session));
     const sim::BoardDescription now = rig.board->description();
     for (int k = 1; k <= 2; ++k) {
         char expected[8];
-        std::snprintf(expected, sizeof expected, "%04x",
+        std::snprintf(expected, sizeof expected, "%04X",
                       sim::fuse_checksum(now.devices[static_cast<std::size_t>(k - 1)]));
         EXPECT_EQ(rig.session.setup().row_at(k)->status, expected) << k;
         EXPECT_EQ(rig.session.setup().row_at(k)->status.size(), 4u);
@@ -174,10 +174,10 @@ TEST(RunOperation, AnyFailedRowMakesTheRunUnsuccessful) {
     }
 }
 
-TEST(StatusText, ChecksumIsTheLowSixteenBitsInLowerCase) {
-    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::checksum), 0x123400A3u, StatusRows::one), "00a3");
-    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::checksum), 0xBEEFu, StatusRows::one), "beef");
-    EXPECT_EQ(status_text(5, static_cast<int>(OperationCode::checksum), 0xBEEFu, StatusRows::one), "beef");
+TEST(StatusText, ChecksumIsTheLowSixteenBitsInUpperCase) {
+    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::checksum), 0x123400A3u, StatusRows::one), "00A3");
+    EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::checksum), 0xBEEFu, StatusRows::one), "BEEF");
+    EXPECT_EQ(status_text(5, static_cast<int>(OperationCode::checksum), 0xBEEFu, StatusRows::one), "BEEF");
     EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::checksum), 0xBEEFu, StatusRows::all), "NA");
     EXPECT_EQ(status_text(-1, static_cast<int>(OperationCode::program_and_verify), 0, StatusRows::all), "FAIL");
     EXPECT_EQ(status_text(0, static_cast<int>(OperationCode::verify), 0, StatusRows::one), "PASS");

@@ -48,8 +48,7 @@ TEST_F(CliFixture, DemoMainJobProgramsThenVerifiesThenAnEditedFileFails) {
         const std::string file = read_whole(dir.file(std::string("examples/jedec/demo-") + name + ".jed"));
         const std::size_t c = file.rfind("\nC");  // the fuse checksum field, the file's last field
         ASSERT_NE(c, std::string::npos) << name;
-        std::string digits = file.substr(c + 2, 4);
-        for (char& d : digits) d = static_cast<char>(std::tolower(static_cast<unsigned char>(d)));
+        const std::string digits = file.substr(c + 2, 4);  // the C field's case, as every checksum is shown
         EXPECT_NE(sums.out.find("Checksum          " + digits), std::string::npos) << name << "\n" << sums.out;
     }
 
@@ -163,9 +162,11 @@ TEST_F(CliFixture, ALogThatCannotBeWrittenFailsTheRun) {
 }
 
 TEST_F(CliFixture, SetupThatCannotBeOpenedFails) {
+    // Said once, with the reason, and nothing opened: no board, no File Open.
     const CliRun r = cli({"check", "missing.dld"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Error opening file\nmissing.dld.\nNo OPEN is done."), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "torvex-cli: cannot open missing.dld: No such file or directory\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(cli({"run"}).status, 2);
     EXPECT_EQ(cli({"scan-board", "-x"}).status, 2);
 }
