@@ -1,5 +1,5 @@
 // Tester vectors from a chain-wide programming stream: one text line per port state, in zanPATTERN form
-// (ate/vector_line.h) or rewritten for one of five in-circuit testers (`Tester` below).
+// (ate/internal/vector_line.h) or rewritten for one of five in-circuit testers (`Tester` below).
 //
 //     stream::LoadedStream loaded = stream::load_stream(source_path("board.isp"));
 //     VectorOptions options{.tester = Tester::zanpattern, .max_per_file = 5000};

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "ate/vector_lines.h"
+#include "ate/internal/vector_lines.h"
 #include "engine/result_text.h"
 #include "files/read_file.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "ate/vector_line.h"
+#include "ate/internal/vector_line.h"
 
 namespace torvex::ate {
 

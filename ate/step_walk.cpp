@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "ate/internal/vector_line.h"
 #include "ate/internal/vector_walk.h"
-#include "ate/vector_line.h"
 
 namespace torvex::ate {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ate/internal/rewriting_format.h"
-#include "ate/vector_line.h"
+#include "ate/internal/vector_line.h"
 
 namespace torvex::ate {
 

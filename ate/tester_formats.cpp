@@ -10,8 +10,8 @@
 
 #include "ate/internal/rewriting_format.h"
 #include "ate/internal/teradyne_l200.h"
-#include "ate/tester_lines.h"
-#include "ate/vector_line.h"
+#include "ate/internal/tester_lines.h"
+#include "ate/internal/vector_line.h"
 
 namespace torvex::ate {
 

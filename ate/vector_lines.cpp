@@ -1,7 +1,7 @@
 // Reading the lines of a zanPATTERN file for the replay.
-#include "ate/vector_lines.h"
+#include "ate/internal/vector_lines.h"
 
-#include "ate/vector_line.h"
+#include "ate/internal/vector_line.h"
 
 #include <cctype>
 #include <cstdio>
@@ -12,7 +12,7 @@ namespace torvex::ate {
 
 namespace {
 
-// Each column's name and the characters it takes (ate/vector_line.h), as a refusal names them.
+// Each column's name and the characters it takes (ate/internal/vector_line.h), as a refusal names them.
 struct Column {
     std::string_view signal;
     std::string_view said;

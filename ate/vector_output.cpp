@@ -1,6 +1,6 @@
 #include "ate/internal/vector_output.h"
 
-#include "ate/vector_line.h"
+#include "ate/internal/vector_line.h"
 
 namespace torvex::ate {
 

@@ -1,5 +1,5 @@
 // ISP, JTAG and mixed-chain scans.
-#include "engine/chain_scan.h"
+#include "engine/internal/chain_scan.h"
 
 #include <cstdio>
 

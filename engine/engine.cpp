@@ -4,10 +4,10 @@
 #include <new>
 
 #include "engine/cable_tests.h"
-#include "engine/chain_scan.h"
 #include "engine/device/device_routines.h"
-#include "engine/failing_chip_text.h"
 #include "engine/instruction_layer.h"
+#include "engine/internal/chain_scan.h"
+#include "engine/internal/failing_chip_text.h"
 #include "engine/stop_request.h"
 
 namespace torvex {

@@ -1,5 +1,5 @@
 // Listing the chips a stream failed to verify.
-#include "engine/failing_chip_text.h"
+#include "engine/internal/failing_chip_text.h"
 
 namespace torvex {
 

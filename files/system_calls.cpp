@@ -1,5 +1,5 @@
 // The real system calls, and the one place that says which set files/ uses.
-#include "files/system_calls.h"
+#include "files/internal/system_calls.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

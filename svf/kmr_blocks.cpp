@@ -1,6 +1,6 @@
 // zanKMR program, verify and erase as SVF. A row's even half is fuses 2(a-1)rb .. , its odd half the next
 // rb fuses (zanKMR6320X: one rb-cell half per row); the UES follows the array in the fuse buffer.
-#include "svf/kmr_blocks.h"
+#include "svf/internal/kmr_blocks.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Hexadecimal scan data to bits and back.
-#include "svf/svf_bits.h"
+#include "svf/internal/svf_bits.h"
 
 namespace torvex::svf {
 

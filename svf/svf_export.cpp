@@ -5,7 +5,7 @@
 #include <string>
 
 #include "catalog/device_facts.h"
-#include "svf/kmr_blocks.h"
+#include "svf/internal/kmr_blocks.h"
 
 namespace torvex::svf {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "svf/svf_bits.h"
-#include "svf/tap_paths.h"
+#include "svf/internal/svf_bits.h"
+#include "svf/internal/tap_paths.h"
 
 namespace torvex::svf {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "svf/svf_bits.h"
-#include "svf/svf_tokens.h"
+#include "svf/internal/svf_bits.h"
+#include "svf/internal/svf_tokens.h"
 
 namespace torvex::svf {
 

@@ -1,5 +1,5 @@
 // The SVF word splitter.
-#include "svf/svf_tokens.h"
+#include "svf/internal/svf_tokens.h"
 
 namespace torvex::svf {
 

@@ -1,11 +1,11 @@
 // SVF statement text: hexadecimal values wrapped at 64 digits so that no line grows past what old
 // players read.
-#include "svf/svf_writer.h"
+#include "svf/internal/svf_writer.h"
 
 #include <cstdio>
 #include <string>
 
-#include "svf/svf_bits.h"
+#include "svf/internal/svf_bits.h"
 
 namespace torvex::svf {
 

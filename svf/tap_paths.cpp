@@ -1,5 +1,5 @@
 // The 1149.1 state diagram and walks through it.
-#include "svf/tap_paths.h"
+#include "svf/internal/tap_paths.h"
 
 #include <array>
 #include <deque>

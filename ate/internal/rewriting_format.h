@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "ate/internal/tester_format.h"
-#include "ate/vector_line.h"
+#include "ate/internal/vector_line.h"
 
 namespace torvex::ate {
 

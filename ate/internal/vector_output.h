@@ -11,7 +11,7 @@
 #include "ate/generator.h"
 #include "ate/internal/chunk_writer.h"
 #include "ate/internal/tester_format.h"
-#include "ate/vector_line.h"
+#include "ate/internal/vector_line.h"
 #include "files/replace_file.h"
 
 namespace torvex::ate {

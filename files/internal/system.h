@@ -1,7 +1,7 @@
 // The set of system calls files/ makes its calls through (the real ones unless a test installed others).
 #pragma once
 
-#include "files/system_calls.h"
+#include "files/internal/system_calls.h"
 
 namespace torvex::files::internal {
 

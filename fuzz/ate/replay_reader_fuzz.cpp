@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "ate/internal/vector_lines.h"
 #include "ate/replay.h"
-#include "ate/vector_lines.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ate/generator.h"
-#include "ate/vector_line.h"
+#include "ate/internal/vector_line.h"
 #include "stream/turbo_stream.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // clock return before a change of SDI, the waits, the L200 blocks.
 #include <gtest/gtest.h>
 
-#include "ate/tester_lines.h"
+#include "ate/internal/tester_lines.h"
 
 namespace torvex::ate::test {
 namespace {

@@ -1,6 +1,6 @@
 // Chain scans on simulated boards: ISP chains, IEEE 1149.1 chains with and without identification
 // registers, mixed chains, and the faults (no cable, no power, too many devices, codes with no row, noise).
-#include "engine/chain_scan.h"
+#include "engine/internal/chain_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/failing_chip_text.h"
+#include "engine/internal/failing_chip_text.h"
 #include "engine/signals.h"
 #include "port/recording_port.h"
 #include "sim/simulated_board.h"

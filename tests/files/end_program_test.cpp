@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
+#include "files/internal/system_calls.h"
 #include "files/replace_file.h"
-#include "files/system_calls.h"
 #include "files/temporary_files.h"
 #include "tests/support/temp_dir.h"
 

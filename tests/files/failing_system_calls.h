@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "files/system_calls.h"
+#include "files/internal/system_calls.h"
 
 namespace torvex::test {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "files/internal/system_calls.h"
 #include "files/output_target.h"
 #include "files/replace_file.h"
-#include "files/system_calls.h"
 #include "tests/files/output_kinds.h"
 #include "tests/support/temp_dir.h"
 

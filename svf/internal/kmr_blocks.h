@@ -5,7 +5,7 @@
 #include "catalog/device_facts.h"
 #include "catalog/device_table.h"
 #include "jedec/fuse_buffer.h"
-#include "svf/svf_writer.h"
+#include "svf/internal/svf_writer.h"
 
 namespace torvex::svf {
 

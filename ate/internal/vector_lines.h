@@ -13,7 +13,7 @@
 
 namespace torvex::ate {
 
-// A line as the replay takes it: the format's three classes (ate/vector_line.h), and the vector it refuses.
+// A line as the replay takes it: the format's three classes (ate/internal/vector_line.h), and the vector it refuses.
 enum class LineKind { vector, wait, comment, refused };
 
 struct VectorLine {

@@ -1,4 +1,4 @@
-// The zanPATTERN line format as the generator writes it (ate/vector_lines.h reads it back for a replay).
+// The zanPATTERN line format as the generator writes it (ate/internal/vector_lines.h reads it back for a replay).
 //
 // A file is plain text, one item per line, each ended by "\n":
 //   vector   five characters, the cable signals ISPEN MODE SCLK SDI SDO, e.g. "00C1X":
