@@ -53,43 +53,51 @@ constexpr std::string_view reason_of(FailingCall call) {
 // drives really wrote (or read) through the file layer.
 class FailingSystemCalls final : public files::SystemCalls {
 public:
-    explicit FailingSystemCalls(FailingCall call) : call_(call) {}
+    // The first `passed` calls of that kind succeed (the first fsync, say, of the two a write makes).
+    explicit FailingSystemCalls(FailingCall call, int passed = 0) : call_(call), passed_(passed) {}
 
     int failures() const { return failures_; }
 
     int open(const char* path, int flags, mode_t mode) override {
-        if (call_ == FailingCall::open) return fail(EACCES);
+        if (strikes(FailingCall::open)) return fail(EACCES);
         return SystemCalls::open(path, flags, mode);
     }
     int make_temporary(char* pattern, int flags) override {
-        if (call_ == FailingCall::make_temporary) return fail(EACCES);
+        if (strikes(FailingCall::make_temporary)) return fail(EACCES);
         return SystemCalls::make_temporary(pattern, flags);
     }
     ssize_t read(int fd, void* data, std::size_t size) override {
-        if (call_ == FailingCall::read) return fail(EIO);
+        if (strikes(FailingCall::read)) return fail(EIO);
         return SystemCalls::read(fd, data, size);
     }
     ssize_t write(int fd, const void* data, std::size_t size) override {
-        if (call_ != FailingCall::short_write) return SystemCalls::write(fd, data, size);
+        if (!wrote_short_ && !strikes(FailingCall::short_write)) return SystemCalls::write(fd, data, size);
         if (wrote_short_) return fail(ENOSPC);
         wrote_short_ = true;
         return SystemCalls::write(fd, data, size - size / 2);
     }
     int fsync(int fd) override {
-        if (call_ == FailingCall::fsync) return fail(EIO);
+        if (strikes(FailingCall::fsync)) return fail(EIO);
         return SystemCalls::fsync(fd);
     }
     int close(int fd) override {
-        if (call_ != FailingCall::close) return SystemCalls::close(fd);
+        if (!strikes(FailingCall::close)) return SystemCalls::close(fd);
         SystemCalls::close(fd);  // the descriptor is gone either way, as after a real failed close
         return fail(EIO);
     }
     int rename(const char* from, const char* to) override {
-        if (call_ == FailingCall::rename) return fail(EXDEV);
+        if (strikes(FailingCall::rename)) return fail(EXDEV);
         return SystemCalls::rename(from, to);
     }
 
 private:
+    // Whether this call of kind `call` is one to fail.
+    bool strikes(FailingCall call) {
+        if (call != call_) return false;
+        if (passed_ == 0) return true;
+        --passed_;
+        return false;
+    }
     int fail(int error) {
         ++failures_;
         errno = error;
@@ -97,6 +105,7 @@ private:
     }
 
     FailingCall call_;
+    int passed_;
     int failures_ = 0;
     bool wrote_short_ = false;
 };
@@ -109,7 +118,7 @@ inline std::string failing_call_name(const ::testing::TestParamInfo<FailingCall>
 // A scoped set of failing calls: installed from construction to the end of the scope.
 class FailingCallsInstalled {
 public:
-    explicit FailingCallsInstalled(FailingCall call) : calls_(call), installed_(calls_) {}
+    explicit FailingCallsInstalled(FailingCall call, int passed = 0) : calls_(call, passed), installed_(calls_) {}
     int failures() const { return calls_.failures(); }
 
 private:

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/internal/system_calls.h"
@@ -99,6 +101,50 @@ TEST(OutputKinds, DashIsTheStandardStreamOnlyWhereTheCallerSaysSo) {
     ASSERT_TRUE(to_file.has_value()) << to_file.error();
     EXPECT_EQ(printed, kNew);
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"-"});
+}
+
+// A link that leads back to itself, at once or through another, is refused as the kernel refuses it (ELOOP)
+// rather than followed for ever. Each write is tried in a child process, so that a walk that does not end
+// fails the test instead of holding it.
+TEST(OutputKinds, ASymlinkLoopIsRefused) {
+    TempDir dir;
+    ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
+    ASSERT_EQ(::symlink("b", dir.file("a").c_str()), 0);
+    ASSERT_EQ(::symlink("a", dir.file("b").c_str()), 0);
+    const std::set<std::string> names = names_in(dir.path());
+    for (const char* name : {"loop", "a"}) {
+        SCOPED_TRACE(name);
+        int said[2];
+        ASSERT_EQ(::pipe(said), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const auto written = replace_file(dir.file(name), kNew);
+            const std::string text = written ? "written" : written.error();
+            const bool told = ::write(said[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            ::_exit(told ? 0 : 1);
+        }
+        ::close(said[1]);
+        int status = 0;
+        pid_t done = 0;
+        const auto given = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < given)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool ended = done == child;
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        char text[512] = {};
+        const ssize_t n = ::read(said[0], text, sizeof text - 1);
+        ::close(said[0]);
+        ASSERT_TRUE(ended) << "the write still followed the links after 20 s";
+        const std::string reason(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+        EXPECT_NE(reason.find("Too many levels of symbolic links"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(dir.file(name)), std::string::npos) << reason;
+    }
+    EXPECT_EQ(names_in(dir.path()), names);
+    EXPECT_EQ(fs::read_symlink(dir.file("loop")), "loop");
 }
 
 }  // namespace

@@ -58,6 +58,50 @@ INSTANTIATE_TEST_SUITE_P(EachCall, ReplaceFailure,
                                            FailingCall::close, FailingCall::rename),
                          torvex::test::failing_call_name);
 
+// A hard-linked file is rewritten in place (one inode under both names): a failure on the way, the flush
+// and the close of the file itself included, is told with the file's name and the system's reason, leaves
+// no temporary file, and the file holds its old contents or the whole new ones, never a part.
+struct InPlaceFailure {
+    const char* name;
+    FailingCall call;
+    int passed;  // calls of that kind that succeed before it fails
+};
+
+const InPlaceFailure kInPlaceFailures[] = {
+    {"temporary_file_not_made", FailingCall::make_temporary, 0},
+    {"disk_full", FailingCall::short_write, 0},
+    {"temporary_file_not_flushed", FailingCall::fsync, 0},
+    {"file_not_opened", FailingCall::open, 0},
+    {"file_not_flushed", FailingCall::fsync, 1},
+    {"file_not_closed", FailingCall::close, 0},
+};
+
+class InPlaceRewriteFailure : public ::testing::TestWithParam<InPlaceFailure> {};
+
+TEST_P(InPlaceRewriteFailure, IsToldAndKeepsBothNamesOnOneWholeFile) {
+    TempDir dir;
+    const std::string path = dir.write("old.dld", "the old setup\r\n");
+    const fs::path other = dir.path() / "other.dld";
+    fs::create_hard_link(path, other);
+    std::expected<void, std::string> replaced;
+    {
+        const FailingCallsInstalled failing(GetParam().call, GetParam().passed);
+        replaced = replace_file(path, kNewContents);
+        EXPECT_GT(failing.failures(), 0);
+    }
+    ASSERT_FALSE(replaced.has_value()) << "a failed rewrite passed for done";
+    EXPECT_NE(replaced.error().find(path), std::string::npos) << replaced.error();
+    EXPECT_NE(replaced.error().find(torvex::test::reason_of(GetParam().call)), std::string::npos) << replaced.error();
+    const std::string now = read_whole(other);
+    EXPECT_TRUE(now == "the old setup\r\n" || now == kNewContents) << now.size() << " bytes";
+    EXPECT_TRUE(fs::equivalent(path, other));
+    EXPECT_EQ(fs::hard_link_count(path), 2u);
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"old.dld", "other.dld"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCall, InPlaceRewriteFailure, ::testing::ValuesIn(kInPlaceFailures),
+                         [](const ::testing::TestParamInfo<InPlaceFailure>& info) { return info.param.name; });
+
 // Writes that each take only a few bytes are carried on until all of them are written.
 class ShortWrites final : public SystemCalls {
 public:

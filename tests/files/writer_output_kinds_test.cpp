@@ -424,5 +424,33 @@ INSTANTIATE_TEST_SUITE_P(EachWriter, WriterOverOutputKinds, ::testing::ValuesIn(
                              return name;
                          });
 
+// A link that leads back to itself as the output of a program: refused (each run is bounded, so a walk
+// of the links that never ends fails here), the link left as it was and nothing made beside it.
+TEST(WriterOutputKinds, ASymlinkLoopAsTheOutputIsRefused) {
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+    } kRuns[] = {
+        {TORVEX_CLI, {"jedec", "new", "--device", "4210", "-o", "loop"}},
+        {TORVEX_CLI, {"board", "new", "--chain", "4210,5110", "-o", "loop"}},
+        {TORVEX_CLI, {"--port", "sim:p.board", "--trace", "loop", "scan"}},
+        {TORVEX_CLI, {"--yes", "--port", "sim:p.board", "op", "readback", "--pos", "1", "loop"}},
+        {TORVEX_CLI, {"--port", "sim:p.board", "stream", "build", "pv.dld", "-o", "loop"}},
+        {QUOR, {"--export-vcd", "c.LA", "loop"}},
+    };
+    for (const auto& run : kRuns) {
+        SCOPED_TRACE(run.args[run.args.size() - 2] + " " + run.args.back());
+        TempDir work("torvex-loop");
+        inputs().copy_to(work.path());
+        ASSERT_EQ(::symlink("loop", (work.path() / "loop").c_str()), 0);
+        const std::set<std::string> names = names_in(work.path());
+        const Outcome outcome = run_program(run.program, work.path(), run.args);
+        EXPECT_FALSE(outcome.crashed) << outcome.said;
+        EXPECT_EQ(outcome.succeeded, false) << outcome.said;
+        EXPECT_EQ(names_in(work.path()), names);
+        EXPECT_EQ(fs::read_symlink(work.path() / "loop"), "loop");
+    }
+}
+
 }  // namespace
 }  // namespace torvex::test
