@@ -5,9 +5,12 @@
 
 #include "cli/device_position.h"
 #include "cli/engine_session.h"
+#include "cli/failure_notes.h"
 #include "cli/file_plan.h"
 #include "cli/progress_line.h"
 #include "cli/svf_commands.h"
+#include "engine/cable_tests.h"
+#include "engine/result_text.h"
 #include "engine/stop_request.h"
 #include "files/read_file.h"
 #include "svf/cable_lines.h"
@@ -71,6 +74,7 @@ int run_svf_play(CliContext& context, const CommandArgs& args) {
     Engine& engine = (*session)->engine();
     if (select_cable_port(engine) != result::kOk) return (*session)->finish(kExitFailed);
     svf::PlayOutcome played;
+    EngineResult board = result::kOk;
     {
         // The statements played as the share done, the board's clock giving the time left; the line is gone
         // (or stands at 100%) before the outcome is said.
@@ -82,15 +86,24 @@ int run_svf_play(CliContext& context, const CommandArgs& args) {
                 [&](std::size_t done, std::size_t total) {
                     progress.step("SVF statement", static_cast<int>(done), static_cast<int>(total));
                 }};
-        engine.drive_lines([&](ChainDriver& chain) {
+        board = engine.drive_lines([&](ChainDriver& chain) {
             svf::CableLines lines(chain.signals());
             played = svf::play_svf(*file, lines, control);
+            // TDO says nothing of a board that lost its power or its cable on the way when the rest of the
+            // file compares nothing (an erase): the play is done only when both are still there at its end.
+            Signals s = chain.signals();
+            const EngineResult after = test_cable_and_power(s);
             lines.release();
-            return result::kOk;
+            return after;
         });
     }
     if (played.stopped_before) {
         context.err << "torvex-cli: svf: " << path << ": stopped before line " << *played.stopped_before << "\n";
+        return (*session)->finish(kExitFailed);
+    }
+    if (board != result::kOk) {
+        show_engine_result(engine, board, 0, nullptr);
+        engine.messages().show_message(failure_note(engine, board, {.position = 0, .during_operation = true}));
         return (*session)->finish(kExitFailed);
     }
     if (played.mismatch) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -178,6 +179,126 @@ TEST(FaultSweep, TorvexCliProcessesExitAsTheWorkWent) {
         stuck.sdo_stuck = 0;
         OpOutcome o;
         EXPECT_EQ(exit_status(stuck, op, o), 1) << op_word(op) << " SDO stuck at 0";
+    }
+}
+
+// svf play under the same faults: the cable absent or stuck, the power off or lost after any clock of the
+// play, SDO stuck. An erase compares nothing after its chain check, so only the board itself shows whether
+// the work happened: exit 0 only where every device holds what the file puts there (its map, or erased).
+class SvfPlaySweep {
+public:
+    SvfPlaySweep() {
+        const std::vector<int> rows = {1, 12};  // zanKMR4210, zanKMR5110
+        erased_ = board_of_rows(rows, true);
+        std::string program, erase;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const DeviceEntry& d = device_row(rows[i]);
+            maps_.push_back(random_fuse_map(d, 31 + i));
+            const std::string file = dir_.file("map" + std::to_string(i) + ".jed");
+            write_fuse_file(file, d, maps_.back(), false, 0);
+            program += std::string(d.model_name.substr(6)) + "  PV    " + file + " \r\n";
+            erase += std::string(d.model_name.substr(6)) + "  E     \r\n";
+        }
+        programmed_ = erased_;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            for (std::uint32_t n = 0; n < jedec_fuse_count(device_row(rows[i])); ++n)
+                programmed_.devices[i].fuses[n] = maps_[i].get(n) ? 1 : 0;
+        for (const auto& [name, setup] : {std::pair{"program", program}, std::pair{"erase", erase}}) {
+            std::ofstream(dir_.file(std::string(name) + ".dld"), std::ios::binary) << setup;
+            EXPECT_EQ(cli({"svf", "export", dir_.file(std::string(name) + ".dld"), "-o", svf(name)}).status, 0);
+        }
+    }
+    std::string svf(const std::string& name) const { return dir_.file(name + ".svf"); }
+    const sim::BoardDescription& erased() const { return erased_; }
+    const sim::BoardDescription& programmed() const { return programmed_; }
+
+    OpOutcome play(const std::string& name, const sim::BoardDescription& board) {
+        const std::string path = dir_.file("b.board");
+        EXPECT_TRUE(sim::save_board_file(sim::SimulatedBoard(board), path).has_value());
+        OpOutcome o = cli({"--port", "sim:" + path, "svf", "play", svf(name)});
+        auto loaded = sim::load_board_file(path);
+        EXPECT_TRUE(loaded.has_value());
+        if (loaded) o.board = (*loaded)->description();
+        return o;
+    }
+
+    // Whether an exit status of 0 was earned: the program file leaves the maps, the erase file erased parts.
+    std::string wrong_success(const std::string& name, const OpOutcome& o) const {
+        for (std::size_t i = 0; i < maps_.size(); ++i) {
+            const sim::DeviceDescription& now = o.board.devices[i];
+            const std::uint32_t fuses = jedec_fuse_count(device_row(now.table_row));
+            const bool holds = name == "program" ? image_equals(now, maps_[i], fuses)
+                                                 : std::all_of(now.fuses.begin(), now.fuses.begin() + fuses,
+                                                               [](std::uint8_t f) { return f == 1; });
+            if (!holds) return "exit 0, but device " + std::to_string(i + 1) + " does not hold what the file puts";
+        }
+        return "";
+    }
+
+private:
+    OpOutcome cli(std::vector<std::string> args) {
+        std::ostringstream out, err;
+        cli::CliContext context{
+            .options = {}, .out = out, .err = err, .out_is_terminal = false, .executable = {}, .port_environment = {}};
+        OpOutcome o;
+        o.status = cli::run_cli(args, context);
+        o.out = out.str() + err.str();
+        return o;
+    }
+
+    TempDir dir_{"torvex-svf-sweep", memory_temp_parent()};
+    std::vector<FuseBuffer> maps_;
+    sim::BoardDescription erased_, programmed_;
+};
+
+TEST(FaultSweep, SvfPlayIsNeverASuccessThatDidNotHappen) {
+    SvfPlaySweep sweep;
+    const std::string no_cable = "\tDownload cable is not detected";
+    for (const char* name : {"program", "erase"}) {
+        const sim::BoardDescription& start = std::string(name) == "program" ? sweep.erased() : sweep.programmed();
+        const OpOutcome clean = sweep.play(name, start);
+        ASSERT_EQ(clean.status, cli::kExitOk) << name << "\n" << clean.out;
+        ASSERT_EQ(sweep.wrong_success(name, clean), "") << name;
+        const std::size_t counted = clean.out.find(" TCK cycles");
+        ASSERT_NE(counted, std::string::npos) << clean.out;
+        const std::uint64_t length = std::stoull(clean.out.substr(clean.out.rfind(' ', counted - 1) + 1));
+
+        const auto expect_failed = [&](const sim::BoardDescription& board, const std::string& said,
+                                       const std::string& where) {
+            const OpOutcome o = sweep.play(name, board);
+            EXPECT_EQ(o.status, cli::kExitFailed) << where << "\n" << o.out;
+            EXPECT_NE(o.out.find(said), std::string::npos) << where << "\n" << o.out;
+        };
+        for (const sim::CableSense cable :
+             {sim::CableSense::absent, sim::CableSense::stuck_low, sim::CableSense::stuck_high}) {
+            sim::BoardDescription board = start;
+            board.cable = cable;
+            expect_failed(board, no_cable, std::string(name) + ", cable " + std::to_string(static_cast<int>(cable)));
+        }
+        sim::BoardDescription off = start;
+        off.power = false;
+        expect_failed(off, "\tThe board power is off.", std::string(name) + ", power off");
+        for (int level : {0, 1}) {
+            sim::BoardDescription stuck = start;
+            stuck.sdo_stuck = level;
+            expect_failed(stuck, "TDO mismatch", std::string(name) + ", SDO stuck at " + std::to_string(level));
+        }
+        int failed = 0;
+        for (std::uint64_t n : sweep_points(length)) {
+            sim::BoardDescription board = start;
+            board.power_lost_after_clock = n;
+            const OpOutcome o = sweep.play(name, board);
+            const std::string where =
+                std::string(name) + ", power lost after clock " + std::to_string(n) + " of " + std::to_string(length);
+            if (o.status == cli::kExitOk) {
+                EXPECT_EQ(sweep.wrong_success(name, o), "") << where << "\n" << o.out;
+                continue;
+            }
+            ++failed;
+            EXPECT_EQ(o.status, cli::kExitFailed) << where << "\n" << o.out;
+            EXPECT_NE(o.out.find(kPowerText), std::string::npos) << where << "\n" << o.out;
+        }
+        EXPECT_GE(failed, 40) << name;
     }
 }
 
