@@ -19,6 +19,14 @@ int row(std::string_view model) {
     return find_row_by_model(model).value_or(1);
 }
 
+// A device of that row with no fuse image: the board starts it erased. A matrix of a thousand boards of
+// 60 devices holds no fuse maps it does not need.
+sim::DeviceDescription unfused_device(int table_row) {
+    sim::DeviceDescription d;
+    d.table_row = table_row;
+    return d;
+}
+
 const char* float_name(FloatLevel f) {
     return f == FloatLevel::low ? "low" : f == FloatLevel::high ? "high" : "noise";
 }
@@ -42,7 +50,7 @@ struct Builder {
     // A device fault needs a zanKMR part (security, non-ISP, weak fuse) or a 32-bit ID (version); the
     // matrix fits one at the position in board and setup alike.
     void fit(FaultCase& c, int position, int with) {
-        c.board.devices[static_cast<std::size_t>(position - 1)] = sim::erased_device(with);
+        c.board.devices[static_cast<std::size_t>(position - 1)] = unfused_device(with);
         c.setup[static_cast<std::size_t>(position - 1)] = with;
     }
     sim::DeviceDescription& device(FaultCase& c, int position) {
@@ -82,6 +90,29 @@ void board_faults(Builder& b) {
     b.add("sdo_settle", {{FindingKind::signal_integrity, {}}}).board.sdo_settle_us = 5;
 }
 
+// A weak fuse (programmed, reading erased at the high level) in the zanKMR part fitted at each position.
+// `small`: on a chain of the smallest arrays (zanKMR5110, and in an ISP chain parts of one read level
+// between them), since a deep read walks every zanKMR array of the chain.
+void weak_fuses(Builder& b, std::string name, const std::vector<int>& positions, bool small = false) {
+    const int kmr = small ? row("zanKMR5110") : row("zanKMR4210");
+    std::vector<Cause> injected;
+    for (int p : positions) injected.push_back({FindingKind::weak_fuse, p});
+    FaultCase& weak = b.add(std::move(name), injected);
+    if (small) {
+        const bool jtag = b.operation == ChainOperation::jtag;
+        for (std::size_t i = 0; i < weak.setup.size(); ++i)
+            weak.setup[i] = jtag || i % 2 == 0 ? kmr : row(i % 4 == 1 ? "zanWXS07" : "zanTRV26M08");
+        weak.board = healthy_board(weak.setup, b.operation);
+    }
+    for (int p : positions) {
+        b.fit(weak, p, kmr);
+        b.device(weak, p).fuses = sim::erased_device(kmr).fuses;
+        b.device(weak, p).fuses[1000] = 0;
+        b.device(weak, p).weak_fuses = {1000};
+    }
+    weak.deep = true;
+}
+
 void device_faults(Builder& b, bool deep_every_position) {
     const int n = static_cast<int>(b.rows.size());
     const int kmr = row("zanKMR4210"), other_kmr = row("zanKMR4220x"), idcode = row("zanKMR5110QN");
@@ -108,14 +139,11 @@ void device_faults(Builder& b, bool deep_every_position) {
             b.fit(version, p, idcode);
             b.device(version, p).version = 3;
         }
-        if (deep_every_position || p == 1 || p == n) {
-            FaultCase& weak = b.add("weak_fuse" + at, {{FindingKind::weak_fuse, p}});
-            b.fit(weak, p, kmr);
-            b.device(weak, p).fuses[1000] = 0;
-            b.device(weak, p).weak_fuses = {1000};
-            weak.deep = true;
-        }
+        if (deep_every_position) weak_fuses(b, "weak_fuse" + at, {p});
     }
+    // A deep read of 60 arrays takes long (the more so under a sanitizer): one board of small parts, weak
+    // at both ends.
+    if (!deep_every_position) weak_fuses(b, "weak_fuse_at_1_and_" + std::to_string(n), {1, n}, true);
 }
 
 // Two faults the measurements keep apart: a cable fault with a chain fault behind it, two device faults
@@ -172,7 +200,7 @@ std::vector<int> matrix_chain(int length, ChainOperation operation) {
 BoardDescription healthy_board(const std::vector<int>& rows, ChainOperation operation) {
     BoardDescription board;
     board.operation = operation;
-    for (int r : rows) board.devices.push_back(sim::erased_device(r));
+    for (int r : rows) board.devices.push_back(unfused_device(r));
     return board;
 }
 

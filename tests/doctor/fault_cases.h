@@ -26,11 +26,12 @@ struct FaultCase {
 // The chain of `length` devices the matrix uses for `operation`, position 1 first (device-table rows).
 std::vector<int> matrix_chain(int length, sim::ChainOperation operation);
 
-// A board of that chain, everything healthy.
+// A board of that chain, everything healthy; the devices hold no fuse image (the board starts them erased).
 sim::BoardDescription healthy_board(const std::vector<int>& rows, sim::ChainOperation operation);
 
 // Every case of the matrix for one chain: the board-wide faults, each device fault at every position,
-// and the pairs. `deep_every_position`: the weak-fuse cases at every position (else at a few).
+// and the pairs. `deep_every_position`: a weak-fuse case at every position (else one with weak fuses at
+// both ends of the chain).
 std::vector<FaultCase> fault_cases(int length, sim::ChainOperation operation, bool deep_every_position);
 
 }  // namespace torvex::doctor::testing

@@ -67,9 +67,11 @@ Diagnosis run_doctor(const FaultCase& c) {
     return diagnose(engine, {.expected_rows = c.setup, .deep = c.deep});
 }
 
+// A chain, and whether its cases with --deep (which read every array) or the others.
 struct Chain {
     int length;
     sim::ChainOperation operation;
+    bool deep = false;
 };
 
 class FaultMatrix : public ::testing::TestWithParam<Chain> {};
@@ -77,8 +79,10 @@ class FaultMatrix : public ::testing::TestWithParam<Chain> {};
 TEST_P(FaultMatrix, NamesEveryFaultAndNoWrongPosition) {
     const Chain chain = GetParam();
     const auto cases = testing::fault_cases(chain.length, chain.operation, chain.length <= 8);
-    int right = 0, together = 0, wrong = 0;
+    int right = 0, together = 0, wrong = 0, count = 0;
     for (const FaultCase& c : cases) {
+        if (c.deep != chain.deep) continue;
+        ++count;
         const Diagnosis d = run_doctor(c);
         const Scored s = score(c, d);
         switch (s.outcome) {
@@ -91,17 +95,22 @@ TEST_P(FaultMatrix, NamesEveryFaultAndNoWrongPosition) {
             EXPECT_EQ(s.outcome, Outcome::right) << c.name << " named only among others\n" << diagnosis_text(d);
     }
     std::cout << "fault matrix " << (chain.operation == sim::ChainOperation::jtag ? "jtag" : "isp") << chain.length
-              << ": cases " << cases.size() << ", named right " << right << ", named together " << together
-              << ", wrong " << wrong << '\n';
+              << (chain.deep ? " deep" : "") << ": cases " << count << ", named right " << right << ", named together "
+              << together << ", wrong " << wrong << '\n';
 }
 
-INSTANTIATE_TEST_SUITE_P(Chains, FaultMatrix,
-                         ::testing::Values(Chain{4, sim::ChainOperation::isp}, Chain{8, sim::ChainOperation::isp},
-                                           Chain{60, sim::ChainOperation::isp}, Chain{4, sim::ChainOperation::jtag},
-                                           Chain{8, sim::ChainOperation::jtag}, Chain{60, sim::ChainOperation::jtag}),
+std::vector<Chain> matrix_chains() {
+    std::vector<Chain> chains;
+    for (sim::ChainOperation operation : {sim::ChainOperation::isp, sim::ChainOperation::jtag})
+        for (int length : {4, 8, 60})
+            for (bool deep : {false, true}) chains.push_back({length, operation, deep});
+    return chains;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, FaultMatrix, ::testing::ValuesIn(matrix_chains()),
                          [](const ::testing::TestParamInfo<Chain>& info) {
                              return std::string(info.param.operation == sim::ChainOperation::jtag ? "jtag" : "isp") +
-                                    std::to_string(info.param.length);
+                                    std::to_string(info.param.length) + (info.param.deep ? "_deep" : "");
                          });
 
 // Without a setup the doctor does not know how long the chain should be: a break is named without its
@@ -161,6 +170,7 @@ TEST_F(TempBoard, TheBoardFileIsTheSameAfterTheDoctor) {
     for (sim::ChainOperation operation : {sim::ChainOperation::isp, sim::ChainOperation::jtag}) {
         const std::vector<int> rows = testing::matrix_chain(8, operation);
         sim::BoardDescription description = testing::healthy_board(rows, operation);
+        for (sim::DeviceDescription& d : description.devices) d = sim::erased_device(d.table_row);
         for (std::size_t i = 0; i < description.devices.size(); i += 3) description.devices[i].fuses[i * 7] = 0;
         description.devices[0].security = true;
         description.devices[3].non_isp = true;
