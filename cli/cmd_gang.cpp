@@ -1,6 +1,7 @@
 // torvex-cli gang SETUP.dld --port P1 --port P2 ...: the setup run on several boards at once, each port in
 // a worker of its own (its own log downld-P.log, its own record); one board's failure never stops the
 // others; serials handed out by the database's transactions; a table per board at the end.
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -31,6 +32,13 @@ struct Worker {
     }
     const std::string& port() const { return *context.options.port; }
 };
+
+// `work` on every worker at once, a thread each; returns when all are done.
+void for_each_worker(const std::vector<std::unique_ptr<Worker>>& workers, const std::function<void(Worker&)>& work) {
+    std::vector<std::thread> threads;
+    for (const auto& w : workers) threads.emplace_back([&work, worker = w.get()] { work(*worker); });
+    for (std::thread& t : threads) t.join();
+}
 
 void print_boards(const OutputMode& mode, const std::vector<std::unique_ptr<Worker>>& workers) {
     int passed = 0;
@@ -106,26 +114,25 @@ int run_gang(CliContext& context, const CommandArgs& args) {
         w->run = std::make_unique<BoardRun>(
             w->context,
             BoardRunOptions{.setup = setup, .command = "gang", .serial = *serial, .log_path = port_log_name(port)});
-        w->opened = w->run->open();
-        if (!w->opened) w->result = w->run->result_if_unopened();
         workers.push_back(std::move(w));
     }
+    // The records, the port and the setup opened on each worker's thread too (reading a board file is part
+    // of a board's time); nothing is clocked before the range has been checked for them all.
+    for_each_worker(workers, [](Worker& w) {
+        w.opened = w.run->open();
+        if (!w.opened) w.result = w.run->result_if_unopened();
+    });
     if (*serial)
         if (const int refused = check_gang_range(context, workers, setup, **serial); refused != 0) return refused;
 
     std::mutex said;
-    std::vector<std::thread> threads;
-    for (const auto& w : workers) {
-        if (!w->opened) continue;
-        threads.emplace_back([&said, &mode, worker = w.get()] {
-            worker->result = worker->run->run();
-            worker->run.reset();  // the board released and saved, its session closed
-            const std::lock_guard lock(said);
-            mode.messages() << "gang: " << worker->port() << ": "
-                            << (worker->result.status == kExitOk ? "PASS" : "FAIL") << "\n";
-        });
-    }
-    for (std::thread& t : threads) t.join();
+    for_each_worker(workers, [&said, &mode](Worker& w) {
+        if (!w.opened) return;
+        w.result = w.run->run();
+        w.run.reset();  // the board released and saved, its session closed
+        const std::lock_guard lock(said);
+        mode.messages() << "gang: " << w.port() << ": " << (w.result.status == kExitOk ? "PASS" : "FAIL") << "\n";
+    });
 
     bool ok = true;
     for (const auto& w : workers) {

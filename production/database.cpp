@@ -75,23 +75,30 @@ CREATE TABLE run_rows (
 // A busy database (another worker or station program holding the write lock) is waited for this long.
 constexpr int kBusyTimeoutMs = 10'000;
 
+std::int64_t schema_version(sqlite3* db) {
+    Statement query(db, "PRAGMA user_version");
+    query.step();
+    return query.integer(0);
+}
+
+// Each step under the write lock, the version read again inside it: two programs (or a gang's workers)
+// opening a new file at once migrate it once.
 void migrate(sqlite3* db) {
-    const std::int64_t version = [db] {
-        Statement query(db, "PRAGMA user_version");
-        query.step();
-        return query.integer(0);
-    }();
-    if (version > kSchemaVersion)
-        throw SqlFailure(internal::text_of("the database has schema version ", version, ", newer than this program's ",
-                                           kSchemaVersion),
-                         SQLITE_MISMATCH);
-    for (std::int64_t v = version; v < kSchemaVersion; ++v) {
+    for (;;) {
+        const std::int64_t version = schema_version(db);
+        if (version > kSchemaVersion)
+            throw SqlFailure(internal::text_of("the database has schema version ", version,
+                                               ", newer than this program's ", kSchemaVersion),
+                             SQLITE_MISMATCH);
+        if (version == kSchemaVersion) return;
         internal::Transaction transaction(db);
+        const std::int64_t locked = schema_version(db);
+        if (locked != version) continue;  // another program migrated meanwhile
         internal::check_sql(
-            db, sqlite3_exec(db, kMigrations[static_cast<std::size_t>(v)].data(), nullptr, nullptr, nullptr), SQLITE_OK,
-            "migrating the schema");
+            db, sqlite3_exec(db, kMigrations[static_cast<std::size_t>(version)].data(), nullptr, nullptr, nullptr),
+            SQLITE_OK, "migrating the schema");
         // PRAGMA takes no bound value; the number is this program's own constant.
-        Statement(db, internal::text_of("PRAGMA user_version = ", v + 1)).run();
+        Statement(db, internal::text_of("PRAGMA user_version = ", version + 1)).run();
         transaction.commit();
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -195,6 +196,19 @@ TEST_F(Database, HistoryFilters) {
     ASSERT_EQ(runs->front().rows.size(), 1u);
     EXPECT_EQ(runs->front().rows[0].status, "PASS");
     EXPECT_EQ(runs->front().board_ms, 12);
+}
+
+TEST_F(Database, ManyOpeningANewFileAtOnceMigrateItOnce) {
+    std::vector<std::thread> threads;
+    std::atomic<int> opened{0};
+    for (int w = 0; w < 8; ++w)
+        threads.emplace_back([&] {
+            auto db = ProductionDatabase::open(dir_.file("records/production.sqlite"));
+            EXPECT_TRUE(db) << (db ? "" : db.error().text);
+            if (db) ++opened;
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(opened, 8);
 }
 
 TEST_F(Database, WorkersReservingAtOnceNeverShareANumber) {

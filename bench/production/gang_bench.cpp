@@ -1,0 +1,62 @@
+// gang of eight simulated boards against gang of one, each programming and verifying a zanKMR6320X with a
+// serial and recording it: the wall-time ratio (target at most 1.5 on a machine with at least 8 cores; the
+// core count is printed beside it). The boards and the database are in memory; record_bench times the
+// database on a disk.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "bench/bench_summary.h"
+#include "bench/production/production_line.h"
+
+namespace {
+
+torvex::bench::ProductionLine* g_line = nullptr;
+bool g_ok = true;
+
+void gang_of(benchmark::State& state, int boards) {
+    for (auto _ : state) {
+        if (g_line->gang(boards) != 0) {
+            g_ok = false;
+            state.SkipWithError("a board did not pass");
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The boards and the records in memory (/dev/shm where there is one): on a disk the boards' saves and the
+    // database's commits wait for its syncs one after another, and the benchmark would time the disk.
+    std::error_code ec;
+    const std::filesystem::path memory = std::filesystem::is_directory("/dev/shm", ec)
+                                             ? std::filesystem::path("/dev/shm")
+                                             : std::filesystem::temp_directory_path();
+    torvex::bench::ProductionLine line(8, argv[0], memory);
+    g_line = &line;
+    for (const int boards : {1, 8})
+        benchmark::RegisterBenchmark(("gang_of_" + std::to_string(boards)).c_str(), gang_of, boards)
+            ->Iterations(3)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    torvex::bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    constexpr torvex::bench::Target kTarget{torvex::bench::Goal::at_most, 1.5};
+    const auto* one = reporter.find("gang_of_1");
+    const auto* eight = reporter.find("gang_of_8");
+    if (!g_ok || !one || !eight) return torvex::bench::print_failure("production-gang-8-vs-1", kTarget);
+    const double t1 = one->GetAdjustedRealTime(), t8 = eight->GetAdjustedRealTime();
+    // The machine's load beside the core count: other work on it leaves the eight workers fewer cores.
+    double load = -1;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+        std::fclose(f);
+    }
+    std::printf("gang of 1: %.1f ms, gang of 8: %.1f ms wall time, on %u cores (load average %.1f)\n", t1, t8,
+                std::thread::hardware_concurrency(), load);
+    return torvex::bench::print_summary("production-gang-8-vs-1", t8 / t1, 2, "x", kTarget);
+}
