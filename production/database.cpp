@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include "production/internal/statement.h"
 #include "production/internal/text.h"
@@ -74,6 +75,22 @@ CREATE TABLE run_rows (
 
 // A busy database (another worker or station program holding the write lock) is waited for this long.
 constexpr int kBusyTimeoutMs = 10'000;
+constexpr int kRetryMs = 5;
+
+// Puts the file in WAL mode (it stays so). Changing the mode takes the file's exclusive lock and does not
+// wait for it on the busy timeout: a new file opened by several programs at once is retried here.
+std::string wal_mode(sqlite3* db) {
+    for (int waited_ms = 0;; waited_ms += kRetryMs) {
+        try {
+            Statement query(db, "PRAGMA journal_mode = WAL");
+            query.step();
+            return query.text(0);
+        } catch (const SqlFailure& failure) {
+            if ((failure.code() & 0xFF) != SQLITE_BUSY || waited_ms >= kBusyTimeoutMs) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMs));
+    }
+}
 
 std::int64_t schema_version(sqlite3* db) {
     Statement query(db, "PRAGMA user_version");
@@ -147,11 +164,7 @@ std::expected<std::unique_ptr<ProductionDatabase>, ProductionError> ProductionDa
         internal::check_sql(db, status, SQLITE_OK, "opening " + path.string());
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         sqlite3_extended_result_codes(db, 1);
-        const std::string journal = [db] {
-            Statement query(db, "PRAGMA journal_mode = WAL");
-            query.step();
-            return query.text(0);
-        }();
+        const std::string journal = wal_mode(db);
         if (journal != "wal")
             throw SqlFailure(path.string() + " cannot be put in WAL mode (" + journal + ")", SQLITE_ERROR);
         // FULL: a commit is on the disk before it returns, so a reserved serial survives a power cut.
