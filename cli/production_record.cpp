@@ -1,14 +1,11 @@
 // Opening the records and filling a run's record from torvex-cli's options and reports.
 #include "cli/production_record.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <ostream>
 
 #include "cli/json_output.h"
 #include "production/file_digest.h"
+#include "production/station.h"
 
 #ifndef TORVEX_VERSION
 #define TORVEX_VERSION "0.0.0"
@@ -17,18 +14,6 @@
 namespace torvex::cli {
 
 namespace {
-
-std::string login_name() {
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name) return entry->pw_name;
-    if (const char* user = std::getenv("USER"); user && *user) return user;
-    return "uid " + std::to_string(::geteuid());
-}
-
-std::string host_name() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) return "unknown";
-    return name;
-}
 
 std::string port_name(const CliContext& context) {
     if (context.options.port) return *context.options.port;
@@ -75,8 +60,8 @@ std::string record_path(const std::string& file) {
 
 production::RunStart run_start(const CliContext& context, std::string command, const std::string& file) {
     return {.command = std::move(command),
-            .host = host_name(),
-            .operator_name = context.options.operator_name.value_or(login_name()),
+            .host = production::host_name(),
+            .operator_name = context.options.operator_name.value_or(production::login_name()),
             .port = port_name(context),
             .version = TORVEX_VERSION,
             .setup_path = record_path(file),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "connect/connection.h"
+#include "production/production_database.h"
 #include "shell/commands/startup.h"
 #include "shell/gui/main_frame.h"
 #include "shell/gui/qt_boxes.h"
@@ -36,6 +37,10 @@ constexpr const char* kUsage =
     "  (neither)          the simulated demo board examples/boards/demo.board, never written back\n"
     "A simulated board is named in the title bar and in the first line of the Messages window.\n"
     "\n"
+    "The production record of every Run Operation (docs/production.md):\n"
+    "  --db FILE          the production database (else $XDG_DATA_HOME/torvex/production.sqlite)\n"
+    "  --no-record        runs are not recorded\n"
+    "\n"
     "  --help             this text\n"
     "  --version          the program's version\n";
 
@@ -61,6 +66,8 @@ public:
 
 struct Options {
     std::optional<std::string> port;
+    std::optional<std::string> database;
+    bool no_record = false;
     bool help = false;
     bool version = false;
 };
@@ -90,6 +97,18 @@ std::optional<Options> parse_options(int argc, char** argv) {
                 return std::nullopt;
             }
             o.port = value;
+        } else if (arg == "--no-record") {
+            o.no_record = true;
+        } else if (arg == "--db" || arg.starts_with("--db=")) {
+            if (arg == "--db" && i + 1 >= argc) {
+                std::cerr << "torvex: option --db needs a file name\n";
+                return std::nullopt;
+            }
+            o.database = arg == "--db" ? std::string(argv[++i]) : arg.substr(5);
+            if (o.database->empty()) {
+                std::cerr << "torvex: option --db needs a file name\n";
+                return std::nullopt;
+            }
         } else if (arg.starts_with("--")) {
             // Qt's own options are written with one dash: a double-dash word that is not ours is a mistake.
             std::cerr << "torvex: unknown option " << arg << "\n";
@@ -144,11 +163,11 @@ int main(int argc, char** argv) {
     std::vector<char*> qt_args;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--port") {
+        if (arg == "--port" || arg == "--db") {
             ++i;
             continue;
         }
-        if (arg.starts_with("--port=")) continue;
+        if (arg.starts_with("--port=") || arg.starts_with("--db=") || arg == "--no-record") continue;
         qt_args.push_back(argv[i]);
     }
     int qt_argc = static_cast<int>(qt_args.size());
@@ -187,6 +206,15 @@ int main(int argc, char** argv) {
         if (auto saved = board.save_back(); !saved && frame_ptr)
             frame_ptr->show_message("\r\nThe simulated board could not be saved: " + saved.error() + "\r\n");
     };
+    if (options->database && options->no_record) {
+        std::cerr << "torvex: --db and --no-record exclude each other\n" << kUsage;
+        return kExitUsage;
+    }
+    if (!options->no_record)
+        frame_options.records.database =
+            options->database ? std::filesystem::path(*options->database) : production::default_database_path();
+    frame_options.records.port = options->port ? *options->port : connect_options.environment.value_or("demo board");
+    frame_options.records.board_ms = [&board] { return board.clock().now_ms(); };
     gui::CMainFrame frame(*devices, board.engine(), frame_options);
     frame_ptr = &frame;
     instance.on_activation_request = [&frame] {

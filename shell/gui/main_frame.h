@@ -21,6 +21,8 @@
 #include "shell/commands/stream_commands.h"
 #include "shell/commands/user_interface.h"
 #include "shell/gui/chip_ues_window.h"
+#include "shell/gui/desktop_record.h"
+#include "shell/gui/history_window.h"
 #include "shell/gui/ues_window.h"
 
 class QAction;
@@ -38,6 +40,7 @@ class msgW;
 class ueswin;
 class chipues;
 class HelpWindow;
+
 class StatusProgress;
 class WindowSettings;
 
@@ -49,6 +52,7 @@ struct MainFrameOptions {
     std::function<void()> after_command;  // e.g. save a simulated board back
     std::optional<bool> large_fonts;      // large-font mode; unset: chosen by the system font
     std::string settings_file;            // an INI file for the remembered window state; empty: the user's
+    RecordOptions records;                // the production database Run Operation records in (empty: none)
 };
 
 class CMainFrame : public QMainWindow, public UserInterface {
@@ -64,6 +68,9 @@ public:
     ShellSession& session() { return *session_; }
     QAction* action(int id) const;
     void run_command(int id);
+    // The Production History window, opened or brought up and read again.
+    void show_history();
+    HistoryWindow* history_window() const { return history_; }
     // Menus and toolbar buttons enabled by the commands' rules.
     void refresh_actions();
 
@@ -130,6 +137,7 @@ private:
 
     std::shared_ptr<const void> operations_;  // the engine's device operations, installed by the window
     std::unique_ptr<ShellSession> session_;
+    QPointer<HistoryWindow> history_;         // the Production History window, once opened
     std::unique_ptr<StreamCommands> stream_;  // the stream the engine holds and its bookkeeping
     MainFrameOptions options_;
     std::unique_ptr<WindowSettings> settings_;

@@ -12,6 +12,7 @@
 #include "shell/gui/child_frame.h"
 #include "shell/gui/chip_ues_window.h"
 #include "shell/gui/help_window.h"
+#include "shell/gui/history_window.h"
 #include "shell/gui/main_frame.h"
 #include "shell/gui/menu_table.h"
 #include "shell/gui/messages_window.h"
@@ -51,7 +52,10 @@ QString stop_tip_of(CommandId id) {
 
 void CMainFrame::run_command(int id) {
     if (busy()) return;
-    if (id != kShowMessagesId && !command_enabled(*session_, static_cast<CommandId>(id))) return;
+    if (id != kShowMessagesId && id != kShowHistoryId && !command_enabled(*session_, static_cast<CommandId>(id)))
+        return;
+    std::unique_ptr<DesktopRunRecord> recorded;
+    bool run_ok = false;
     stop_tip_ = stop_tip_of(static_cast<CommandId>(id));
     switch (static_cast<CommandId>(id)) {
         case CommandId::file_new: file_new(*session_); break;
@@ -63,7 +67,13 @@ void CMainFrame::run_command(int id) {
         case CommandId::scan_board: scan_board(*session_); break;
         case CommandId::diagnose_chain: diagnose_chain(*session_, false); break;
         case CommandId::check_setup: check_configuration_setup(*session_); break;
-        case CommandId::run_operation: run_operation(*session_); break;
+        case CommandId::run_operation: {
+            bool refused = false;
+            recorded = DesktopRunRecord::begin(*session_, options_.records, refused);
+            if (refused) break;
+            run_ok = run_operation(*session_);
+            break;
+        }
         case CommandId::stream_build: build_stream_command(*session_, *stream_); break;
         case CommandId::stream_verify: verify_stream_command(*session_, *stream_); break;
         case CommandId::stream_run: run_stream_command(*session_, *stream_); break;
@@ -84,12 +94,22 @@ void CMainFrame::run_command(int id) {
         }
         default:
             if (id == kShowMessagesId) messages_frame_->show();
+            if (id == kShowHistoryId) show_history();
             break;
     }
     stop_tip_.clear();
     note_recent_setup();
     if (options_.after_command) options_.after_command();
+    // Recorded once the board is saved: a run recorded as passed is what the board holds.
+    if (recorded) recorded->end(*session_, run_ok);
     refresh_actions();
+}
+
+void CMainFrame::show_history() {
+    if (!history_) history_ = new HistoryWindow(options_.records.database, this);
+    history_->refresh();
+    history_->show();
+    history_->raise();
 }
 
 void CMainFrame::generate_ate_vectors() {

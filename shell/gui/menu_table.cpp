@@ -52,6 +52,7 @@ constexpr std::array kMenu{
     MenuLine{K::item, "&Simulate ATE Testing", id(CommandId::simulate_ate)},
     MenuLine{K::menu, "&Window"},
     MenuLine{K::item, "Show &Messages", kShowMessagesId},
+    MenuLine{K::item, "Production &History...", kShowHistoryId},
     MenuLine{K::menu, "&Help"},
     MenuLine{K::item, "&Index", id(CommandId::help_index)},
     MenuLine{K::item, "&Using Help", id(CommandId::help_using)},
@@ -59,7 +60,7 @@ constexpr std::array kMenu{
     MenuLine{K::item, "&About Veltrane Semiconductor FWDL", id(CommandId::app_about)},
 };
 
-constexpr std::array<std::pair<int, std::string_view>, 18> kPrompts{{
+constexpr std::array<std::pair<int, std::string_view>, 19> kPrompts{{
     {32770, "Scan the devices on the board"},
     {32776, "Check Configuration Setup"},
     {32780, "Generate an ATE vector file from .ISP file for ATEs"},
@@ -77,6 +78,7 @@ constexpr std::array<std::pair<int, std::string_view>, 18> kPrompts{{
     {57666, "List Help topics"},
     {57667, "Display instructions about how to use help"},
     {kShowMessagesId, "Show the messages window"},
+    {kShowHistoryId, "Show the runs recorded in the production database"},
     {32901, "Find where the chain breaks and what to probe; nothing is programmed"},
 }};
 

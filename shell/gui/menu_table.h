@@ -23,6 +23,8 @@ std::span<const MenuLine> main_menu();
 
 // "Show &Messages" in the Window menu: brings back a messages window that was closed.
 inline constexpr int kShowMessagesId = 32900;
+// "Production &History..." in the Window menu: the runs the production database holds.
+inline constexpr int kShowHistoryId = 32910;
 
 // The status-bar prompt of a command ("" when it has none) and the idle text.
 std::string_view command_prompt(int id);
