@@ -17,7 +17,10 @@ function(torvex_add_gtest name)
   if(ARG_SLOW)
     list(APPEND properties COST 1000)
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${properties})
+  # NO_PRETTY_VALUES: a parameter is named by its name generator, never by a dump of its bytes (which
+  # differs from build to build and breaks ctest -R and --rerun-failed).
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                       ${properties})
 endfunction()
 
 # torvex_add_bench(NAME SOURCES a.cpp LIBS lib1)

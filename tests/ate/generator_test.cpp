@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "tests/ate/ate_rig.h"
+#include "tests/support/case_name.h"
 
 namespace torvex::ate::test {
 namespace {
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"BOARD.X.VEC", Tester::zanpattern, "BOARD0.tst", "BOARD1.tst"},
                       NameCase{"v1.2/board.x.y", Tester::zanpattern, "v1.2/board0.tst", "v1.2/board1.tst"},
                       NameCase{"/tmp/.hidden", Tester::tera1800, "/tmp/.hidde0.asc", "/tmp/.hidde1.asc"},
-                      NameCase{"ab", Tester::teral200, "ab0.asc", "ab1.asc"}));
+                      NameCase{"ab", Tester::teral200, "ab0.asc", "ab1.asc"}),
+    [](const auto& info) { return torvex::test::case_name(info.index, info.param.base); });
 
 TEST(Generator, SourceNameGetsTheStreamExtension) {
     EXPECT_EQ(source_path("board"), "board.isp");

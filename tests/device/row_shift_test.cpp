@@ -6,6 +6,7 @@
 #include "engine/device/array_access.h"
 #include "port/recording_port.h"
 #include "tests/engine/clock_edges.h"
+#include "tests/support/case_name.h"
 
 namespace torvex::test {
 namespace {
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(InsideTheDataShift, AddressTest,
                                            AddressCase{kRowWxs07, -1, "11000000H"},
                                            AddressCase{kRowWxs07, 12, "11001100H"}, AddressCase{kRowWxs07, 13, "10H"},
                                            AddressCase{kRowWxs07, 15, "11H"}, AddressCase{kRowTrv, 44, "001101H"},
-                                           AddressCase{kRowTrv, 61, "101111H"}, AddressCase{kRowTrv, -1, "000000H"}));
+                                           AddressCase{kRowTrv, 61, "101111H"}, AddressCase{kRowTrv, -1, "000000H"}),
+                         [](const auto& info) { return torvex::test::case_name(info.index, info.param.edges); });
 
 std::string kmr_pattern(int rows, int address) {
     std::string bits(static_cast<std::size_t>(rows), '0');

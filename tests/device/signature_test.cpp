@@ -4,6 +4,7 @@
 
 #include "engine/device/device_routines.h"
 #include "tests/device/device_rig.h"
+#include "tests/support/case_name.h"
 
 namespace torvex::test {
 namespace {
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SignatureCase{1, "7C4211", false}, SignatureCase{12, "FFFFFF0B51", true},
                       SignatureCase{12, "FFFFFFEB51", true}, SignatureCase{12, "FFFFFF1B51", false},
                       SignatureCase{12, "FFFFFF0B5F", false}, SignatureCase{12, "FFFFFFFFFF", false},
-                      SignatureCase{0, "0123", true}));
+                      SignatureCase{0, "0123", true}),
+    [](const auto& info) { return torvex::test::case_name(info.index, info.param.signature); });
 
 // A zanKMR5110 whose signature register answers its 13-bit ID is not programmed.
 TEST(NonIsp, ThirteenBitIdIsRecognised) {

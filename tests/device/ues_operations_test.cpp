@@ -4,6 +4,7 @@
 
 #include "jedec/random_map.h"
 #include "tests/device/device_rig.h"
+#include "tests/support/case_name.h"
 
 namespace torvex::test {
 namespace {
@@ -46,7 +47,8 @@ TEST_P(FileUesTest, WrittenTextReadsBackInBothForms) {
 INSTANTIATE_TEST_SUITE_P(Forms, FileUesTest,
                          ::testing::Values(UesCase{true, "0123456789ABCDEF0123", "0123456789ABCDEF0123", ".#Eg.....#"},
                                            UesCase{false, "ABC", "414243FFFFFFFFFFFFFF", "ABC......."},
-                                           UesCase{true, "12G4", "12F4FFFFFFFFFFFFFFFF", ".........."}));
+                                           UesCase{true, "12G4", "12F4FFFFFFFFFFFFFFFF", ".........."}),
+                         [](const auto& info) { return torvex::test::case_name(info.index, info.param.written); });
 
 TEST(FileUes, CorruptFileIsNotRewritten) {
     TempDir dir;

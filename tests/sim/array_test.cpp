@@ -5,6 +5,7 @@
 #include "boards.h"
 #include "catalog/device_table.h"
 #include "isp_steps.h"
+#include "tests/support/case_name.h"
 #include "wire.h"
 
 namespace torvex::sim::testing {
@@ -137,7 +138,8 @@ TEST_P(PulseWidthTest, OneMillisecondShortChangesNothingAndIsReported) {
 INSTANTIATE_TEST_SUITE_P(Widths, PulseWidthTest,
                          ::testing::Values(PulseCase{"4210", kProgramEven, false},
                                            PulseCase{"4210X", kProgramOdd, false}, PulseCase{"5110", kBulkErase, true},
-                                           PulseCase{"4220", kEraseAll, true}));
+                                           PulseCase{"4220", kEraseAll, true}),
+                         [](const auto& info) { return torvex::test::case_name(info.index, info.param.model); });
 
 TEST(KmrArrayTest, SecurityFuseHidesTheArrayButNotTheUesUntilAnErase) {
     auto board = board_of({"4210"});  // 80 row bits, 80 UES bits

@@ -7,6 +7,7 @@
 
 #include "cli/cli_app.h"
 #include "sim/simulated_board.h"
+#include "tests/support/case_name.h"
 #include "tests/support/temp_dir.h"
 
 namespace torvex::cli {
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{{"new", "--chain", "4210"}, kExitUsage, "-o FILE is missing"},
                       Refusal{{"new", "-o", "OUT"}, kExitUsage, "--chain M1,M2[,...] is missing"},
                       Refusal{{"paint"}, kExitUsage, "unknown subcommand"},
-                      Refusal{{"show", "OUT"}, kExitFailed, "cannot open the board file"}));
+                      Refusal{{"show", "OUT"}, kExitFailed, "cannot open the board file"}),
+    [](const auto& info) { return torvex::test::case_name(info.index, info.param.message); });
 
 TEST_F(BoardCommandTest, AHundredDevicesFitAndOneMoreDoesNot) {
     std::string chain = "4210";

@@ -16,6 +16,7 @@
 #include "jedec/random_map.h"
 #include "sim/board_file.h"
 #include "tests/files/file_size_limit.h"
+#include "tests/support/case_name.h"
 #include "tests/support/temp_dir.h"
 #include "wire.h"
 
@@ -158,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"device 26M08\nnon-isp\n", 2, "zanKMR"},
         BadLine{"device 4210\njedec missing.jed\n", 2, "no file missing.jed"},
         BadLine{"device zanKMR????\n", 1, "unknown device model"}, BadLine{"port LPT1\n", 0, "no 'device' line"},
-        BadLine{kTooMany.c_str(), 101, "at most 100"}, BadLine{kLongLine.c_str(), 2, "line longer than"}));
+        BadLine{kTooMany.c_str(), 101, "at most 100"}, BadLine{kLongLine.c_str(), 2, "line longer than"}),
+    [](const auto& info) { return torvex::test::case_name(info.index, info.param.reason_part); });
 
 // The board's own checksum, worked by hand: fuse n weighs 2^(n mod 8), over the map and (zanTRV) its UES row.
 TEST(BoardFileTest, FuseChecksumCountsTheMapAsEightBitWords) {

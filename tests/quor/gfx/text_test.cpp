@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "quor/gfx/graphics.h"
+#include "tests/support/case_name.h"
 
 namespace torvex::quor::gfx {
 namespace {
@@ -128,7 +129,8 @@ TEST_P(TextDirections, UpwardTextIsHorizontalTextTurnedLeft) {
 INSTANTIATE_TEST_SUITE_P(Fonts, TextDirections,
                          ::testing::Values(StyleCase{Font::kDefault, 1, "-16384"}, StyleCase{Font::kDefault, 2, "Ab"},
                                            StyleCase{Font::kSmall, 5, "USED"}, StyleCase{Font::kSmall, 4, "CH#"},
-                                           StyleCase{Font::kTriplex, 2, "Trig"}));
+                                           StyleCase{Font::kTriplex, 2, "Trig"}),
+                         [](const auto& info) { return torvex::test::case_name(info.index, info.param.text); });
 
 class StrokedText : public ::testing::TestWithParam<StyleCase> {};
 
@@ -153,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, StrokedText,
                          ::testing::Values(StyleCase{Font::kSmall, 4, "LABEL"}, StyleCase{Font::kSmall, 5, "HEX"},
                                            StyleCase{Font::kTriplex, 1, "SAVE SCREEN IMAGE"},
                                            StyleCase{Font::kTriplex, 2, "USED ON OFF"},
-                                           StyleCase{Font::kTriplex, 3, "ENTER"}));
+                                           StyleCase{Font::kTriplex, 3, "ENTER"}),
+                         [](const auto& info) { return torvex::test::case_name(info.index, info.param.text); });
 
 TEST(StrokedText, GrowsWithSizeAndCharactersWithoutStrokesAdvanceLikeABlank) {
     for (Font font : {Font::kSmall, Font::kTriplex}) {
