@@ -50,8 +50,8 @@ int run_cli(std::span<const std::string> args, CliContext& context) {
     // A stop asked for once the work was over (saving, printing the table) stopped nothing: the outcome
     // stands as the log tells it.
     if (!stop_requested() || status == kExitOk) return status;
-    context.err << "torvex-cli: interrupted: the work stopped between two rows, the board was released"
-                << " and every file finished\n";
+    context.err << "torvex-cli: interrupted: the work stopped at the next row, statement or wait, the board was"
+                << " released and every file finished\n";
     return kExitInterrupted;
 }
 

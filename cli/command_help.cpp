@@ -88,7 +88,7 @@ void print_usage(std::ostream& out) {
            "  0    the outcome is successful: the devices hold or match what was asked\n"
            "  1    the work ran and failed (engine result, verify, file error)\n"
            "  2    bad options or arguments; nothing was done\n"
-           "  130  interrupted (SIGINT or SIGTERM): stopped between two rows, the board released\n";
+           "  130  interrupted (SIGINT or SIGTERM): stopped at the next row, statement or wait, the board released\n";
 }
 
 void print_command_help(std::ostream& out, const CliCommand& command) {
