@@ -8,6 +8,7 @@
 
 #include "cli/console_ui.h"
 #include "connect/port_choice.h"
+#include "engine/stop_request.h"
 #include "files/output_target.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/operation_log.h"
@@ -119,6 +120,8 @@ FilePlan& FilePlan::setup(const std::string& path, SetupUse use) {
 }
 
 std::optional<int> check_file_plan(CliContext& context, const FilePlan& plan) {
+    // A stop that ended a wait for one of the inputs read here: nothing is started after it.
+    if (stop_requested()) return kExitFailed;
     if (const auto clash = files::overlapping_use(plan.uses_)) {
         context.err << "torvex-cli: " << *clash << "; nothing was run\n";
         return kExitUsage;
