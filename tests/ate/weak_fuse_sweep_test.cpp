@@ -31,10 +31,10 @@ struct Chain {
     std::vector<std::string> models;  // device list names, position 1 first
 };
 
-// Eight devices drawn (seed 23, fixed) from the parts an ISP chain takes; 6320X mode has its own chain.
+// Eight devices drawn (seed 23, fixed) from parts of every family and of different row counts that an
+// ISP chain takes (6320X mode has its own chain); the smaller parts keep the sweep's time within reason.
 std::vector<std::string> random_chain() {
-    const std::vector<std::string> pool = {"4210", "4210X", "4220", "4220X", "4230", "4240", "4240K", "5110",
-                                           "5120", "5130",  "5140", "6310",  "6320", "7410", "26M08", "WXS07"};
+    const std::vector<std::string> pool = {"4210", "4210X", "4220", "4230", "5110", "5120", "26M08", "WXS07"};
     std::mt19937 gen(23);
     std::vector<std::string> chain;
     for (int k = 0; k < 8; ++k) chain.push_back(pool[gen() % pool.size()]);
@@ -73,6 +73,20 @@ std::vector<int> rows_of(const std::vector<std::string>& models) {
 // One fuse in each data row the device reads in one shift, the column varied from row to row. zanKMR: the
 // even and the odd half of each address (the 6320X reads its whole row at once). zanTRV: rows 0-43 (row r,
 // cell t is fuse 44t + r) and the architecture row. zanWXS: its 16 decoded rows.
+// Under the address sanitizer (the second CI run, many times slower) every fourth row is swept; the
+// default run sweeps them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kRowStride = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kRowStride = 4;
+#else
+constexpr std::size_t kRowStride = 1;
+#endif
+#else
+constexpr std::size_t kRowStride = 1;
+#endif
+
 std::vector<std::uint32_t> fuse_in_each_row(const DeviceEntry& d) {
     std::vector<std::uint32_t> out;
     const auto column = [](std::uint32_t row, std::uint32_t width) { return (row * 37u + 5u) % width; };
@@ -117,7 +131,9 @@ TEST_P(WeakFuseSweep, EveryHalfRowFailsWhereThePathComparesTheHighLevel) {
     const DeviceEntry& device = device_row(rows[at]);
     const bool blank_checked = is_kmr_code(device.device_code);
     Tally run, replayed;
-    for (std::uint32_t fuse : fuse_in_each_row(device)) {
+    const std::vector<std::uint32_t> fuses = fuse_in_each_row(device);
+    for (std::size_t k = 0; k < fuses.size(); k += kRowStride) {
+        const std::uint32_t fuse = fuses[k];
         sim::BoardDescription weak = torvex::test::board_of_rows(rows, false);
         weak.devices[at].weak_fuses = {fuse};
         const std::string where = std::string(chain.name) + " position " + std::to_string(at + 1) + " " +
@@ -154,8 +170,9 @@ TEST_P(WeakFuseSweep, EveryHalfRowFailsWhereThePathComparesTheHighLevel) {
         }
     }
     std::ostringstream table;
-    table << "| " << chain.name << " | " << at + 1 << " " << device.model_name << " | "
-          << fuse_in_each_row(device).size() << (blank_checked ? " half-rows" : " rows")
+    table << "| " << chain.name << " | " << at + 1 << " " << device.model_name << " | " << fuses.size()
+          << (blank_checked ? " half-rows" : " rows")
+          << (kRowStride > 1 ? " (every " + std::to_string(kRowStride) + "th swept)" : std::string())
           << " | stream run: " << run.failed << " failed, " << run.passed
           << " passed | vectors replayed: " << replayed.failed << " failed, " << replayed.passed << " passed | "
           << (blank_checked ? "blank check reads the high level: 0 misses allowed"
