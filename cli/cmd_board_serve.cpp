@@ -1,5 +1,6 @@
-// torvex-cli board serve BOARD --remote-bitbang [HOST:]PORT | --xvc [HOST:]PORT: the simulated board of a
-// JTAG chain as an OpenOCD remote_bitbang target or a Xilinx Virtual Cable server, until SIGINT or SIGTERM;
+// torvex-cli board serve BOARD --remote-bitbang [HOST:]PORT | --xvc [HOST:]PORT: the simulated board as a
+// remote_bitbang target (a JTAG chain, or an ISP chain with ispEN on TRST) or, for a JTAG chain, a Xilinx
+// Virtual Cable server, until SIGINT or SIGTERM;
 // the board is saved back after every client and when the server stops. The board file is locked all the
 // while, as every command that reads and saves it locks it (--no-wait: refused when another program holds it).
 #include <optional>
@@ -42,10 +43,11 @@ int run_board_serve(CliContext& context, const CommandArgs& args) {
         return kExitFailed;
     }
     sim::SimulatedBoard& board = **loaded;
-    if (board.description().operation != sim::ChainOperation::jtag) {
+    const bool jtag = board.description().operation == sim::ChainOperation::jtag;
+    if (!jtag && xvc) {
         context.err << "torvex-cli: board serve: " << file
-                    << " holds an ISP chain ('operation isp'); only a chain of IEEE 1149.1 TAPs ('operation jtag') "
-                       "can be served to JTAG tools\n";
+                    << " holds an ISP chain ('operation isp'); XVC carries only a chain of IEEE 1149.1 TAPs "
+                       "('operation jtag'); serve it with --remote-bitbang\n";
         return kExitFailed;
     }
     auto server = sim::BoardServer::listen(*address);
@@ -56,12 +58,14 @@ int run_board_serve(CliContext& context, const CommandArgs& args) {
     sim::StopSignal stop;
     const sim::ListenAddress& bound = (*server)->address();
     const unsigned tck_khz = static_cast<unsigned>(1000 / (2 * sim::kPortAccessCostUs));
-    context.out << "board serve: simulated board " << file << " (" << board.device_count()
-                << " devices, JTAG), not real hardware, as " << (xvc ? "an XVC server" : "a remote_bitbang target")
-                << " on " << bound.host << ":" << bound.port << "\n"
+    context.out << "board serve: simulated board " << file << " (" << board.device_count() << " devices, "
+                << (jtag ? "JTAG" : "ISP") << "), not real hardware, as "
+                << (xvc ? "an XVC server" : "a remote_bitbang target") << " on " << bound.host << ":" << bound.port
+                << "\n"
                 << "board serve: time base: each line change or TDO read costs the board " << sim::kPortAccessCostUs
                 << " us, so TCK runs at " << tck_khz
-                << " kHz at most; program and erase pulses are held in TCK cycles at that rate\n"
+                << " kHz at most; program and erase pulses are held in TCK cycles at that rate, and the time a "
+                   "client waits between two messages passes on the board too\n"
                 << std::flush;
 
     auto save = [&]() {

@@ -215,7 +215,7 @@ const std::array kCommands{
                "torvex-cli jedec info examples/jedec/demo-4210.jed", kJedecForms},
     CliCommand{"board",
                "write a simulated board file for a chain of models; show what a board file holds per device; "
-               "serve a JTAG board to OpenOCD (remote_bitbang) or an XVC client",
+               "serve a board to OpenOCD or torvex-cli (remote_bitbang: JTAG or ISP) or an XVC client (JTAG)",
                "torvex-cli board new --chain zanKMR4210,zanKMR5110 -o two.board", kBoardForms},
     CliCommand{"op", "one engine operation on the device at chain position P, with its result",
                "torvex-cli op verify --pos 1 examples/jedec/demo-4210.jed", kOpForms},

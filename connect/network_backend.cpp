@@ -2,6 +2,7 @@
 // cable on it, the real clock.
 #include "connect/internal/network_backend.h"
 
+#include "port/rbb_cable.h"
 #include "port/steady_clock.h"
 #include "port/tcp_link.h"
 #include "port/xvc_cable.h"
@@ -48,11 +49,37 @@ std::expected<std::unique_ptr<Backend>, std::string> open_xvc(const PortChoice& 
     }
 }
 
+// remote_bitbang has no greeting: one 'R' answered shows the server takes this client.
+std::expected<std::unique_ptr<Backend>, std::string> open_rbb(const PortChoice& choice) {
+    auto clock = std::make_unique<SteadyClock>();
+    for (int attempt = 1;; ++attempt) {
+        auto link = TcpLink::connect(choice.argument, choice.tcp_port, kConnectTimeoutMs);
+        if (!link) return std::unexpected(link.error());
+        const std::string peer = (*link)->peer();
+        char answer = 0;
+        auto sent = (*link)->send(std::string_view("R"));
+        auto got = sent ? (*link)->receive(std::span<char>(&answer, 1), kConnectTimeoutMs)
+                        : std::expected<void, LinkError>(std::unexpected(sent.error()));
+        if (got && (answer == '0' || answer == '1')) {
+            auto cable = std::make_unique<RbbCable>(std::move(*link), *clock);
+            return std::make_unique<NetworkBackend>(std::move(clock), std::move(cable),
+                                                    "remote_bitbang server " + peer);
+        }
+        if (got)
+            return std::unexpected("the remote_bitbang server at " + peer + " answered a read with byte " +
+                                   std::to_string(static_cast<unsigned char>(answer)) + ", not '0' or '1'");
+        if (got.error().kind != LinkError::Kind::closed || attempt == kTurnedAwayAttempts)
+            return std::unexpected("the remote_bitbang server at " + peer +
+                                   (got.error().kind == LinkError::Kind::closed ? " closed the connection at once"
+                                                                                : " did not answer a read"));
+        clock->wait_ms(kTurnedAwayPauseMs);
+    }
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<Backend>, std::string> open_network_backend(const PortChoice& choice) {
-    if (choice.kind == PortKind::xvc) return open_xvc(choice);
-    return std::unexpected(std::string("no network cable of that kind"));
+    return choice.kind == PortKind::xvc ? open_xvc(choice) : open_rbb(choice);
 }
 
 }  // namespace torvex::connect

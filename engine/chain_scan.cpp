@@ -161,6 +161,7 @@ EngineResult get_daisychain_elements(ChainDriver& d) {
     EngineContext& c = d.context;
     c.jtag_flag = 0;
     if (!is_lpt_port(c.status_port, c.data_port)) return fail(c, result::kNoCable);  // no port: no I/O
+    d.cable.chain_is_jtag(false);
     Signals s = d.signals();
     if (const EngineResult board = test_cable_and_power(s); board != result::kOk) return fail(c, board);
     const EngineResult r = scan_isp_chain(d);
@@ -229,6 +230,7 @@ EngineResult get_jtagchain_elements(ChainDriver& d) {
     Trace::Scope scope(d.trace, "get_jtagchain_elements");
     EngineContext& c = d.context;
     c.jtag_flag = 1;
+    d.cable.chain_is_jtag(true);
     Signals s = d.signals();
     s.out(0x00);
     move_to_idle(d);      // Test-Logic-Reset, then Run-Test/Idle

@@ -27,6 +27,11 @@
 //    stands where it was taken (remote_bitbang's 'R', a parallel port).
 //  * clock().wait_ms() is timed from the moment everything queued before it is on the wire: the
 //    backend flushes first (a program or erase pulse is timed from its edge).
+//  * chain_is_jtag(jtag) tells what ISPEN means to a backend with a reset line of its own (remote_bitbang's
+//    TRST, an FTDI GPIO): on an ISP chain ISPEN low is ispEN asserted; on a JTAG chain ISPEN high is TRST
+//    asserted (the board let go, every TAP held in Test-Logic-Reset). The engine says which before it
+//    drives a chain: the scan says ISP, then JTAG when it falls back to the JTAG scan; the SVF player
+//    says JTAG. Until told, a backend takes an ISP chain.
 //  * A backend that loses its peer, or gets an answer that is wrong in any way (short, late, malformed),
 //    records the problem and from then on is failed(): nothing more reaches the wire, samples answer
 //    0x00 (no cable sense, no power), and problem() says what happened in one line. The engine turns a
@@ -60,6 +65,7 @@ public:
     virtual std::span<const std::uint8_t> flush() = 0;
     // The clock the engine's waits run on; its wait_ms flushes first.
     virtual Clock& clock() = 0;
+    virtual void chain_is_jtag(bool) {}
     virtual bool failed() const { return !problem().empty(); }
     // Empty while the cable works; one line, without the program's name, once it failed.
     virtual std::string problem() const { return {}; }

@@ -1,4 +1,5 @@
-// Monotonic milliseconds; a wait spins until the difference (modulo 2^32) reaches the wanted time.
+// Monotonic milliseconds; a wait spins on the monotonic clock's own resolution until the time has passed
+// (counting in whole milliseconds could end a wait up to a millisecond early).
 #include "port/steady_clock.h"
 
 #include <chrono>
@@ -11,8 +12,8 @@ std::uint32_t SteadyClock::now_ms() {
 }
 
 void SteadyClock::wait_ms(std::uint32_t ms) {
-    const std::uint32_t start = now_ms();
-    while (static_cast<std::uint32_t>(now_ms() - start) < ms) {}
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {}
 }
 
 }  // namespace torvex

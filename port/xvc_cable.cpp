@@ -148,8 +148,9 @@ void XvcCable::wait_ms(std::uint32_t ms) {
     const std::uint32_t start = clock_.now_ms();
     hold_cycles(ms);
     send_shift();
+    // Whole milliseconds: what was spent may be up to one more than it reads.
     const std::uint32_t spent = clock_.now_ms() - start;
-    if (spent < ms) clock_.wait_ms(ms - spent);
+    if (spent <= ms) clock_.wait_ms(ms - spent + 1);
 }
 
 void XvcCable::fail(std::string problem) {

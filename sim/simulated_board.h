@@ -57,6 +57,7 @@ public:
     void write(std::uint16_t address, std::uint8_t value) override;
     std::uint32_t now_ms() override;
     void wait_ms(std::uint32_t ms) override;
+    void pass_time_us(std::uint64_t us) { time_us_ += us; }
 
     std::uint64_t virtual_time_us() const { return time_us_; }
     std::uint64_t clocks() const { return clocks_; }  // SCLK rising edges seen on the board's port

@@ -10,7 +10,7 @@ namespace torvex::svf {
 
 class CableLines final : public JtagLines {
 public:
-    explicit CableLines(Signals signals) : s_(signals) {}
+    explicit CableLines(Signals signals) : s_(signals) { s_.cable().chain_is_jtag(true); }
 
     bool cycle(bool tms, bool tdi, bool sample) override;
     // Queued, with a flush for every kShiftChunk bits, so that what a cable holds stays bounded.

@@ -7,13 +7,15 @@ namespace torvex::sim {
 
 namespace {
 
-// The engine's JTAG mode wires TDI, TCK and TMS to SDI, SCLK and MODE; a TRST asserted raises ISPEN.
-constexpr std::uint8_t kTdi = kDataSdi, kTck = kDataSclk, kTms = kDataMode, kTrst = kDataIspen;
+// The engine's JTAG mode wires TDI, TCK and TMS to SDI, SCLK and MODE; the reset line is ISPEN
+// (board_lines.h).
+constexpr std::uint8_t kTdi = kDataSdi, kTck = kDataSclk, kTms = kDataMode;
 constexpr std::uint8_t kTdo = kStatusSdo;
 
 }  // namespace
 
-BoardLines::BoardLines(SimulatedBoard& board) : board_(board) {
+BoardLines::BoardLines(SimulatedBoard& board)
+    : board_(board), jtag_(board.description().operation == ChainOperation::jtag) {
     const int lpt = board.description().lpt;
     const LptPort registers = lpt_port(lpt >= 1 && lpt <= kLptPortCount ? lpt : 1);
     data_port_ = registers.data_port;
@@ -36,7 +38,8 @@ bool BoardLines::tdo() {
 }
 
 void BoardLines::write() {
-    board_.write(data_port_, static_cast<std::uint8_t>(lines_ | (trst_ ? kTrst : 0)));
+    const bool ispen_high = jtag_ ? trst_ : !trst_;
+    board_.write(data_port_, static_cast<std::uint8_t>(lines_ | (ispen_high ? kDataIspen : 0)));
 }
 
 }  // namespace torvex::sim

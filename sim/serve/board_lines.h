@@ -1,7 +1,8 @@
 // The cable's JTAG lines on a simulated board, as a served client sets them: TCK = SCLK, TMS = MODE,
 // TDI = SDI through the data register of the board's port, TDO = SDO from its status register. The cable
-// has no TRST line: TRST asserted is ISPEN high, which holds every TAP in Test-Logic-Reset and makes it
-// ignore TCK, as a TRST does.
+// has no TRST line. On a JTAG chain TRST asserted is ISPEN high, which holds every TAP in
+// Test-Logic-Reset and makes it ignore TCK, as a TRST does; on an ISP chain the reset line is ispEN:
+// asserted is ISPEN low (the devices work), released ISPEN high (the board let go).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ private:
     std::uint16_t status_port_;
     std::uint8_t lines_ = 0;
     bool trst_ = false;
+    bool jtag_;
 };
 
 }  // namespace torvex::sim

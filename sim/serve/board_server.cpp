@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -63,9 +64,29 @@ void turn_away(int listen_fd, const ServeEvents& events) {
     events.say("a second client was turned away: the board serves one client at a time");
 }
 
-SessionEnd run_client(int client, int listen_fd, int stop_fd, ClientSession& session, const ServeEvents& events) {
+// The time that passes on the wall between two messages of a client passes on the board too, on top of
+// what its port accesses cost: a client that waits between two messages (a program pulse) has the board
+// see that time, as a real board would.
+class WallTime {
+public:
+    explicit WallTime(SimulatedBoard& board) : board_(board), last_(std::chrono::steady_clock::now()) {}
+    void catch_up() {
+        const auto now = std::chrono::steady_clock::now();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - last_).count();
+        last_ = now;
+        if (elapsed > 0) board_.pass_time_us(static_cast<std::uint64_t>(elapsed));
+    }
+
+private:
+    SimulatedBoard& board_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+SessionEnd run_client(int client, int listen_fd, int stop_fd, SimulatedBoard& board, ClientSession& session,
+                      const ServeEvents& events) {
     std::vector<char> buffer(kReceiveChunk);
     std::string pending;
+    WallTime wall(board);
     for (;;) {
         pollfd fds[3] = {{client, 0, 0}, {stop_fd, POLLIN, 0}, {listen_fd, POLLIN, 0}};
         if (pending.size() < kMaxPendingReplies) fds[0].events |= POLLIN;
@@ -81,6 +102,7 @@ SessionEnd run_client(int client, int listen_fd, int stop_fd, ClientSession& ses
             const ssize_t n = ::recv(client, buffer.data(), buffer.size(), 0);
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
             if (n <= 0) return SessionEnd::gone;
+            wall.catch_up();
             const SessionFeed fed = session.feed({buffer.data(), static_cast<std::size_t>(n)}, pending);
             if (fed.stop == SessionStop::refused) {
                 flush_for_a_while(client, pending);  // what came before the refused bytes is answered
@@ -199,7 +221,7 @@ bool BoardServer::serve(SimulatedBoard& board, const SessionMaker& make_session,
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         events.say("client " + peer_text(peer) + " connected");
         const std::unique_ptr<ClientSession> session = make_session(board);
-        const SessionEnd end = run_client(client, fd_, stop_fd, *session, events);
+        const SessionEnd end = run_client(client, fd_, stop_fd, board, *session, events);
         ::close(client);
         events.say(std::string(end_text(end)) + " (" + session->summary() + ")");
         if (end == SessionEnd::stopped) return saved;  // the caller saves once it has stopped

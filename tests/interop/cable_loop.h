@@ -13,10 +13,17 @@
 
 namespace torvex::test {
 
-// A sparse map for `model` (as the device list names it): a few fuses programmed at the start and in the
-// middle of the array, and a UES of alternating digits where the part has one.
+// The device table's entry for `model` as the device list names it ("4210", "26M08", "WXS07").
+inline const DeviceEntry& listed_device(const std::string& model) {
+    for (const char* family : {"zanKMR", "zanTRV", "zan"})
+        if (const auto row = find_row_by_model(family + model)) return device_row(*row);
+    return device_row(0);
+}
+
+// A sparse map for `model`: a few fuses programmed at the start and in the middle of the array, and a
+// UES of alternating digits where the part has one.
 inline SparseDevice sparse_device(const std::string& model, int index) {
-    const DeviceEntry& device = device_row(find_row_by_model("zanKMR" + model).value_or(0));
+    const DeviceEntry& device = listed_device(model);
     const std::uint32_t count = jedec_fuse_count(device);
     const std::uint32_t middle = (ues_field_bits(device) != 0 ? ues_first_fuse(device) : count) / 2;
     std::string ues;

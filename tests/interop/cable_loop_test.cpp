@@ -1,5 +1,6 @@
-// torvex-cli through --port xvc: against `board serve --xvc`, on a JTAG chain of every zanKMR kind: the
-// scan names every part, Run programs and verifies every row, the checksum is the file's, the read-back
+// torvex-cli through --port xvc: against `board serve --xvc`, on a JTAG chain of every zanKMR kind, and
+// through --port rbb: against `board serve --remote-bitbang`, on an ISP chain of every family and on a JTAG
+// chain: the scan names every part, Run programs and verifies every row, the checksum is the file's, the read-back
 // is the fuse file bit for bit, the chip UES is the file's, the stream programs and verifies the chain,
 // and an exported SVF plays through the cable. The served board file is the witness.
 #include <arpa/inet.h>
@@ -24,6 +25,14 @@ struct LoopCase {
     bool jtag;
     std::vector<std::string> models;
 };
+
+std::string last_line(const std::string& text) {
+    const std::size_t end = text.find_last_not_of('\n');
+    if (end == std::string::npos) return {};
+    const std::size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
 
 class CableLoop : public ::testing::TestWithParam<LoopCase> {
 protected:
@@ -53,9 +62,10 @@ TEST_P(CableLoop, EveryOperationThroughTheCableHoldsOnTheServedBoard) {
     const Finished scan = cli(through(served, {"scan"}));
     ASSERT_EQ(scan.status, 0) << scan.output;
     for (const SparseDevice& d : chain_)
-        EXPECT_NE(scan.output.find("zanKMR" + d.model), std::string::npos) << scan.output;
+        EXPECT_NE(scan.output.find(std::string(listed_device(d.model).model_name)), std::string::npos) << scan.output;
 
     const Finished run = cli(through(served, {"run", setup_}), 300000);
+    std::vector<std::string> ues_read;
     ASSERT_EQ(run.status, 0) << run.output;
     for (std::size_t i = 0; i < chain_.size(); ++i) {
         const std::string position = std::to_string(i + 1);
@@ -70,11 +80,13 @@ TEST_P(CableLoop, EveryOperationThroughTheCableHoldsOnTheServedBoard) {
         const Finished read = cli(through(served, {"op", "readback", "--pos", position, back}));
         EXPECT_EQ(read.status, 0) << read.output;
         EXPECT_EQ(fuse_map_of(back), want) << chain_[i].model << ": the read-back differs from the fuse file";
-        if (!chain_[i].ues_hex.empty()) {
-            const Finished ues = cli(through(served, {"ues", "chip", "--pos", position}));
-            EXPECT_EQ(ues.status, 0) << ues.output;
-            EXPECT_NE(ues.output.find(chain_[i].ues_hex), std::string::npos) << chain_[i].model << "\n" << ues.output;
-        }
+        const Finished ues = cli(through(served, {"ues", "chip", "--pos", position}));
+        EXPECT_EQ(ues.status, 0) << ues.output;
+        ues_read.push_back(last_line(ues.output));
+        // A zanKMR part takes the file's U field with Program & Verify.
+        if (is_kmr_code(listed_device(chain_[i].model).device_code))
+            EXPECT_NE(ues_read.back().find(chain_[i].ues_hex), std::string::npos) << chain_[i].model << "\n"
+                                                                                  << ues.output;
     }
     const Finished stream = cli(through(served, {"stream", "run", setup_}), 300000);
     EXPECT_EQ(stream.status, 0) << stream.output;
@@ -92,12 +104,18 @@ TEST_P(CableLoop, EveryOperationThroughTheCableHoldsOnTheServedBoard) {
         const Finished v =
             cli({"--port", "sim:" + board_, "op", "verify", "--pos", std::to_string(i + 1), dir_.file(chain_[i].file)});
         EXPECT_EQ(v.status, 0) << chain_[i].model << "\n" << v.output;
+        const Finished ues = cli({"--port", "sim:" + board_, "ues", "chip", "--pos", std::to_string(i + 1)});
+        EXPECT_EQ(last_line(ues.output), ues_read[i]) << chain_[i].model << ": the UES read through the cable";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cables, CableLoop,
-                         ::testing::Values(LoopCase{"xvc_every_kmr", "--xvc", "xvc:", true, kEveryKmr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cables, CableLoop,
+    ::testing::Values(
+        LoopCase{"xvc_every_kmr", "--xvc", "xvc:", true, kEveryKmr},
+        LoopCase{"rbb_isp_every_family", "--remote-bitbang", "rbb:", false, {"4210", "5110", "26M08", "WXS07"}},
+        LoopCase{"rbb_jtag", "--remote-bitbang", "rbb:", true, {"4210", "5110QN", "6320X"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace torvex::test

@@ -189,12 +189,21 @@ TEST_F(ServeInput, ASecondClientIsTurnedAwayWhileOneIsServed) {
     expect_board_whole();
 }
 
-TEST_F(ServeInput, ABoardThatIsNoJtagChainIsNotServed) {
+// XVC carries TAPs only; an ISP chain is served over remote_bitbang, ispEN on TRST.
+TEST_F(ServeInput, AnIspBoardIsServedOverRemoteBitbangOnly) {
     const std::string isp = dir_.file("isp.board");
     ASSERT_EQ(cli({"board", "new", "--chain", "4210,WXS07", "-o", isp}).status, 0);
-    const Finished run = cli({"board", "serve", isp, "--remote-bitbang", "127.0.0.1:0"}, 10000);
+    const Finished run = cli({"board", "serve", isp, "--xvc", "127.0.0.1:0"}, 10000);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("holds an ISP chain"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("serve it with --remote-bitbang"), std::string::npos) << run.output;
+    ServedBoard served(isp);
+    ASSERT_GT(served.port(), 0) << served.process().output();
+    Client c(served.port());
+    // ispEN asserted: the code of the device at the SDO end, the zanWXS07's 0x70, least significant bit first.
+    ASSERT_TRUE(c.send("u0R40R40R40R40R40R40R40R40"));
+    EXPECT_EQ(c.receive(8, 5000), "00001110");
+    EXPECT_EQ(served.stop(), 0);
 }
 
 }  // namespace

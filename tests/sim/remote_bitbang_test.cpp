@@ -74,6 +74,39 @@ const FeedCase kFeedCases[] = {
     {"Rv", SessionStop::refused, 1, "1"},
 };
 
+TEST(RemoteBitbang, EveryCharacterOfTheProtocolTableIsTaken) {
+    auto board = board_of({"4210"}, ChainOperation::jtag);
+    RemoteBitbang session(*board);
+    std::string replies;
+    const std::string_view all = "01234567rstuBbR0Q";
+    const SessionFeed fed = session.feed(all, replies);
+    EXPECT_EQ(fed.stop, SessionStop::quit);
+    EXPECT_EQ(fed.used, all.size() - 1);
+    EXPECT_EQ(replies.size(), 1u);
+    EXPECT_EQ(session.counts().writes, 9u);
+    EXPECT_EQ(session.counts().resets, 4u);
+    EXPECT_EQ(session.counts().blinks, 2u);
+}
+
+// On an ISP chain the reset line is ispEN: 't' or 'u' assert it and the devices show their identification
+// register in idle (zanKMR4210: 0x01, least significant bit first); 'r' or 's' release it and the
+// released devices drive SDO high.
+TEST(RemoteBitbang, OnAnIspChainTrstIsIspen) {
+    for (const auto& [reset, bits] : {std::pair<std::string, std::string>{"u", "10000000"},
+                                      {"t", "10000000"},
+                                      {"r", "11111111"},
+                                      {"s", "11111111"}}) {
+        auto board = board_of({"4210"}, ChainOperation::isp);
+        RemoteBitbang session(*board);
+        std::string replies;
+        std::string message = reset + "0";
+        for (int i = 0; i < 8; ++i) message += "R40";
+        session.feed(message, replies);
+        EXPECT_EQ(replies, bits) << reset;
+        EXPECT_EQ(board->device_state(1), "idle") << reset;
+    }
+}
+
 TEST(RemoteBitbang, EveryStretchOfBytesStopsWhereTheProtocolSays) {
     for (const FeedCase& c : kFeedCases) {
         auto board = board_of({"4210"}, ChainOperation::jtag);

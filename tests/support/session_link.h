@@ -40,6 +40,8 @@ public:
         std::string replies;
         const sim::SessionFeed fed = session_.feed(bytes, replies);
         if (fed.stop == sim::SessionStop::refused) closed_ = true;
+        owed_ += replies.size();
+        most_owed_ = std::max(most_owed_, owed_);
         if (!replies.empty()) pending_.push_back(std::move(replies));
         largest_message_ = std::max(largest_message_, bytes.size());
         return {};
@@ -54,6 +56,7 @@ public:
         const std::size_t n = std::min(into.size(), front.size() - offset_);
         std::copy_n(front.data() + offset_, n, into.data());
         offset_ += n;
+        owed_ -= std::min(owed_, n);
         if (offset_ == front.size()) {
             pending_.erase(pending_.begin());
             offset_ = 0;
@@ -63,6 +66,8 @@ public:
     }
     std::string peer() const override { return "test peer"; }
     std::size_t largest_message() const { return largest_message_; }
+    // The most answer bytes the session had given and the client not yet received.
+    std::size_t most_owed() const { return most_owed_; }
 
 private:
     // Applies the faults to the answer at the front, once.
@@ -87,7 +92,7 @@ private:
     std::size_t offset_ = 0;
     bool shaped_ = false;
     bool closed_ = false;
-    std::size_t messages_ = 0, answers_ = 0, largest_message_ = 0;
+    std::size_t messages_ = 0, answers_ = 0, largest_message_ = 0, owed_ = 0, most_owed_ = 0;
 };
 
 }  // namespace torvex::test
