@@ -1,5 +1,6 @@
-// SVF statement text: hexadecimal values wrapped at 64 digits so that no line grows past what old
-// players read.
+// SVF statement text for players that read a line at a time: every statement on one line of its own,
+// however long its hexadecimal values, and every comment on a line of its own (a player that takes the
+// rest of a line after '!' as comment would otherwise take the next statement with it).
 #include "svf/internal/svf_writer.h"
 
 #include <cstdio>
@@ -10,8 +11,6 @@
 namespace torvex::svf {
 
 namespace {
-
-constexpr std::size_t kDigitsPerLine = 64;
 
 Bits padding(int devices) {
     Bits bits;
@@ -24,7 +23,9 @@ Bits padding(int devices) {
 }  // namespace
 
 void SvfWriter::comment(std::string_view text) {
-    out_ << "! " << text << "\n";
+    out_ << "! ";
+    for (const char c : text) out_ << (c == '\n' || c == '\r' ? ' ' : c);
+    out_ << "\n";
 }
 
 void SvfWriter::line(std::string_view statement) {
@@ -32,13 +33,7 @@ void SvfWriter::line(std::string_view statement) {
 }
 
 void SvfWriter::value(std::string_view key, const Bits& bits) {
-    const std::string hex = hex_of_bits(bits);
-    out_ << " " << key << " (";
-    for (std::size_t i = 0; i < hex.size(); i += kDigitsPerLine) {
-        if (i > 0) out_ << "\n    ";
-        out_ << hex.substr(i, kDigitsPerLine);
-    }
-    out_ << ")";
+    out_ << " " << key << " (" << hex_of_bits(bits) << ")";
 }
 
 void SvfWriter::scan(std::string_view command, const Bits& tdi, const Bits& expected, const Bits& mask) {
@@ -64,7 +59,8 @@ void SvfWriter::instruction(Instruction instruction) {
     const InstructionInfo& info = instruction_info(instruction);
     Bits bits;
     for (int b = 0; b < kInstructionBits; ++b) bits.push_back((info.opcode >> b) & 1);
-    out_ << "SIR 5 TDI (" << hex_of_bits(bits) << ");  ! " << info.name << "\n";
+    comment(info.name);
+    out_ << "SIR 5 TDI (" << hex_of_bits(bits) << ");\n";
 }
 
 void SvfWriter::data(const Bits& tdi, const Bits& expected, const Bits& mask) {

@@ -188,3 +188,36 @@ TEST(SvfExport, OtherDevicesGetFlowthruAndPulsesCountTckAtTheStatedRate) {
 
 }  // namespace
 }  // namespace torvex::svf
+
+namespace torvex::svf {
+namespace {
+
+// For players that read a line at a time: every line is a comment of its own or one whole statement, so
+// that no statement is merged into a comment and no value is cut over lines; a title with line breaks in
+// it stays one comment line.
+TEST(SvfExportLines, EveryLineIsOneCommentOrOneStatement) {
+    Chain c = make_chain(41);
+    std::ostringstream out;
+    write_svf_export(rows_of(c, RowWork::program_and_verify), "title\nwith RUNTEST IDLE 1 TCK; inside", out);
+    std::istringstream lines(out.str());
+    std::string line;
+    int statements = 0, comments = 0, long_lines = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_FALSE(line.empty());
+        if (line.front() == '!') {
+            ++comments;
+            continue;
+        }
+        EXPECT_EQ(line.find('!'), std::string::npos) << line;
+        EXPECT_EQ(line.find(';'), line.size() - 1) << "not one statement: " << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '('), std::count(line.begin(), line.end(), ')')) << line;
+        if (line.size() > 200) ++long_lines;
+        ++statements;
+    }
+    EXPECT_GT(statements, 100);
+    EXPECT_GT(comments, 10);
+    EXPECT_GT(long_lines, 0) << "a row's data is one line, however long";
+}
+
+}  // namespace
+}  // namespace torvex::svf
