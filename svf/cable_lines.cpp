@@ -19,7 +19,7 @@ bool CableLines::cycle(bool tms, bool tdi, bool sample) {
     return Signals::level(s_.flush(), at);
 }
 
-void CableLines::shift(std::span<const std::uint8_t> tdi, std::span<std::uint8_t> read) {
+void CableLines::shift(const Bits& tdi, Bits& read) {
     constexpr std::size_t kShiftChunk = std::size_t{1} << 16;
     for (std::size_t start = 0; start < tdi.size(); start += kShiftChunk) {
         const std::size_t end = std::min(tdi.size(), start + kShiftChunk);
@@ -36,7 +36,7 @@ void CableLines::shift(std::span<const std::uint8_t> tdi, std::span<std::uint8_t
         }
         if (read.empty()) continue;
         const auto answers = s_.flush();
-        for (std::size_t i = start; i < end; ++i) read[i] = Signals::level(answers, first + (i - start)) ? 1 : 0;
+        for (std::size_t i = start; i < end; ++i) read[i] = Signals::level(answers, first + (i - start));
     }
 }
 

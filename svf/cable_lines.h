@@ -14,7 +14,7 @@ public:
 
     bool cycle(bool tms, bool tdi, bool sample) override;
     // Queued, with a flush for every kShiftChunk bits, so that what a cable holds stays bounded.
-    void shift(std::span<const std::uint8_t> tdi, std::span<std::uint8_t> read) override;
+    void shift(const Bits& tdi, Bits& read) override;
     void set_trst(bool asserted) override;
     void wait_us(std::uint64_t us) override;
 

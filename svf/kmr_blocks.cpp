@@ -19,8 +19,9 @@ int user_code_cell(int bit) {
 }
 
 Bits fuses_from(const FuseBuffer& fuses, std::uint32_t& cursor, int count) {
-    Bits bits(static_cast<std::size_t>(count));
-    for (auto& b : bits) b = fuses.get(cursor++) ? 1 : 0;
+    Bits bits;
+    bits.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) bits.push_back(fuses.get(cursor++));
     return bits;
 }
 

@@ -42,8 +42,9 @@ std::string_view command_name(Command command);
 
 enum class TrstMode : std::uint8_t { on, off, z, absent };
 
-// Bits one per byte (0 or 1); bit 0 is the first shifted, the rightmost hexadecimal digit's lowest bit.
-using Bits = std::vector<std::uint8_t>;
+// Scan bits, packed (one bit of memory each); bit 0 is the first shifted, the rightmost hexadecimal digit's
+// lowest bit.
+using Bits = std::vector<bool>;
 
 // One whole-chain shift: header, the statement's own bits, trailer.
 struct Scan {
@@ -83,11 +84,14 @@ struct ReadError {
     std::string text() const;  // "line N: REASON"
 };
 
-// Longest scan accepted (header and trailer included): far beyond any device here, small enough to hold.
-inline constexpr std::uint32_t kMaxScanBits = 1u << 24;
+// Longest scan accepted (header and trailer included): 2^28 bits, a large FPGA's whole bitstream as one
+// scan, as tools write it. Held packed, its TDI, TDO and MASK take 32 MiB each, and a play of it reads
+// back 32 MiB more.
+inline constexpr std::uint32_t kMaxScanBits = 1u << 28;
 // Most scan bits a file may hold in all (TDI, TDO and MASK of every scan), so that a short file of long
-// scans cannot ask for more memory than a machine has.
-inline constexpr std::uint64_t kMaxFileScanBits = 1ull << 27;
+// scans cannot ask for more memory than a machine has: 2^30 bits, 128 MiB packed, beside the file's text
+// (kMaxSvfFileBytes at most).
+inline constexpr std::uint64_t kMaxFileScanBits = 1ull << 30;
 // Most TCK cycles one RUNTEST may ask for, and the longest wait.
 inline constexpr std::uint64_t kMaxRunTestTck = 0xFFFFFFFFull;
 inline constexpr double kMaxRunTestSeconds = 86400.0;

@@ -26,10 +26,10 @@ public:
     }
     // A scan: one cycle per bit of `tdi` (1 or 0 each), TMS high on the last; with `read`, TDO of every
     // cycle into it (as long as `tdi`). Lines that queue override it to go to the wire once for it.
-    virtual void shift(std::span<const std::uint8_t> tdi, std::span<std::uint8_t> read) {
+    virtual void shift(const Bits& tdi, Bits& read) {
         for (std::size_t i = 0; i < tdi.size(); ++i) {
-            const bool tdo = cycle(i + 1 == tdi.size(), tdi[i] != 0, !read.empty());
-            if (!read.empty()) read[i] = tdo ? 1 : 0;
+            const bool tdo = cycle(i + 1 == tdi.size(), tdi[i], !read.empty());
+            if (!read.empty()) read[i] = tdo;
         }
     }
     virtual void set_trst(bool asserted) = 0;

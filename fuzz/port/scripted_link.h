@@ -7,6 +7,7 @@
 #include <span>
 
 #include "port/byte_link.h"
+#include "port/cable.h"
 
 namespace torvex::fuzz {
 

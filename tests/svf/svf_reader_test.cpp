@@ -124,7 +124,7 @@ const BadFile kBadFiles[] = {
     {"SDR 8 TDX (00);", 1, "no scan parameter"},
     {"SDR 8 TDI 00;", 1, "followed by a value"},
     {"SDR x TDI (0);", 1, "no bit length"},
-    {"SDR 99999999 TDI (0);", 1, "longer than this player takes"},
+    {"SDR 268435457 TDI (0);", 1, "longer than this player takes"},
     {"\n\nSIR 5 TDI (01)\nSDR 1 TDI (0)", 3, "no ';'"},
     {"SDR 8 TDI (00\n\n;", 1, "not closed"},
     {"SDR 8 TDI (00\n\n", 1, "never closed"},
@@ -157,9 +157,19 @@ TEST(SvfReader, MalformedFilesStopAtTheirLine) {
     }
 }
 
+// A large FPGA's whole bitstream as one scan: 2^28 bits are taken (32 MiB packed), one more is not.
+TEST(SvfReader, AScanOfTwoToTheTwentyEighthBitsIsTaken) {
+    const auto file = read("SDR 268435456 TDI (1);\n");
+    ASSERT_TRUE(file) << file.error().text();
+    ASSERT_EQ(file->statements.size(), 1u);
+    EXPECT_EQ(file->statements[0].scan.tdi.size(), 268435456u);
+    EXPECT_TRUE(file->statements[0].scan.tdi[0]);
+    EXPECT_FALSE(file->statements[0].scan.tdi[268435455]);
+}
+
 TEST(SvfReader, AShortFileOfLongScansCannotAskForUnboundedMemory) {
-    std::string text = "SDR 16000000 TDI (0);\n";
-    for (int i = 0; i < 20; ++i) text += "SDR 16000000;\n";
+    std::string text = "SDR 268435456 TDI (0);\n";
+    for (int i = 0; i < 4; ++i) text += "SDR 268435456;\n";
     const auto file = read(text);
     ASSERT_FALSE(file);
     EXPECT_NE(file.error().reason.find("bits in all"), std::string::npos);
