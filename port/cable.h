@@ -5,6 +5,8 @@
 //
 // Contract for a backend (what the engine relies on, and what it promises in return):
 //
+//  * The registers and bits are port/lpt_cable.h's. A backend that is no parallel port answers as LPT1
+//    (0x378 data, 0x379 status; the other ports' status reads show no cable, 0x7F).
 //  * write(address, value) sets the data register: bit 0 SDI (TDI), bit 1 SCLK (TCK), bit 2 MODE (TMS),
 //    bit 3 ISPEN (low = asserted, for the whole of every operation), bit 4 released, bit 6 the cable-sense
 //    drive. Writes take effect in order; a rising SCLK edge is one clock with the MODE and SDI levels of
@@ -43,19 +45,10 @@
 #include <string>
 #include <vector>
 
+#include "port/lpt_cable.h"
 #include "port/port_io.h"
 
 namespace torvex {
-
-// The registers and bits of the contract above, for backends that are no parallel port: they answer as
-// LPT1 (the other ports' status reads show no cable).
-namespace cable_bits {
-inline constexpr std::uint16_t kLpt1Data = 0x378;
-inline constexpr std::uint16_t kLpt1Status = 0x379;
-inline constexpr std::uint8_t kSdi = 0x01, kSclk = 0x02, kMode = 0x04, kIspen = 0x08, kSenseDrive = 0x40;
-inline constexpr std::uint8_t kSdo = 0x40, kSense = 0x20, kPower = 0x08;
-inline constexpr std::uint8_t kNoCable = 0x7F;  // a port with nothing plugged in: constant lines
-}  // namespace cable_bits
 
 class Cable {
 public:

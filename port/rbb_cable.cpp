@@ -28,7 +28,7 @@ void RbbCable::restart() {
 }
 
 void RbbCable::put_reset() {
-    const bool high = levels_.data() & cable_bits::kIspen;
+    const bool high = levels_.data() & kDataIspen;
     queue_ += rbb::reset_char(jtag_ ? high : !high, false);
     reset_sent_ = true;
 }
@@ -42,7 +42,7 @@ void RbbCable::chain_is_jtag(bool jtag) {
 void RbbCable::write(std::uint16_t address, std::uint8_t value) {
     restart();
     const LevelChange change = levels_.write(address, value);
-    if (!problem_.empty() || address != cable_bits::kLpt1Data) return;
+    if (!problem_.empty() || address != kLpt1Data) return;
     if (change.ispen || !reset_sent_) put_reset();
     if (change.lines) queue_ += rbb::write_char(change.tck, change.tms, change.tdi);
     if (queue_.size() >= kSendAt) send_queue();
@@ -52,7 +52,7 @@ std::size_t RbbCable::sample(std::uint16_t address) {
     restart();
     answers_.push_back(problem_.empty() ? levels_.status(address) : 0);
     const std::size_t number = answers_.size() - 1;
-    if (problem_.empty() && address == cable_bits::kLpt1Status) {
+    if (problem_.empty() && address == kLpt1Status) {
         queue_ += 'R';
         reads_.push_back(number);
     }
@@ -113,7 +113,7 @@ bool RbbCable::read_answers(std::size_t count) {
         }
         for (const std::uint8_t level : levels_read_) {
             const std::size_t number = reads_[next_read_++];
-            if (number != kBarrier && level) answers_[number] |= cable_bits::kSdo;
+            if (number != kBarrier && level) answers_[number] |= kStatusSdo;
         }
         counts_.reads += *n;
         got += *n;

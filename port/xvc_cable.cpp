@@ -67,7 +67,7 @@ void XvcCable::write(std::uint16_t address, std::uint8_t value) {
 std::size_t XvcCable::sample(std::uint16_t address) {
     restart();
     answers_.push_back(levels_.status(address));
-    if (address == cable_bits::kLpt1Status && problem_.empty()) waiting_.push_back(answers_.size() - 1);
+    if (address == kLpt1Status && problem_.empty()) waiting_.push_back(answers_.size() - 1);
     if (!problem_.empty()) answers_.back() = 0;
     return answers_.size() - 1;
 }
@@ -117,7 +117,7 @@ void XvcCable::send_shift() {
     counts_.cycles += bits;
     auto tdo_bit = [&](std::uint32_t i) { return ((static_cast<unsigned char>(tdo_[i / 8]) >> (i % 8)) & 1u) != 0; };
     for (const Placed& p : placed_)
-        if (tdo_bit(p.bit)) answers_[p.number] |= cable_bits::kSdo;
+        if (tdo_bit(p.bit)) answers_[p.number] |= kStatusSdo;
     placed_.clear();
     last_tdo_ = tdo_bit(bits - 1);
 }
@@ -126,7 +126,7 @@ std::span<const std::uint8_t> XvcCable::flush() {
     send_shift();
     // Samples no cycle followed: what TDO last showed (the engine reads no SDO from them).
     for (const std::size_t number : waiting_)
-        if (last_tdo_ && problem_.empty()) answers_[number] |= cable_bits::kSdo;
+        if (last_tdo_ && problem_.empty()) answers_[number] |= kStatusSdo;
     waiting_.clear();
     flushed_ = true;
     return answers_;
@@ -139,7 +139,7 @@ void XvcCable::hold_cycles(std::uint32_t ms) {
     std::vector<std::size_t> waiting;
     waiting.swap(waiting_);
     const std::uint64_t cycles = (static_cast<std::uint64_t>(ms) * 1000000 + period_ns_ - 1) / period_ns_;
-    const bool tdi = (levels_.data() & cable_bits::kSdi) != 0;
+    const bool tdi = (levels_.data() & kDataSdi) != 0;
     for (std::uint64_t i = 0; i < cycles && problem_.empty(); ++i) add_cycle(*tms, tdi);
     waiting_.swap(waiting);
 }
