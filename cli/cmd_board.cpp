@@ -11,7 +11,7 @@
 #include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "cli/output_file.h"
-#include "port/quoted_text.h"
+#include "engine/quoted_text.h"
 #include "sim/board_file.h"
 #include "sim/simulated_board.h"
 

@@ -11,8 +11,8 @@
 
 #include "catalog/nearest_names.h"
 #include "cli/console_ui.h"
+#include "engine/quoted_text.h"
 #include "files/replace_file.h"
-#include "port/quoted_text.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/startup.h"
 #include "shell/model/dld_file.h"

@@ -11,7 +11,7 @@
 #include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "engine/device/device_operations.h"
-#include "port/quoted_text.h"
+#include "engine/quoted_text.h"
 #include "shell/commands/chain_commands.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/startup.h"

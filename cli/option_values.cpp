@@ -8,7 +8,7 @@
 #include "catalog/device_table.h"
 #include "catalog/nearest_names.h"
 #include "engine/engine_context.h"
-#include "port/quoted_text.h"
+#include "engine/quoted_text.h"
 
 namespace torvex::cli {
 

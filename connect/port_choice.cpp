@@ -1,7 +1,7 @@
 // Reading a --port value and the fallback order: option, TORVEX_PORT, demo board.
 #include "connect/port_choice.h"
 
-#include "port/quoted_text.h"
+#include "engine/quoted_text.h"
 #include "sim/board_file.h"
 
 namespace torvex::connect {
