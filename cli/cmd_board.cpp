@@ -11,9 +11,9 @@
 #include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "cli/output_file.h"
-#include "engine/quoted_text.h"
 #include "sim/board_file.h"
 #include "sim/simulated_board.h"
+#include "text/quoted_text.h"
 
 namespace torvex::cli {
 

@@ -14,7 +14,6 @@
 #include "cli/jedec_commands.h"
 #include "cli/json_output.h"
 #include "cli/output_file.h"
-#include "engine/quoted_text.h"
 #include "engine/result_text.h"
 #include "jedec/creation_date.h"
 #include "jedec/fuse_layout.h"
@@ -22,6 +21,7 @@
 #include "jedec/jedec_writer.h"
 #include "jedec/random_map.h"
 #include "jedec/ues_text.h"
+#include "text/quoted_text.h"
 
 namespace torvex::cli {
 

@@ -6,10 +6,10 @@
 #include "cli/console_ui.h"
 #include "cli/file_plan.h"
 #include "cli/output_file.h"
-#include "engine/quoted_text.h"
 #include "files/read_file.h"
 #include "shell/commands/startup.h"
 #include "shell/model/device_list_file.h"
+#include "text/quoted_text.h"
 
 namespace torvex::cli {
 

@@ -11,12 +11,12 @@
 
 #include "catalog/nearest_names.h"
 #include "cli/console_ui.h"
-#include "engine/quoted_text.h"
 #include "files/replace_file.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/startup.h"
 #include "shell/model/dld_file.h"
 #include "shell/model/operation_code.h"
+#include "text/quoted_text.h"
 
 namespace torvex::cli {
 

@@ -11,11 +11,11 @@
 #include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "engine/device/device_operations.h"
-#include "engine/quoted_text.h"
 #include "shell/commands/chain_commands.h"
 #include "shell/commands/file_commands.h"
 #include "shell/commands/startup.h"
 #include "shell/model/dld_file.h"
+#include "text/quoted_text.h"
 
 namespace torvex::cli {
 

@@ -13,7 +13,7 @@
 #include "catalog/nearest_names.h"
 #include "cli/global_options.h"
 #include "cli/option_values.h"
-#include "engine/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace torvex::cli {
 

@@ -8,7 +8,7 @@
 #include "catalog/device_table.h"
 #include "catalog/nearest_names.h"
 #include "engine/engine_context.h"
-#include "engine/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace torvex::cli {
 

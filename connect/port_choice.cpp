@@ -1,8 +1,8 @@
 // Reading a --port value and the fallback order: option, TORVEX_PORT, demo board.
 #include "connect/port_choice.h"
 
-#include "engine/quoted_text.h"
 #include "sim/board_file.h"
+#include "text/quoted_text.h"
 
 namespace torvex::connect {
 

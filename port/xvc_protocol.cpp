@@ -1,7 +1,7 @@
 // The getinfo answer's grammar and the shift message's layout.
 #include "port/xvc_protocol.h"
 
-#include "port/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace torvex::xvc {
 

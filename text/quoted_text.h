@@ -1,4 +1,4 @@
-// Text from the command line or the environment as it appears inside a message: in single quotes, with
+// Text from the command line, the environment or a peer as it appears inside a message: in single quotes, with
 // every byte that is not printable ASCII written as an escape, so a message stays one line and never
 // carries terminal control codes.
 #pragma once
