@@ -1,7 +1,7 @@
 // The answers to 'R'.
 #include "port/rbb_protocol.h"
 
-#include "port/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace torvex::rbb {
 
