@@ -141,10 +141,12 @@ void XvcCable::hold_cycles(std::uint32_t ms) {
     const std::uint64_t cycles = (static_cast<std::uint64_t>(ms) * 1000000 + period_ns_ - 1) / period_ns_;
     const bool tdi = (levels_.data() & kDataSdi) != 0;
     for (std::uint64_t i = 0; i < cycles && problem_.empty(); ++i) add_cycle(*tms, tdi);
+    counts_.held_cycles += cycles;
     waiting_.swap(waiting);
 }
 
 void XvcCable::wait_ms(std::uint32_t ms) {
+    counts_.waited_ms += ms;
     const std::uint32_t start = clock_.now_ms();
     hold_cycles(ms);
     send_shift();

@@ -29,8 +29,10 @@ struct XvcOptions {
 };
 
 struct XvcCounts {
-    std::uint64_t shifts = 0;  // messages sent, each a round trip
-    std::uint64_t cycles = 0;  // TCK cycles in them
+    std::uint64_t shifts = 0;       // messages sent, each a round trip
+    std::uint64_t cycles = 0;       // TCK cycles in them
+    std::uint64_t held_cycles = 0;  // of them, those that held a wait
+    std::uint64_t waited_ms = 0;    // the waits asked for
 };
 
 struct XvcOpenError {

@@ -1,0 +1,194 @@
+// Programming over XVC with a round trip modelled in the board's time: 8 x zanKMR4210 in a JTAG chain,
+// served by the board's own XVC session in process, each shift answered after a modelled round trip of
+// 250 us (a USB or LAN hop: a write and a read) and of 1 ms. Measured in the board's time: the stream's
+// Run, and Program & Verify one device at a time. The floor is the wire's own time (the engine's TCK
+// cycles at the served period, the pulses it waits) plus the round trips the transfers need at the least
+// (its cycles cut into shifts of what getinfo offers). Target: at most 1.5 times the floor. Beside it, the
+// round trips per clocked data bit (target at most 1/64).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_summary.h"
+#include "bench/scratch_file.h"
+#include "engine/device/device_operations.h"
+#include "engine/engine.h"
+#include "jedec/jedec_writer.h"
+#include "jedec/random_map.h"
+#include "port/xvc_cable.h"
+#include "sim/serve/xvc.h"
+#include "sim/simulated_board.h"
+#include "stream/stream_operations.h"
+
+namespace {
+
+using namespace torvex;
+
+constexpr int kDevices = 8;
+
+// The served session in process: every message with an answer costs the board a round trip.
+class ModelledLink final : public ByteLink {
+public:
+    ModelledLink(sim::SimulatedBoard& board, std::uint64_t round_trip_us)
+        : board_(board), session_(board), round_trip_us_(round_trip_us) {}
+    std::expected<void, LinkError> send(std::span<const char> bytes) override {
+        const std::size_t before = replies_.size();
+        session_.feed(bytes, replies_);
+        if (replies_.size() > before) {
+            board_.pass_time_us(round_trip_us_);
+            ++round_trips;
+        }
+        return {};
+    }
+    std::expected<std::size_t, LinkError> receive_some(std::span<char> into, int) override {
+        if (at_ == replies_.size()) return std::unexpected(LinkError{LinkError::Kind::timeout, 0, {}});
+        const std::size_t n = std::min(into.size(), replies_.size() - at_);
+        std::copy_n(replies_.data() + at_, n, into.data());
+        at_ += n;
+        if (at_ == replies_.size()) replies_.clear(), at_ = 0;
+        return n;
+    }
+    std::string peer() const override { return "modelled"; }
+    std::uint64_t round_trips = 0;
+
+private:
+    sim::SimulatedBoard& board_;
+    sim::XvcSession session_;
+    std::uint64_t round_trip_us_;
+    std::string replies_;
+    std::size_t at_ = 0;
+};
+
+struct Rig {
+    explicit Rig(std::uint64_t round_trip_us) : board(description()) {
+        auto owned = std::make_unique<ModelledLink>(board, round_trip_us);
+        link = owned.get();
+        cable = std::move(*XvcCable::open(std::move(owned), board));
+        engine = std::make_unique<Engine>(*cable);
+        device_ops = install_device_operations(*engine);
+        holder = stream::install_stream_operations(*engine);
+        engine->select_lpt_port(1);
+        const DeviceEntry& device = device_row(*find_row_by_model("zanKMR4210"));
+        std::ofstream out(jed.path(), std::ios::binary);
+        write_jedec_file(
+            out,
+            {.device = device, .fuses = random_fuse_map(device, 3), .design_name = "bench.jed", .created = std::tm{}});
+        std::string setup;
+        for (int k = 0; k < kDevices; ++k) setup += "4210  PV  " + jed.path() + "\n";
+        std::ofstream(dld.path(), std::ios::binary) << setup;
+    }
+    static sim::BoardDescription description() {
+        sim::BoardDescription d;
+        d.operation = sim::ChainOperation::jtag;
+        for (int k = 0; k < kDevices; ++k) d.devices.push_back(sim::erased_device(*find_row_by_model("zanKMR4210")));
+        return d;
+    }
+    EngineResult op(EngineOp o, const std::string& file = {}, int position = 0) {
+        return engine->run_operation(static_cast<std::int16_t>(position), o,
+                                     file.empty() ? std::nullopt : std::optional<std::string_view>(file));
+    }
+
+    sim::SimulatedBoard board;
+    ModelledLink* link = nullptr;
+    std::unique_ptr<XvcCable> cable;
+    std::unique_ptr<Engine> engine;
+    std::shared_ptr<const DeviceOperationOutputs> device_ops;
+    std::shared_ptr<stream::StreamHolder> holder;
+    bench::ScratchFile jed{"xvc-bench", ".jed"}, dld{"xvc-bench", ".dld"};
+};
+
+struct Measured {
+    bool ok = false;
+    double board_us = 0, floor_us = 0;
+    double round_trips = 0, data_bits = 0;
+};
+
+// What the cable did between two of its counts.
+Measured account(const Rig& rig, const XvcCounts& from, std::uint64_t from_trips, double board_us,
+                 std::uint64_t round_trip_us) {
+    const XvcCounts& to = rig.cable->counts();
+    const double engine_cycles = static_cast<double>((to.cycles - to.held_cycles) - (from.cycles - from.held_cycles));
+    const double waited_us = 1000.0 * static_cast<double>(to.waited_ms - from.waited_ms);
+    const double least_trips = std::ceil(engine_cycles / rig.cable->shift_bits());
+    Measured m;
+    m.board_us = board_us;
+    m.floor_us = engine_cycles * sim::kXvcTckPeriodNs / 1000.0 + waited_us + least_trips * round_trip_us;
+    m.round_trips = static_cast<double>(rig.link->round_trips - from_trips);
+    m.data_bits = engine_cycles;
+    m.ok = true;
+    return m;
+}
+
+struct Case {
+    const char* name;
+    bool stream;
+    std::uint64_t round_trip_us;
+};
+std::vector<Case> g_cases;
+std::vector<Measured> g_measured;
+
+void measure(benchmark::State& state, std::size_t index) {
+    const Case& c = g_cases[index];
+    for (auto _ : state) {
+        Rig rig(c.round_trip_us);
+        if (c.stream && (rig.engine->get_daisychain_elements() != result::kOk ||
+                         rig.op(EngineOp::stream_build, rig.dld.path()) != result::kOk)) {
+            state.SkipWithError("the stream did not build");
+            return;
+        }
+        const XvcCounts from = rig.cable->counts();
+        const std::uint64_t trips = rig.link->round_trips;
+        const std::uint64_t start = rig.board.virtual_time_us();
+        if (c.stream) {
+            if (const EngineResult r = rig.op(EngineOp::stream_run); r != result::kOk)
+                return state.SkipWithError(("stream run failed: " + std::to_string(r) + " " + rig.cable->problem()).c_str());
+        } else {
+            for (int p = 1; p <= kDevices; ++p)
+                if (rig.engine->get_daisychain_elements() != result::kOk ||
+                    rig.op(EngineOp::program_and_verify, rig.jed.path(), p) != result::kOk)
+                    return state.SkipWithError("Program & Verify failed");
+        }
+        g_measured[index] =
+            account(rig, from, trips, static_cast<double>(rig.board.virtual_time_us() - start), c.round_trip_us);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_cases = {{"stream-250us", true, 250},
+               {"one-by-one-250us", false, 250},
+               {"stream-1ms", true, 1000},
+               {"one-by-one-1ms", false, 1000}};
+    g_measured.resize(g_cases.size());
+    for (std::size_t k = 0; k < g_cases.size(); ++k)
+        benchmark::RegisterBenchmark((std::string("xvc_4210x8_") + g_cases[k].name).c_str(),
+                                     [k](benchmark::State& s) { measure(s, k); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    benchmark::Initialize(&argc, argv);
+    bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    constexpr bench::Target kRatio{bench::Goal::at_most, 1.5};
+    constexpr bench::Target kTrips{bench::Goal::at_most, 1.0 / 64};
+    int status = 0;
+    for (std::size_t k = 0; k < g_cases.size(); ++k) {
+        const Measured& m = g_measured[k];
+        const std::string name = std::string("xvc-board-time-vs-floor-") + g_cases[k].name;
+        const std::string trips = std::string("xvc-round-trips-per-data-bit-") + g_cases[k].name;
+        if (!m.ok) {
+            status |= bench::print_failure(name.c_str(), kRatio);
+            status |= bench::print_failure(trips.c_str(), kTrips);
+            continue;
+        }
+        std::printf("%s: %.3f s on the board, floor %.3f s; %.0f round trips for %.0f data bits\n", g_cases[k].name,
+                    m.board_us / 1e6, m.floor_us / 1e6, m.round_trips, m.data_bits);
+        status |= bench::print_summary(name.c_str(), m.board_us / m.floor_us, 3, "ratio", kRatio);
+        status |= bench::print_summary(trips.c_str(), m.round_trips / m.data_bits, 5, "trips/bit", kTrips);
+    }
+    return status;
+}
