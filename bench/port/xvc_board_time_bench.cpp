@@ -145,7 +145,8 @@ void measure(benchmark::State& state, std::size_t index) {
         const std::uint64_t start = rig.board.virtual_time_us();
         if (c.stream) {
             if (const EngineResult r = rig.op(EngineOp::stream_run); r != result::kOk)
-                return state.SkipWithError(("stream run failed: " + std::to_string(r) + " " + rig.cable->problem()).c_str());
+                return state.SkipWithError(
+                    ("stream run failed: " + std::to_string(r) + " " + rig.cable->problem()).c_str());
         } else {
             for (int p = 1; p <= kDevices; ++p)
                 if (rig.engine->get_daisychain_elements() != result::kOk ||
