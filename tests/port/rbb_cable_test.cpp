@@ -3,16 +3,13 @@
 // lies (answers flipped, short, late, a connection dropped) never making an operation succeed.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "engine/device/device_operations.h"
 #include "engine/engine.h"
-#include "jedec/jedec_writer.h"
-#include "jedec/random_map.h"
 #include "port/rbb_cable.h"
 #include "port/rbb_protocol.h"
 #include "sim/serve/remote_bitbang.h"
 #include "sim/simulated_board.h"
+#include "tests/support/fuse_file.h"
 #include "tests/support/session_link.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,17 +47,7 @@ struct Rig {
 };
 
 std::string fuse_file(const TempDir& dir, const char* model) {
-    const DeviceEntry& device = device_row(*find_row_by_model(model));
-    const std::string path = dir.file(std::string(model) + ".jed");
-    std::ofstream out(path, std::ios::binary);
-    write_jedec_file(out, {.device = device,
-                           .fuses = random_fuse_map(device, 9),
-                           .design_name = "map",
-                           .created = std::tm{},
-                           .fuse_data = true,
-                           .ues_field = false,
-                           .security = 0});
-    return path;
+    return random_fuse_file(dir, std::string(model) + ".jed", model, 9);
 }
 
 TEST(RbbCable, ChainsOfEveryKindProgramThroughItWithAtMost255ReadsInFlight) {

@@ -6,16 +6,13 @@
 
 #include "engine/device/device_operations.h"
 #include "engine/engine.h"
-#include "jedec/jedec_writer.h"
-#include "jedec/random_map.h"
 #include "port/xvc_cable.h"
 #include "port/xvc_protocol.h"
 #include "sim/serve/xvc.h"
 #include "sim/simulated_board.h"
+#include "tests/support/fuse_file.h"
 #include "tests/support/session_link.h"
 #include "tests/support/temp_dir.h"
-
-#include <fstream>
 
 namespace torvex::test {
 namespace {
@@ -57,17 +54,7 @@ struct Rig {
 };
 
 std::string fuse_file(const TempDir& dir) {
-    const DeviceEntry& device = device_row(*find_row_by_model("zanKMR4210"));
-    const std::string path = dir.file("map.jed");
-    std::ofstream out(path, std::ios::binary);
-    write_jedec_file(out, {.device = device,
-                           .fuses = random_fuse_map(device, 5),
-                           .design_name = "map",
-                           .created = std::tm{},
-                           .fuse_data = true,
-                           .ues_field = false,
-                           .security = 0});
-    return path;
+    return random_fuse_file(dir, "map.jed", "zanKMR4210", 5);
 }
 
 TEST(XvcCable, ShiftsAreCutToWhatGetinfoOffersAndTheChainProgramsThroughThem) {
