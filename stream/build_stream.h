@@ -9,7 +9,7 @@
 #include "catalog/result.h"
 #include "jedec/fuse_buffer.h"
 #include "stream/build_rows.h"
-#include "stream/stream_layout.h"
+#include "stream/chain_values.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::stream {

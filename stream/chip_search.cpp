@@ -3,8 +3,8 @@
 // into them and only the chip searched for can make a comparison fail.
 #include <new>
 
+#include "stream/internal/player.h"
 #include "stream/internal/step_machine.h"
-#include "stream/player.h"
 
 namespace torvex::stream {
 

@@ -1,6 +1,6 @@
 // The stream player: each step classified and done, its comparisons counted; the play stops after the
 // first step that counted a failure.
-#include "stream/player.h"
+#include "stream/internal/player.h"
 
 #include <cstdio>
 #include <new>

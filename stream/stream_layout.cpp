@@ -1,6 +1,6 @@
 // Chain-wide values and step lengths of a stream: header steps, blank-check groups, row groups, the UES
 // group and the read-back instructions.
-#include "stream/stream_layout.h"
+#include "stream/internal/stream_layout.h"
 
 #include <algorithm>
 #include <limits>

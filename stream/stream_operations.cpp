@@ -6,6 +6,7 @@
 
 #include "engine/cable_tests.h"
 #include "engine/stop_request.h"
+#include "stream/internal/player.h"
 #include "stream/stream_file.h"
 
 namespace torvex::stream {

@@ -9,7 +9,7 @@
 
 #include "engine/engine.h"
 #include "stream/build_stream.h"
-#include "stream/player.h"
+#include "stream/play_hooks.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::stream {

@@ -1,5 +1,5 @@
 // The data register bits the lines drive, and the status bit TDO comes back on.
-#include "sim/serve/board_lines.h"
+#include "sim/serve/internal/board_lines.h"
 
 #include "port/lpt_cable.h"
 

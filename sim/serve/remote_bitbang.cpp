@@ -2,7 +2,12 @@
 // 'r'..'u' set TRST (2) and SRST (1); 'B'/'b' the LED; 'Q' quits.
 #include "sim/serve/remote_bitbang.h"
 
+#include "sim/serve/internal/board_lines.h"
+
 namespace torvex::sim {
+
+RemoteBitbang::RemoteBitbang(SimulatedBoard& board) : lines_(std::make_unique<BoardLines>(board)) {}
+RemoteBitbang::~RemoteBitbang() = default;
 
 namespace {
 
@@ -27,14 +32,14 @@ SessionFeed RemoteBitbang::feed(std::span<const char> bytes, std::string& replie
         if (c >= '0' && c <= '7') {
             const int v = c - '0';
             ++counts_.writes;
-            lines_.set((v & 4) != 0, (v & 2) != 0, (v & 1) != 0);
+            lines_->set((v & 4) != 0, (v & 2) != 0, (v & 1) != 0);
         } else if (c == 'R') {
             ++counts_.reads;
-            replies.push_back(lines_.tdo() ? '1' : '0');
+            replies.push_back(lines_->tdo() ? '1' : '0');
         } else if (c >= 'r' && c <= 'u') {
             // SRST (bit 0) has no line on the cable: the devices have no system reset to give.
             ++counts_.resets;
-            lines_.set_trst(((c - 'r') & 2) != 0);
+            lines_->set_trst(((c - 'r') & 2) != 0);
         } else if (c == 'B' || c == 'b') {
             ++counts_.blinks;
         } else if (c == 'Q') {

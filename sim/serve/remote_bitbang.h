@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
-#include "sim/serve/board_lines.h"
+#include <memory>
+
 #include "sim/serve/client_session.h"
+#include "sim/simulated_board.h"
 
 namespace torvex::sim {
+
+class BoardLines;
 
 // Counts of what the client asked for.
 struct BitbangCounts {
@@ -21,7 +25,8 @@ struct BitbangCounts {
 class RemoteBitbang final : public ClientSession {
 public:
     // `board` must outlive the session. The lines start low, TRST and SRST released.
-    explicit RemoteBitbang(SimulatedBoard& board) : lines_(board) {}
+    explicit RemoteBitbang(SimulatedBoard& board);
+    ~RemoteBitbang() override;
 
     // Every 'R' appends '0' or '1' to `replies`. Blanks and line ends are passed over (a person typing at
     // the port); 'Q' quits; any other byte that is no command is refused.
@@ -31,7 +36,7 @@ public:
     const BitbangCounts& counts() const { return counts_; }
 
 private:
-    BoardLines lines_;
+    std::unique_ptr<BoardLines> lines_;
     BitbangCounts counts_;
 };
 

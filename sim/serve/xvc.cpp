@@ -6,9 +6,13 @@
 
 #include <string_view>
 
+#include "sim/serve/internal/board_lines.h"
 #include "sim/serve/remote_bitbang.h"
 
 namespace torvex::sim {
+
+XvcSession::XvcSession(SimulatedBoard& board) : lines_(std::make_unique<BoardLines>(board)) {}
+XvcSession::~XvcSession() = default;
 
 namespace {
 
@@ -66,11 +70,11 @@ void XvcSession::shift(std::uint32_t bits, const char* tms, const char* tdi, std
     for (std::uint32_t i = 0; i < bits; ++i) {
         const bool m = (static_cast<unsigned char>(tms[i / 8]) >> (i % 8)) & 1;
         const bool d = (static_cast<unsigned char>(tdi[i / 8]) >> (i % 8)) & 1;
-        lines_.set(false, m, d);
-        if (lines_.tdo()) tdo[i / 8] = static_cast<char>(tdo[i / 8] | (1 << (i % 8)));
-        lines_.set(true, m, d);
+        lines_->set(false, m, d);
+        if (lines_->tdo()) tdo[i / 8] = static_cast<char>(tdo[i / 8] | (1 << (i % 8)));
+        lines_->set(true, m, d);
     }
-    if (bits > 0) lines_.set(false, (static_cast<unsigned char>(tms[(bits - 1) / 8]) >> ((bits - 1) % 8)) & 1, false);
+    if (bits > 0) lines_->set(false, (static_cast<unsigned char>(tms[(bits - 1) / 8]) >> ((bits - 1) % 8)) & 1, false);
     replies += tdo;
 }
 

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
-#include "sim/serve/board_lines.h"
+#include <memory>
+
 #include "sim/serve/client_session.h"
+#include "sim/simulated_board.h"
 
 namespace torvex::sim {
+
+class BoardLines;
 
 // The bytes of TMS and TDI together one shift may carry, as getinfo tells the client (N in
 // "xvcServer_v1.0:N"): a shift of b bits needs 2 * ceil(b / 8) of them.
@@ -19,7 +23,8 @@ inline constexpr std::uint32_t kXvcTckPeriodNs = 3 * static_cast<std::uint32_t>(
 
 class XvcSession final : public ClientSession {
 public:
-    explicit XvcSession(SimulatedBoard& board) : lines_(board) {}
+    explicit XvcSession(SimulatedBoard& board);
+    ~XvcSession() override;
 
     SessionFeed feed(std::span<const char> bytes, std::string& replies) override;
     std::string summary() const override;
@@ -29,7 +34,7 @@ private:
     std::size_t take_message(std::string& replies, std::string& refusal);
     void shift(std::uint32_t bits, const char* tms, const char* tdi, std::string& replies);
 
-    BoardLines lines_;
+    std::unique_ptr<BoardLines> lines_;
     std::string pending_;
     std::uint64_t shifts_ = 0, cycles_ = 0;
 };

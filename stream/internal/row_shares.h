@@ -4,7 +4,7 @@
 
 #include "stream/build_rows.h"
 #include "stream/internal/share_writer.h"
-#include "stream/stream_layout.h"
+#include "stream/internal/stream_layout.h"
 
 namespace torvex::stream {
 

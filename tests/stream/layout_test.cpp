@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "stream/build_stream.h"
+#include "stream/internal/stream_layout.h"
 #include "stream/stream_file.h"
 #include "tests/stream/stream_rig.h"
 

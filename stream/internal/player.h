@@ -7,6 +7,7 @@
 
 #include "catalog/result.h"
 #include "engine/chain_driver.h"
+#include "stream/play_hooks.h"
 #include "stream/turbo_stream.h"
 
 namespace torvex::stream {
@@ -21,11 +22,6 @@ struct PlayOutcome {
     // was compared (every chip when it programs and verifies none). Their failure needs no search.
     std::vector<int> uncompared;
 };
-
-// Called before each step with the step and the number of steps.
-using StepProgress = std::function<void(int step, int steps)>;
-// Asked as each row group starts (after its step's progress report): true ends the play there.
-using StopCheck = std::function<bool()>;
 
 // Plays `stream` on the chain of `driver` (whose JTAG flag must be the stream's kind). `erase_pulse_ms`
 // 0 makes it a verification: no erase, no blank check, no programming. Results: 0; -3 no memory for the
