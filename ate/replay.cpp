@@ -13,6 +13,19 @@ namespace torvex::ate {
 
 namespace {
 
+void ended(FileReplayed& file, FileEnd end, std::string text) {
+    file.end = end;
+    switch (end) {
+        case FileEnd::passed: file.code = result::kOk; break;
+        case FileEnd::failed:
+        case FileEnd::refused: file.code = result::kAteSimulationFailed; break;
+        case FileEnd::missing: file.code = result::kFileNotFound; break;
+        case FileEnd::stopped: file.code = result::kInterrupted; break;
+        case FileEnd::not_reached: break;
+    }
+    file.text = std::move(text);
+}
+
 constexpr std::array<std::uint8_t, 4> kDrivenBits{kPortIspen, kPortMode, kPortSclk, kPortSdi};
 constexpr std::uint32_t kProgressLines = 4096;  // lines between two progress reports
 
@@ -88,9 +101,11 @@ bool replay_one_file(ReplayRun& run, Signals& lines, MessageSink& messages, cons
     // Vector files are the tester's text: a NUL byte, which no generated file holds, stops the reading.
     const auto bytes =
         files::read_file_bytes(name, {.bytes = kMaxVectorFileBytes, .kind = "a vector file", .text = true});
+    FileReplayed& file = outcome.files[static_cast<std::size_t>(i)];
     if (!bytes) {
         say(messages, "\r\nFile name: %s is not found or invalid.\r\n", name);
         messages.show_message("\t" + bytes.error() + "\r\n");
+        ended(file, FileEnd::missing, bytes.error());
         return false;
     }
     const std::span<const char> text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
@@ -102,6 +117,7 @@ bool replay_one_file(ReplayRun& run, Signals& lines, MessageSink& messages, cons
         char where[40];
         std::snprintf(where, sizeof where, ", line %lu: ", static_cast<unsigned long>(refused->number));
         messages.show_message(name + where + refused->reason + "; nothing of the file is driven.\r\n");
+        ended(file, FileEnd::refused, std::string(where + 2) + refused->reason + "; nothing of the file is driven");
     } else {
         lines.out(0);
         // Where the file starts, now that its length is known: a file shorter than the report interval
@@ -114,11 +130,15 @@ bool replay_one_file(ReplayRun& run, Signals& lines, MessageSink& messages, cons
         char where[40];
         std::snprintf(where, sizeof where, " at line %lu:\r\n", static_cast<unsigned long>(run.line));
         messages.show_message("ATE Download: Stopped In File " + name + where);
+        ended(file, FileEnd::stopped, "stopped at line " + std::to_string(run.line));
         return true;
     }
     if (!passed) {
         run.failed = true;
         ++outcome.files_failed;
+        if (file.end == FileEnd::not_reached) ended(file, FileEnd::failed, run.mismatch);
+    } else {
+        ended(file, FileEnd::passed, "");
     }
     say(messages, passed ? "ATE Download: Successful From File %s:\r\n" : "ATE Download: Fail From File %s:\r\n", name);
     return true;
@@ -139,9 +159,11 @@ EngineResult apply_vector(ReplayRun& run, Signals& lines, MessageSink& messages,
         char text[96];
         std::snprintf(text, sizeof text, "SDO = %c, expected %c ", run.sdo_high ? 'H' : 'L', expected);
         messages.show_message(text);
+        run.mismatch = text;
         std::snprintf(text, sizeof text, "line = %lu vector # = %lli \r\n", static_cast<unsigned long>(run.line),
                       static_cast<long long>(run.vector));
         messages.show_message(text);
+        run.mismatch += std::string_view(text).substr(0, std::string_view(text).find(" \r\n"));
         return result::kAteSimulationFailed;
     }
     const std::int64_t before = run.vector++;
@@ -170,9 +192,11 @@ ReplayOutcome replay_vector_files(Signals& lines, MessageSink& messages, const R
     outcome.started = true;
     const std::string base = replay_base_name(request.base_name);
     ReplayRun run;
+    for (int i = 0; i < request.files; ++i) outcome.files.push_back({.name = replay_file_name(base, i)});
     for (int i = 0; i < request.files && !run.stopped; ++i) {
         if (request.stop && request.stop()) {
             run.stopped = true;
+            ended(outcome.files[static_cast<std::size_t>(i)], FileEnd::stopped, "stopped before the file");
             break;
         }
         if (!replay_one_file(run, lines, messages, request, base, i, outcome)) {

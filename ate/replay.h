@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/result.h"
 #include "engine/engine.h"
@@ -35,6 +36,7 @@ struct ReplayRun {
     std::int64_t compared = 0;    // port steps whose SDO was compared
     bool failed = false;
     bool stopped = false;  // ended early at a stop request
+    std::string mismatch;  // the last mismatch as the messages said it, without the line ends
 };
 
 // One port step: ISPEN, MODE, SCLK and SDI take "1" or "0" (any other character leaves the line as it
@@ -55,14 +57,32 @@ struct ReplayRequest {
     std::function<void()> on_stopped = {};
 };
 
+// How one file of the set ended, as a production record keeps it.
+enum class FileEnd {
+    passed,       // every line played, no mismatch
+    failed,       // an SDO mismatch (-33)
+    refused,      // a line the player cannot drive: nothing of the file was driven (-33)
+    missing,      // not found or not readable (-8): no further file is played
+    stopped,      // a stop request ended the replay in it (-34)
+    not_reached,  // a file after the one the replay ended in
+};
+
+struct FileReplayed {
+    std::string name;  // BASEi.tst
+    FileEnd end = FileEnd::not_reached;
+    EngineResult code = result::kOk;  // 0, -33, -8 or -34 as `end` says
+    std::string text = {};            // what the messages said of it (the mismatch, the refused line, ...)
+};
+
 struct ReplayOutcome {
-    bool started = false;      // false: a port was assigned just now, or no port has the cable (-5 shown)
-    bool successful = false;   // started, every file found and played without a mismatch, SDO compared
-    int files_played = 0;      // files opened and played, passed or failed
-    int files_failed = 0;      // files that failed (a mismatch or a refused line; a missing file included);
-                               // a file cut short by a stop request is not among them
-    std::int64_t vectors = 0;  // the run's vector number at its end
-    bool stopped = false;      // a stop request ended it early (it is then not successful)
+    bool started = false;                  // false: a port was assigned just now, or no port has the cable (-5 shown)
+    bool successful = false;               // started, every file found and played without a mismatch, SDO compared
+    int files_played = 0;                  // files opened and played, passed or failed
+    int files_failed = 0;                  // files that failed (a mismatch or a refused line; a missing file included);
+                                           // a file cut short by a stop request is not among them
+    std::int64_t vectors = 0;              // the run's vector number at its end
+    bool stopped = false;                  // a stop request ended it early (it is then not successful)
+    std::vector<FileReplayed> files = {};  // every file of the set, in order, once started
 };
 
 // The base name cut at the first "." of its last path component (a leading "." is part of the name):

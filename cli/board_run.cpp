@@ -76,9 +76,7 @@ BoardRunResult BoardRun::run() {
         }
         result_.serial = recorded_->serial();
         result_.serial_kept = recorded_->serial_kept();
-        if (result_.serial)
-            OutputMode(context_).results()
-                << "serial " << *result_.serial << (result_.serial_kept ? " (the board's own, kept)" : "") << "\n";
+        say_serial(context_, *recorded_);
     }
     const std::uint32_t started_ms = shell_->clock().now_ms();
     bool ok = shell::run_operation(shell_->session());

@@ -10,9 +10,49 @@
 #include "cli/json_output.h"
 #include "cli/production_record.h"
 #include "engine/result_text.h"
+#include "production/file_digest.h"
 #include "shell/commands/ate_simulation.h"
 
 namespace torvex::cli {
+
+namespace {
+
+std::string_view row_status(ate::FileEnd end) {
+    switch (end) {
+        case ate::FileEnd::passed: return "PASS";
+        case ate::FileEnd::failed:
+        case ate::FileEnd::refused:
+        case ate::FileEnd::missing: return "FAIL";
+        case ate::FileEnd::stopped: return "STOPPED";
+        case ate::FileEnd::not_reached: break;
+    }
+    return "";
+}
+
+// A row per vector file of the set, its digest taken before the replay reads it; how each ended once
+// the replay has said (none when it never started).
+std::vector<production::RowOutcome> vector_file_rows(const std::string& base, int count) {
+    std::vector<production::RowOutcome> rows;
+    for (int i = 0; i < count; ++i) {
+        const std::string file = ate::replay_file_name(base, i);
+        rows.push_back({.position = i,
+                        .operation = "ATE replay",
+                        .file = record_path(file),
+                        .file_sha256 = production::file_sha256(file).value_or("")});
+    }
+    return rows;
+}
+
+void mark_rows(std::vector<production::RowOutcome>& rows, const std::vector<ate::FileReplayed>& files) {
+    for (std::size_t i = 0; i < rows.size() && i < files.size(); ++i) {
+        if (files[i].end == ate::FileEnd::not_reached) continue;
+        rows[i].status = row_status(files[i].end);
+        rows[i].code = files[i].code;
+        rows[i].text = files[i].text;
+    }
+}
+
+}  // namespace
 
 int run_ate_replay(CliContext& context, const CommandArgs& args) {
     shell::SimulationFields fields;
@@ -29,6 +69,7 @@ int run_ate_replay(CliContext& context, const CommandArgs& args) {
     if (const auto stop = check_file_plan(context, with_records(plan, context))) return *stop;
     FileRunRecord record(context, "ate replay", ate::replay_file_name(base, 0));
     if (const auto refused = record.refusal()) return *refused;
+    std::vector<production::RowOutcome> rows = vector_file_rows(base, *count);
     const OutputMode mode(context);
     shell::SimulationResult result;
     std::int64_t board_ms = 0;
@@ -39,10 +80,12 @@ int run_ate_replay(CliContext& context, const CommandArgs& args) {
                            << " clocked vector(s) applied: " << (result.successful ? "successful" : "failed") << "\n";
         const bool simulated = shell && shell->simulated();
         if (shell) status = shell->finish(status);
+        mark_rows(rows, result.files);
         status = record.end(status, {.text = std::to_string(result.files_played) + " file(s) played, " +
                                              std::to_string(result.files_failed) + " failed, " +
                                              std::to_string(result.vectors) + " clocked vector(s) applied",
-                                     .board_ms = board_ms});
+                                     .board_ms = board_ms,
+                                     .rows = std::move(rows)});
         if (mode.json())
             write_json(mode, {{"ok", status == kExitOk},
                               {"base", fields.base_name},

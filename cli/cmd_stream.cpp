@@ -1,6 +1,7 @@
 // torvex-cli stream build SETUP.dld [-o FILE.isp] | run FILE.isp|SETUP.dld | verify FILE.isp|SETUP.dld |
 // info FILE.isp [--steps]: the stream commands of the main window on a console, and what a stream file
-// holds. A setup given to run or verify is built first, as the window's Build would.
+// holds. A setup given to run or verify is built first, as the window's Build would; stream run of a
+// setup takes run's --serial options, the number put into the fuse file the build reads.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "cli/file_plan.h"
 #include "cli/json_output.h"
 #include "cli/output_file.h"
+#include "cli/production_commands.h"
 #include "cli/production_record.h"
 #include "shell/commands/chain_commands.h"
 #include "shell/commands/file_commands.h"
@@ -27,16 +29,19 @@ bool is_isp_name(const std::string& name) {
     return lower == ".isp";
 }
 
-// The stream of a setup file: opened as File Open does, then Build.
+// A setup file opened as File Open does.
+bool open_setup(CliContext& context, ConsoleShell& shell, const std::string& setup) {
+    if (shell.open_setup(setup)) return true;
+    // File Open has said it in its own words; the reason (a file too long names the limit) is said here.
+    if (const auto read = torvex::shell::read_setup_file(setup); !read)
+        context.err << "torvex-cli: " << read.error() << "\n";
+    return false;
+}
+
+// The stream of a setup file: opened, then Build.
 bool build_from_setup(CliContext& context, ConsoleShell& shell, shell::StreamCommands& stream,
                       const std::string& setup) {
-    if (!shell.open_setup(setup)) {
-        // File Open has said it in its own words; the reason (a file too long names the limit) is said here.
-        if (const auto read = torvex::shell::read_setup_file(setup); !read)
-            context.err << "torvex-cli: " << read.error() << "\n";
-        return false;
-    }
-    return shell::build_stream_command(shell.session(), stream);
+    return open_setup(context, shell, setup) && shell::build_stream_command(shell.session(), stream);
 }
 
 }  // namespace
@@ -77,7 +82,22 @@ int run_stream_build(CliContext& context, const CommandArgs& command) {
 
 namespace {
 
-int play(CliContext& context, const std::string& file, bool verify) {
+struct PlayOptions {
+    bool verify = false;
+    std::optional<production::SerialOptions> serial = {};  // stream run of a setup: built with the number
+    std::optional<std::string> board_id = {};
+};
+
+int play(CliContext& context, const std::string& file, const PlayOptions& options) {
+    const bool verify = options.verify;
+    if (options.serial && is_isp_name(file)) {
+        // The stream file holds the UES its build was given, inside its row groups and checksum: a number is
+        // put in by building again from the fuse files, which a stream file does not name.
+        context.err << "torvex-cli: --serial needs the setup (SETUP.dld), not a stream file: the stream is built "
+                       "with the serial in its UES from the setup's fuse files; "
+                    << file << " holds the UES it was built with\n";
+        return kExitUsage;
+    }
     FilePlan plan;
     plan.board(context).device_list();
     if (is_isp_name(file))
@@ -86,12 +106,19 @@ int play(CliContext& context, const std::string& file, bool verify) {
         plan.setup(file, SetupUse::stream);
     if (const auto stop = check_file_plan(context, with_records(plan, context))) return *stop;
     const SetupCommandEnd end{verify ? "stream verify" : "stream run", file};
-    FileRunRecord record(context, end.command, file);
+    FileRunRecord record(context, end.command, file,
+                         {.board_id = options.board_id, .serial = options.serial.has_value()});
     if (const auto refused = record.refusal()) return *refused;
     std::int64_t board_ms = 0;
-    const SetupEndHooks recorded{.finished = [&](int final_status, const SetupReport& report) {
-        return record.end(final_status, setup_outcome(report, final_status == kExitOk, board_ms));
-    }};
+    const SetupEndHooks recorded{.finished =
+                                     [&](int final_status, const SetupReport& report) {
+                                         return record.end(final_status,
+                                                           setup_outcome(report, final_status == kExitOk, board_ms));
+                                     },
+                                 .document =
+                                     [&](nlohmann::json& document) {
+                                         if (const auto serial = record.serial()) document["serial"] = *serial;
+                                     }};
     int status = kExitOk;
     auto shell = ConsoleShell::open(context, status);
     if (!shell) return end_setup_command(context, nullptr, status, end, recorded);
@@ -103,6 +130,13 @@ int play(CliContext& context, const std::string& file, bool verify) {
     if (is_isp_name(file)) {
         shell->ui().queue_file_name(file);
         ready = shell::load_isp_file(session, stream);
+    } else if (options.serial) {
+        // The number is taken before the build, which then reads the row's fuse file with it in its UES.
+        if (!open_setup(context, *shell, file))
+            return end_setup_command(context, shell.get(), kExitFailed, end, recorded);
+        if (const auto refused = record.begin_serial(session, *options.serial))
+            return end_setup_command(context, shell.get(), *refused, end, recorded);
+        ready = shell::build_stream_command(session, stream);
     } else {
         ready = build_from_setup(context, *shell, stream, file);
     }
@@ -178,11 +212,13 @@ nlohmann::json info_document(const StreamInfo& info) {
 }  // namespace
 
 int run_stream_run(CliContext& context, const CommandArgs& args) {
-    return play(context, args.operand(0), false);
+    auto serial = serial_options(context, args);
+    if (!serial) return serial.error();
+    return play(context, args.operand(0), {.serial = *serial, .board_id = args.value("--board-id")});
 }
 
 int run_stream_verify(CliContext& context, const CommandArgs& args) {
-    return play(context, args.operand(0), true);
+    return play(context, args.operand(0), {.verify = true});
 }
 
 int run_stream_info(CliContext& context, const CommandArgs& command) {

@@ -110,13 +110,33 @@ constexpr std::array kSvfForms{
     CommandForm{"info", "FILE.svf", {}, run_svf_info},
 };
 
+constexpr OptionSpec kSerial{
+    .name = "--serial", .value = "START", .help = "a serial number into a row's UES, from START on", .kind = K::count};
+constexpr OptionSpec kSerialStep{
+    .name = "--serial-step", .value = "N", .help = "serials N apart (1 if not given)", .kind = K::count};
+constexpr OptionSpec kSerialEnd{
+    .name = "--serial-end", .value = "END", .help = "the last serial the lot may give", .kind = K::count};
+constexpr OptionSpec kSerialRow{.name = "--serial-row",
+                                .value = "R",
+                                .help = "the row whose UES takes it (else the first whose device has a UES)",
+                                .kind = K::position};
+constexpr OptionSpec kNewSerial{.name = "--new-serial",
+                                .help = "a new serial even for a board that carries one the records know"};
+constexpr std::array kRunOptions{
+    kSerial,
+    kSerialStep,
+    kSerialEnd,
+    kSerialRow,
+    kNewSerial,
+    OptionSpec{.name = "--board-id", .value = "TEXT", .help = "the board's own identity (a barcode) for the record"},
+};
 constexpr std::array kStreamBuild{
     OptionSpec{.name = "-o", .value = "FILE.isp", .help = "save the stream to this file", .kind = K::file},
 };
 constexpr std::array kStreamInfo{OptionSpec{.name = "--steps", .help = "every step of the stream, one a line"}};
 constexpr std::array kStreamForms{
     CommandForm{"build", "SETUP.dld", kStreamBuild, run_stream_build},
-    CommandForm{"run", "FILE.isp|SETUP.dld", {}, run_stream_run},
+    CommandForm{"run", "FILE.isp|SETUP.dld", kRunOptions, run_stream_run},
     CommandForm{"verify", "FILE.isp|SETUP.dld", {}, run_stream_verify},
     CommandForm{"info", "FILE.isp", kStreamInfo, run_stream_info},
 };
@@ -169,26 +189,6 @@ constexpr std::array kDoctorOptions{
     OptionSpec{.name = "--deep", .help = "also read every zanKMR array at both read levels (weak fuses); slower"},
 };
 constexpr std::array kDoctorForm{CommandForm{"", "[SETUP.dld]", kDoctorOptions, run_doctor}};
-constexpr OptionSpec kSerial{
-    .name = "--serial", .value = "START", .help = "a serial number into a row's UES, from START on", .kind = K::count};
-constexpr OptionSpec kSerialStep{
-    .name = "--serial-step", .value = "N", .help = "serials N apart (1 if not given)", .kind = K::count};
-constexpr OptionSpec kSerialEnd{
-    .name = "--serial-end", .value = "END", .help = "the last serial the lot may give", .kind = K::count};
-constexpr OptionSpec kSerialRow{.name = "--serial-row",
-                                .value = "R",
-                                .help = "the row whose UES takes it (else the first whose device has a UES)",
-                                .kind = K::position};
-constexpr OptionSpec kNewSerial{.name = "--new-serial",
-                                .help = "a new serial even for a board that carries one the records know"};
-constexpr std::array kRunOptions{
-    kSerial,
-    kSerialStep,
-    kSerialEnd,
-    kSerialRow,
-    kNewSerial,
-    OptionSpec{.name = "--board-id", .value = "TEXT", .help = "the board's own identity (a barcode) for the record"},
-};
 constexpr std::array kGangOptions{kSerial, kSerialStep, kSerialEnd, kSerialRow, kNewSerial};
 constexpr std::array kRunForm{CommandForm{"", "SETUP.dld", kRunOptions, run_run}};
 constexpr std::array kGangForm{CommandForm{"", "SETUP.dld", kGangOptions, run_gang}};

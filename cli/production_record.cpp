@@ -104,7 +104,13 @@ int record_outcome(CliContext& context, production::RecordedRun& run, const prod
     return status;
 }
 
-FileRunRecord::FileRunRecord(CliContext& context, std::string command, const std::string& file) : context_(context) {
+FileRunRecord::FileRunRecord(CliContext& context, std::string command, const std::string& file, RecordIdentity identity)
+    : context_(context) {
+    if (identity.serial && context.options.no_record) {
+        context.err << "torvex-cli: --serial needs the production database: --no-record excludes it\n";
+        refusal_ = kExitUsage;
+        return;
+    }
     auto db = open_records(context);
     if (!db) {
         refusal_ = db.error();
@@ -112,7 +118,10 @@ FileRunRecord::FileRunRecord(CliContext& context, std::string command, const std
     }
     db_ = std::move(*db);
     if (!db_) return;
-    run_.emplace(*db_, run_start(context, std::move(command), file));
+    production::RunStart start = run_start(context, std::move(command), file);
+    start.board_id = std::move(identity.board_id);
+    run_.emplace(*db_, std::move(start));
+    if (identity.serial) return;
     if (auto begun = run_->begin(std::vector<production::RowOutcome>{}); !begun) {
         context.err << "torvex-cli: the production database " << db_->path().string()
                     << " cannot be written: " << begun.error().text << "; nothing was run\n";
@@ -121,6 +130,22 @@ FileRunRecord::FileRunRecord(CliContext& context, std::string command, const std
 }
 
 FileRunRecord::~FileRunRecord() = default;
+
+std::optional<int> FileRunRecord::begin_serial(shell::ShellSession& session, const production::SerialOptions& serial) {
+    if (!run_) return std::nullopt;
+    if (auto begun = run_->begin(session, serial); !begun) {
+        run_.reset();  // a refused start wrote no record (or recorded its own void serial)
+        return refuse_production(context_, begun.error());
+    }
+    say_serial(context_, *run_);
+    return std::nullopt;
+}
+
+void say_serial(CliContext& context, const production::RecordedRun& run) {
+    if (run.serial())
+        OutputMode(context).results() << "serial " << *run.serial()
+                                      << (run.serial_kept() ? " (the board's own, kept)" : "") << "\n";
+}
 
 int FileRunRecord::end(int status, production::RunOutcome outcome) {
     if (!run_) return status;

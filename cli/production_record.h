@@ -44,12 +44,23 @@ int record_outcome(CliContext& context, production::RecordedRun& run, const prod
 
 // A command over one file (stream run, stream verify, op, ate replay) recorded as one run: the start
 // written when it is made, before the board is touched; the outcome once the board is saved.
+struct RecordIdentity {
+    std::optional<std::string> board_id = {};  // --board-id
+    bool serial = false;                       // the start waits for begin_serial(), once the setup is open
+};
+
 class FileRunRecord {
 public:
-    FileRunRecord(CliContext& context, std::string command, const std::string& file);
+    FileRunRecord(CliContext& context, std::string command, const std::string& file, RecordIdentity identity = {});
     ~FileRunRecord();
     // The exit status when the records cannot be written (said): the command must not run.
     std::optional<int> refusal() const { return refusal_; }
+    // With a serial: the board's own number read or the lot's next reserved, and the start written, before
+    // the first programming clock; the row's fuse file then read with the number in its UES. The exit
+    // status when refused (said): nothing was programmed.
+    std::optional<int> begin_serial(shell::ShellSession& session, const production::SerialOptions& serial);
+    std::optional<std::int64_t> serial() const { return run_ ? run_->serial() : std::nullopt; }
+    bool serial_kept() const { return run_ && run_->serial_kept(); }
     // The outcome written; `status`, or kExitFailed when it could not be.
     int end(int status, production::RunOutcome outcome);
 
@@ -59,6 +70,9 @@ private:
     std::optional<production::RecordedRun> run_;
     std::optional<int> refusal_;
 };
+
+// "serial N" (with "(the board's own, kept)" for a board that carried it) once the run has one.
+void say_serial(CliContext& context, const production::RecordedRun& run);
 
 // A refusal of the production side before the first clock: said, and its exit status (2 for a bad
 // option value, 1 otherwise).

@@ -71,6 +71,10 @@ CREATE TABLE run_rows (
     PRIMARY KEY (run_id, position)
 );
 )sql",
+    // A row's own result text: what an ATE replay says of each vector file.
+    R"sql(
+ALTER TABLE run_rows ADD COLUMN result_text TEXT;
+)sql",
 };
 
 // A busy database (another worker or station program holding the write lock) is waited for this long.

@@ -13,7 +13,7 @@ using internal::Statement;
 
 void read_rows(sqlite3* db, RunRecord& run) {
     Statement rows(db,
-                   "SELECT position, device, operation, file, file_sha256, status, checksum, result_code "
+                   "SELECT position, device, operation, file, file_sha256, status, checksum, result_code, result_text "
                    "FROM run_rows WHERE run_id = ?1 ORDER BY position");
     rows.bind(1, run.id);
     while (rows.step()) {
@@ -24,7 +24,8 @@ void read_rows(sqlite3* db, RunRecord& run) {
                             .file_sha256 = rows.text(4),
                             .status = rows.text(5),
                             .checksum = rows.optional_text(6),
-                            .code = rows.optional_integer(7)});
+                            .code = rows.optional_integer(7),
+                            .text = rows.optional_text(8)});
     }
 }
 

@@ -20,7 +20,8 @@ nlohmann::json row_document(const RowOutcome& row) {
     return {{"position", row.position},          {"device", row.device},
             {"operation", row.operation},        {"file", row.file},
             {"file_sha256", row.file_sha256},    {"status", row.status},
-            {"checksum", or_null(row.checksum)}, {"code", or_null(row.code)}};
+            {"checksum", or_null(row.checksum)}, {"code", or_null(row.code)},
+            {"result", or_null(row.text)}};
 }
 
 // A CSV field: quoted when it holds a separator, a quote or a line end; quotes doubled (RFC 4180).
@@ -43,10 +44,10 @@ std::string csv_optional(const std::optional<T>& value) {
         return std::to_string(*value);
 }
 
-constexpr std::array kCsvColumns{"run",       "command", "started",     "ended",        "host",     "operator",
-                                 "port",      "version", "setup",       "setup_sha256", "serial",   "board_id",
-                                 "status",    "code",    "result",      "board_ms",     "position", "device",
-                                 "operation", "file",    "file_sha256", "row_status",   "checksum", "row_code"};
+constexpr std::array kCsvColumns{
+    "run",          "command", "started",     "ended",      "host",     "operator", "port",      "version",  "setup",
+    "setup_sha256", "serial",  "board_id",    "status",     "code",     "result",   "board_ms",  "position", "device",
+    "operation",    "file",    "file_sha256", "row_status", "checksum", "row_code", "row_result"};
 
 std::string join_fields(std::initializer_list<std::string> fields) {
     std::string line;
@@ -98,12 +99,12 @@ void write_history_csv(std::ostream& out, std::span<const RunRecord> runs) {
                          run.start.setup_sha256, csv_optional(run.serial), csv_optional(run.start.board_id), run.status,
                          csv_optional(run.code), csv_optional(run.text), csv_optional(run.board_ms)});
         // A run without rows (no outcome recorded) is one line with the row's fields empty.
-        if (run.rows.empty()) out << head << ",,,,,,,,\r\n";
+        if (run.rows.empty()) out << head << ",,,,,,,,,\r\n";
         for (const RowOutcome& row : run.rows)
             out << head << ","
                 << join_fields({std::to_string(row.position), csv_field(row.device), csv_field(row.operation),
                                 csv_field(row.file), row.file_sha256, csv_field(row.status), csv_optional(row.checksum),
-                                csv_optional(row.code)})
+                                csv_optional(row.code), csv_optional(row.text)})
                 << "\r\n";
     }
 }

@@ -19,7 +19,7 @@ struct sqlite3;
 namespace torvex::production {
 
 // The schema this program writes; a file of a newer schema is refused, an older one migrated.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // $XDG_DATA_HOME/torvex/production.sqlite, else ~/.local/share/torvex/production.sqlite; empty when
 // neither variable is set.

@@ -145,6 +145,8 @@ std::expected<void, ProductionError> RecordedRun::begin(shell::ShellSession& ses
     }
     serialised_ = std::move(*made);
     session.read_row_from(target->row, serialised_->path());
+    // A stream built before holds no number, or another board's: the next stream command builds again.
+    session.stream_stale = true;
     return {};
 }
 

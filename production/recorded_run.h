@@ -46,8 +46,10 @@ public:
     RecordedRun(ProductionDatabase& db, RunStart start) : db_(db), start_(std::move(start)) {}
 
     // Before the first programming clock: the start record (with a serial reserved or kept); with a
-    // serial, the engine is given the row's fuse file with the number in its UES, read by the engine in
-    // place of the setup's. Nothing has been programmed when this fails.
+    // serial, the engine is given the row's fuse file with the number in its UES, read by the engine (and
+    // by a stream build) in place of the setup's while this run lives; a stream built before is stale. A
+    // session that outlives the run must be told to read the setup's files again (read_rows_from_setup).
+    // Nothing has been programmed when this fails.
     std::expected<void, ProductionError> begin(shell::ShellSession& session,
                                                const std::optional<SerialOptions>& serial);
     // The same for a command over one file (an .isp stream, a fuse file, vector files): `rows` as known.

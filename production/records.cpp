@@ -150,10 +150,15 @@ std::expected<void, ProductionError> ProductionDatabase::end_run(const StartedRu
             throw SqlFailure(internal::text_of("run ", started.run_id, " has no open record to end"), SQLITE_NOTFOUND);
         Statement row(db_,
                       "INSERT INTO run_rows (run_id, position, device, operation, file, file_sha256, status, "
-                      "checksum, result_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+                      "checksum, result_code, result_text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
         for (const RowOutcome& r : outcome.rows) {
             row.bind(1, started.run_id).bind(2, std::int64_t{r.position}).bind(3, r.device).bind(4, r.operation);
-            row.bind(5, r.file).bind(6, r.file_sha256).bind(7, r.status).bind(8, r.checksum).bind(9, r.code);
+            row.bind(5, r.file)
+                .bind(6, r.file_sha256)
+                .bind(7, r.status)
+                .bind(8, r.checksum)
+                .bind(9, r.code)
+                .bind(10, r.text);
             row.run();
             row.reset();
         }

@@ -31,6 +31,7 @@ struct RowOutcome {
     std::string status = {};                   // PASS, FAIL, DONE, NA, a checksum, or empty when not reached
     std::optional<std::string> checksum = {};  // the checksum read, for a Checksum row
     std::optional<std::int64_t> code = {};     // the engine's result shown for the row
+    std::optional<std::string> text = {};      // the row's own word on it, where its command has one
 };
 
 // What is known before the first clock.

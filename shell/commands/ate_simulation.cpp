@@ -76,6 +76,7 @@ SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& opt
     outcome.files_played = replay.files_played;
     outcome.files_failed = replay.files_failed;
     outcome.vectors = replay.vectors;
+    outcome.files = replay.files;
     return outcome;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ate/replay.h"
 #include "shell/commands/shell_session.h"
 
 namespace torvex::shell {
@@ -52,6 +53,7 @@ struct SimulationResult {
     int files_played = 0;
     int files_failed = 0;
     std::int64_t vectors = 0;
+    std::vector<ate::FileReplayed> files = {};  // each file of the set and how it ended, once started
 };
 
 // Dialog OK: the number of files is checked (outside 0..5000, or not a number: the range message, the

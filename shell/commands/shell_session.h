@@ -74,6 +74,8 @@ public:
     // copy was named for the row (a serial in its UES), which the engine then reads in its place.
     std::string engine_file(int row) const;
     void read_row_from(int row, std::string file) { engine_files_[row] = std::move(file); }
+    // Every row read from the setup's own files again (the copies are gone).
+    void read_rows_from_setup() { engine_files_.clear(); }
 
     // The grid is open exactly while a setup exists; these keep the two together.
     bool grid_open() const { return setup_.exists; }

@@ -49,7 +49,8 @@ BuildSnapshot snapshot_of(ShellSession& session) {
     for (const ConfigRow& row : setup.rows()) {
         snap.devices.emplace_back(setup.device_name_of(row));
         snap.operations.emplace_back(file_token(row.operation));
-        snap.files.push_back(setup.file_path(row));
+        // The file the engine reads for the row: a copy with a serial in its UES where one was named.
+        snap.files.push_back(session.engine_file(row.index));
     }
     return snap;
 }

@@ -9,7 +9,7 @@ from collections import defaultdict
 
 RUN_KEYS = {"id", "command", "started", "ended", "host", "operator", "port", "version", "setup",
             "setup_sha256", "serial", "board_id", "status", "code", "result", "board_ms", "rows"}
-ROW_KEYS = {"position", "device", "operation", "file", "file_sha256", "status", "checksum", "code"}
+ROW_KEYS = {"position", "device", "operation", "file", "file_sha256", "status", "checksum", "code", "result"}
 
 
 def board(run):
@@ -67,8 +67,9 @@ def main(history_json, history_csv, report_json):
             if line["status"] != run["status"] or line["serial"] != serial or line["setup"] != run["setup"]:
                 problems.append("run %d: csv %s differs from json" % (run["id"], line))
         for line, row in zip(lines_of_run, run["rows"]):
+            result = "" if row["result"] is None else row["result"]
             if int(line["position"]) != row["position"] or line["row_status"] != row["status"] or \
-                    line["file"] != row["file"]:
+                    line["file"] != row["file"] or line["row_result"] != result:
                 problems.append("run %d row %d: csv differs" % (run["id"], row["position"]))
     with open(report_json) as f:
         report = json.load(f)["report"]

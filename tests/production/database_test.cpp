@@ -80,6 +80,40 @@ TEST_F(Database, AFileOfANewerSchemaIsRefusedAndLeftAsItWas) {
     EXPECT_NE(db.error().text.find("newer"), std::string::npos) << db.error().text;
 }
 
+// A file written by the first schema (rows without their own text) is brought up to date in place: its runs
+// kept, the new column there to write.
+TEST_F(Database, AFileOfTheFirstSchemaIsMigratedWithItsRunsKept) {
+    {
+        auto db = open();
+        ASSERT_TRUE(db);
+        auto started = db->start_run(start(), lot());
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(db->end_run(*started, outcome(true)));
+    }
+    sqlite3* raw = nullptr;
+    sqlite3_open(dir_.file("records/production.sqlite").c_str(), &raw);
+    ASSERT_EQ(sqlite3_exec(raw, "ALTER TABLE run_rows DROP COLUMN result_text; PRAGMA user_version = 1", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    auto db = open();
+    ASSERT_TRUE(db);
+    RunOutcome with_text = outcome(false);
+    with_text.rows[0].text = "SDO = L, expected H";
+    auto started = db->start_run(start(), lot());
+    ASSERT_TRUE(started) << started.error().text;
+    ASSERT_TRUE(db->end_run(*started, with_text));
+    auto runs = db->history({});
+    ASSERT_TRUE(runs);
+    ASSERT_EQ(runs->size(), 2u);
+    EXPECT_EQ((*runs)[0].serial, 1000);
+    EXPECT_EQ((*runs)[0].rows.at(0).status, "PASS");
+    EXPECT_FALSE((*runs)[0].rows.at(0).text);
+    EXPECT_EQ((*runs)[1].serial, 1001);
+    EXPECT_EQ((*runs)[1].rows.at(0).text, "SDO = L, expected H");
+}
+
 TEST_F(Database, SerialsFollowEachOtherAndFailureVoidsWithoutReuse) {
     auto db = open();
     std::vector<std::int64_t> given;

@@ -130,3 +130,76 @@ TEST_F(SerialRun, TheNumberGoesIntoTheRowAskedForOrIsRefused) {
 
 }  // namespace
 }  // namespace torvex::test
+
+namespace torvex::test {
+namespace {
+
+// stream run of a setup with --serial: the stream is built with the number in the row's UES; the lot is the
+// setup's, shared with run.
+class SerialStream : public ::testing::Test {
+protected:
+    Finished stream_run(const std::string& target, const std::string& board, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"stream", "run", target, "--port", "sim:" + board, "--serial", "1000"};
+        args.insert(args.end(), more.begin(), more.end());
+        return rig_.cli(rig_.with_db(args));
+    }
+    std::vector<std::pair<std::int64_t, std::string>> serials() {
+        const Finished listed = rig_.cli(rig_.with_db({"history", "--json"}));
+        const nlohmann::json document = nlohmann::json::parse(listed.output.substr(listed.output.find('{')));
+        std::vector<std::pair<std::int64_t, std::string>> out;
+        for (const nlohmann::json& run : document["runs"])
+            out.emplace_back(run["serial"].is_null() ? -1 : run["serial"].get<std::int64_t>(), run["status"]);
+        return out;
+    }
+    ProductionRig rig_;
+};
+
+TEST_F(SerialStream, EachBoardGetsTheNextNumberAndAFailedOnesIsVoid) {
+    const std::string before = read_whole(rig_.file("demo-4210.jed"));
+    const std::string a = rig_.board("a"), b = rig_.board("b"), dead = rig_.board("dead"), c = rig_.board("c");
+    ProductionRig::kill_device(dead, 2);
+    for (const auto& [board, status] : std::vector<std::pair<std::string, int>>{{a, 0}, {b, 0}, {dead, 1}, {c, 0}}) {
+        const Finished ran = stream_run(rig_.setup(), board);
+        EXPECT_EQ(ran.status, status) << board << "\n" << ran.output;
+    }
+    // run continues the same lot.
+    const std::string d = rig_.board("d");
+    ASSERT_EQ(rig_.cli(rig_.with_db({"run", rig_.setup(), "--port", "sim:" + d, "--serial", "1000"})).status, 0);
+    const std::vector<std::pair<std::int64_t, std::string>> expected{
+        {1000, "pass"}, {1001, "pass"}, {1002, "fail"}, {1003, "pass"}, {1004, "pass"}};
+    EXPECT_EQ(serials(), expected);
+    EXPECT_TRUE(rig_.board_holds(a, 1000));
+    EXPECT_TRUE(rig_.board_holds(b, 1001));
+    EXPECT_TRUE(rig_.board_holds(c, 1003));
+    EXPECT_TRUE(rig_.board_holds(d, 1004));
+    const Finished shown = rig_.cli({"ues", "chip", "--pos", "1", "--port", "sim:" + c});
+    EXPECT_NE(shown.output.find(ProductionRig::serial_text(1003)), std::string::npos) << shown.output;
+    EXPECT_EQ(read_whole(rig_.file("demo-4210.jed")), before) << "the fuse file on disk is never changed";
+    // A board that carries its number keeps it in the stream too.
+    const Finished again = stream_run(rig_.setup(), a);
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("serial 1000 (the board's own, kept)"), std::string::npos) << again.output;
+    EXPECT_TRUE(rig_.board_holds(a, 1000));
+}
+
+TEST_F(SerialStream, AStreamFileOrNoRecordIsRefusedBeforeTheBoardIsTouched) {
+    const std::string board = rig_.board("board");
+    ASSERT_EQ(rig_.cli({"stream", "build", rig_.setup(), "-o", rig_.file("lot.isp"), "--port", "sim:" + board}).status,
+              0);
+    const std::string before = read_whole(board);
+    const Finished from_file = stream_run(rig_.file("lot.isp"), board);
+    EXPECT_EQ(from_file.status, 2) << from_file.output;
+    EXPECT_NE(from_file.output.find("--serial needs the setup"), std::string::npos) << from_file.output;
+    const Finished unrecorded =
+        rig_.cli({"stream", "run", rig_.setup(), "--port", "sim:" + board, "--serial", "1000", "--no-record"});
+    EXPECT_EQ(unrecorded.status, 2) << unrecorded.output;
+    EXPECT_EQ(rig_.cli({"stream", "run", rig_.setup(), "--port", "sim:" + board, "--serial-step", "2"}).status, 2);
+    EXPECT_EQ(read_whole(board), before);
+    EXPECT_TRUE(serials().empty()) << "a refused stream run leaves no record and gives no number";
+    // The same board and setup take a number once asked rightly.
+    ASSERT_EQ(stream_run(rig_.setup(), board).status, 0);
+    EXPECT_EQ(serials(), (std::vector<std::pair<std::int64_t, std::string>>{{1000, "pass"}}));
+}
+
+}  // namespace
+}  // namespace torvex::test
