@@ -40,6 +40,7 @@ enum class Verbosity { quiet, normal, verbose };
 struct GlobalOptions {
     std::optional<std::string> port;           // --port SPEC, else TORVEX_PORT, else the demo board
     std::vector<std::string> ports;            // every --port given, in order (gang: one board each)
+    std::optional<std::string> cable;          // --cable FILE|NAME: the FTDI adapter's pins
     std::optional<std::string> database;       // --db FILE: the production database
     bool no_record = false;                    // --no-record: the run is not recorded
     std::optional<std::string> operator_name;  // --operator NAME, else the login name

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/output_mode.h"
+#include "connect/cable_files.h"
 
 namespace torvex::cli {
 
@@ -23,6 +24,8 @@ std::expected<std::unique_ptr<EngineSession>, int> EngineSession::open(CliContex
         .port = context.options.port,
         .environment = context.port_environment,
         .demo_boards = connect::demo_board_candidates(context.executable),
+        .cable = context.options.cable,
+        .cable_folders = connect::cable_folder_candidates(context.executable),
         .trace_file = context.options.trace_file,
         .diagnostics = [&err](const std::string& problem) { err << "torvex-cli: " << problem << "\n"
                                                                 << std::flush; },

@@ -7,6 +7,7 @@
 #include <spanstream>
 
 #include "cli/console_ui.h"
+#include "connect/cable_files.h"
 #include "connect/port_choice.h"
 #include "engine/stop_request.h"
 #include "files/output_target.h"
@@ -88,6 +89,11 @@ FilePlan& FilePlan::board(const CliContext& context) {
             reads("the board file", choice->argument);
         for (const auto& fuses : connect::simulated_board_inputs(*choice))
             reads("the board's fuse file", fuses.string());
+    }
+    if (context.options.cable) {
+        const auto cable =
+            connect::find_cable_file(*context.options.cable, connect::cable_folder_candidates(context.executable));
+        if (cable) reads("the cable file", cable->string());
     }
     if (context.options.trace_file) writes("the trace file", *context.options.trace_file);
     return *this;

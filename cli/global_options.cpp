@@ -14,6 +14,11 @@ constexpr std::array kGlobalOptions{
                .value = "SPEC",
                .help = "sim:BOARDFILE | ppdev[:DEVICE] | direct | xvc:HOST:PORT | rbb:HOST:PORT\n(else TORVEX_PORT, "
                        "else the simulated demo board)"},
+    OptionSpec{.name = "--cable",
+               .value = "FILE",
+               .help = "the FTDI adapter's pins for --port ftdi: a cable file, or a shipped one's name\n"
+                       "(ft232h, ft2232h-a, olimex-arm-usb-ocd-h, digilent-hs2; default ft232h)",
+               .kind = ValueKind::file},
     OptionSpec{.name = "--trace",
                .value = "FILE",
                .help = "write the engine's diagnostic trace to FILE",
@@ -63,6 +68,9 @@ std::expected<void, std::string> apply_global_option(GlobalOptions& options, std
         if (auto choice = connect::parse_port_spec(value); !choice) return std::unexpected(choice.error());
         options.port = value;
         options.ports.push_back(value);
+    } else if (name == "--cable") {
+        if (value.empty()) return std::unexpected("option --cable needs a cable file or a shipped cable's name");
+        options.cable = value;
     } else if (name == "--db") {
         if (value.empty()) return std::unexpected("option --db needs a file name");
         options.database = value;

@@ -3,10 +3,27 @@
 
 #include <filesystem>
 
+#include "connect/cable_files.h"
 #include "connect/internal/backend.h"
 #include "files/replace_file.h"
 
 namespace torvex::connect {
+
+namespace {
+
+// Whether a port drives an FTDI adapter, whose pins a cable file gives. A new kind of port must say.
+constexpr bool takes_cable_file(PortKind kind) {
+    switch (kind) {
+        case PortKind::sim:
+        case PortKind::ppdev:
+        case PortKind::direct:
+        case PortKind::xvc:
+        case PortKind::rbb: return false;
+    }
+    return false;
+}
+
+}  // namespace
 
 struct Connection::Parts {
     std::unique_ptr<Backend> backend;
@@ -30,6 +47,17 @@ std::expected<std::unique_ptr<Connection>, ConnectError> Connection::open(const 
                                           ? ConnectErrorKind::bad_port_spec
                                           : ConnectErrorKind::no_demo_board;
         return std::unexpected(ConnectError{kind, choice.error().text});
+    }
+    if (options.cable) {
+        auto file = find_cable_file(*options.cable, options.cable_folders);
+        if (!file) return std::unexpected(ConnectError{ConnectErrorKind::cable_file, file.error()});
+        auto layout = read_cable_file(*file);
+        if (!layout) return std::unexpected(ConnectError{ConnectErrorKind::cable_file, layout.error()});
+        if (!takes_cable_file(choice->kind))
+            return std::unexpected(ConnectError{
+                ConnectErrorKind::cable_file,
+                "--cable " + file->string() + ": a cable file gives an FTDI adapter's pins, for --port ftdi"});
+        choice->cable = std::move(*layout);
     }
     auto parts = std::make_unique<Parts>();
     auto backend =

@@ -20,6 +20,8 @@ struct ConnectOptions {
     std::optional<std::string> port = {};                      // --port SPEC
     std::optional<std::string> environment = {};               // TORVEX_PORT as the program found it
     std::vector<std::filesystem::path> demo_boards = {};       // demo_board_candidates(the program's path)
+    std::optional<std::string> cable = {};                     // --cable FILE or the name of a shipped cable
+    std::vector<std::filesystem::path> cable_folders = {};     // cable_folder_candidates(the program's path)
     std::optional<std::filesystem::path> trace_file = {};      // the engine's diagnostic trace, when asked for
     std::function<void(const std::string&)> diagnostics = {};  // the ppdev port's access problems, as they arise
     // A board file another program has locked: waited for (saying so through `diagnostics`), or refused.
@@ -29,6 +31,7 @@ struct ConnectOptions {
 enum class ConnectErrorKind {
     bad_port_spec,  // the option or TORVEX_PORT is malformed: a usage error, nothing was opened
     no_demo_board,  // no port given and no demo board found
+    cable_file,     // the --cable file is missing or wrong: nothing was opened
     backend,        // the board file or the port cannot be opened
     trace_file,     // the trace file cannot be created
 };

@@ -1,6 +1,8 @@
 // Reading a --port value and the fallback order: option, TORVEX_PORT, demo board.
 #include "connect/port_choice.h"
 
+#include "connect/internal/data_candidates.h"
+
 #include "sim/board_file.h"
 #include "text/quoted_text.h"
 
@@ -91,17 +93,23 @@ std::expected<PortChoice, ChoiceError> resolve_port_choice(const std::optional<s
                                                         kDemoBoard + ")"});
 }
 
-std::vector<std::filesystem::path> demo_board_candidates(const std::filesystem::path& executable) {
+std::vector<std::filesystem::path> data_candidates(const std::filesystem::path& executable,
+                                                   const std::filesystem::path& in_checkout,
+                                                   const std::filesystem::path& in_share) {
     std::vector<std::filesystem::path> out;
     std::filesystem::path dir = executable.parent_path();
     // A build tree inside the checkout (build/<name>/cli/torvex-cli): walk up to the checkout.
     for (int up = 0; up < 4 && !dir.empty(); ++up) {
-        out.push_back(dir / kDemoBoard);
+        out.push_back(dir / in_checkout);
         if (dir == dir.parent_path()) break;
         dir = dir.parent_path();
     }
-    out.push_back(executable.parent_path().parent_path() / "share/torvex" / kDemoBoard);
+    out.push_back(executable.parent_path().parent_path() / "share/torvex" / in_share);
     return out;
+}
+
+std::vector<std::filesystem::path> demo_board_candidates(const std::filesystem::path& executable) {
+    return data_candidates(executable, kDemoBoard, kDemoBoard);
 }
 
 std::vector<std::filesystem::path> simulated_board_inputs(const PortChoice& choice) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "port/ftdi_layout.h"
+
 namespace torvex::connect {
 
 enum class PortKind { sim, ppdev, direct, xvc, rbb };
@@ -22,6 +24,8 @@ struct PortChoice {
     // which belongs to the installation (it may be read-only, and is shared by every user).
     bool save_back = true;
     std::uint16_t tcp_port = 0;  // xvc, rbb
+    // The FTDI adapter's pins from --cable FILE, checked whole; none: the bare FT232H (FtdiLayout{}).
+    std::optional<FtdiLayout> cable = {};
     bool operator==(const PortChoice&) const = default;
 };
 

@@ -23,6 +23,7 @@ TEST_F(Cli, UsageErrorsExitTwo) {
         // Control bytes from the command line are shown escaped: the message stays one line.
         {{"--x\x1b[2J\nmore"}, "unknown option '--x\\x1B[2J\\x0Amore'\n"},
         {{"--port", "sim\r", "ports"}, "unknown port 'sim\\x0D'"},
+        {{"--cable=", "ports"}, "option --cable needs a cable file"},
     };
     for (const Case& c : cases) {
         const Run r = run(c.args);
@@ -55,6 +56,47 @@ TEST_F(Cli, PortsNamesThePortWithTheCable) {
     EXPECT_NE(r.out.find("LPT2 (data 0x278, status 0x279): no cable\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("selected port: LPT1\n"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("using a simulated board"), std::string::npos) << r.err;
+}
+
+// The FTDI adapters of the shipped cable files head the list; these machines have no USB bus, so none.
+TEST_F(Cli, PortsListsTheFtdiAdaptersOfTheCableFiles) {
+    const Run r = run({"--port", board("demo.board"), "ports"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_TRUE(
+        r.out.starts_with("FTDI adapters with the cable files' USB IDs 0403:6014, 0403:6010, 15ba:002b (cable "
+                          "files in "))
+        << r.out;
+    if (!fs::exists("/sys/bus/usb/devices")) {
+        EXPECT_NE(r.out.find("):\n  none found\nLPT1 "), std::string::npos) << r.out;
+    }
+    // A cable file of its own adds its USB ID.
+    const std::string own = file("own.cfg", "ftdi vid_pid 0x1d50 0x607c\nftdi layout_init 0x0008 0x000b\n");
+    const Run with_own = run({"--port", board("demo.board"), "--cable", own, "ports"});
+    EXPECT_TRUE(
+        with_own.out.starts_with("FTDI adapters with the cable files' USB IDs 0403:6014, 0403:6010, 15ba:002b, "
+                                 "1d50:607c (cable files in "))
+        << with_own.out;
+}
+
+TEST_F(Cli, AWrongCableFileStopsTheCommandNamingItsLine) {
+    const std::string bad = file("bad.cfg", "ftdi vid_pid 0x0403 0x6014\nftdi layout_init 0x0008 0x0007\n");
+    const Run r = run({"--port", board("demo.board"), "--cable", bad, "scan"});
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_NE(r.err.find(bad + ":2: layout_init direction 0x0007 leaves ADBUS3 (TCK/TDI/TMS) an input"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("chain"), std::string::npos) << r.out;
+    const Run missing = run({"--port", board("demo.board"), "--cable", "no-such-cable", "scan"});
+    EXPECT_EQ(missing.status, kExitFailed);
+    EXPECT_NE(missing.err.find("no cable file 'no-such-cable' (the shipped cables: digilent-hs2, "), std::string::npos)
+        << missing.err;
+    // A good cable file on a port that is no FTDI adapter is a mistake too, not a file ignored.
+    const Run on_sim = run({"--port", board("demo.board"), "--cable", "olimex-arm-usb-ocd-h", "scan"});
+    EXPECT_EQ(on_sim.status, kExitFailed);
+    EXPECT_NE(on_sim.err.find("olimex-arm-usb-ocd-h.cfg: a cable file gives an FTDI adapter's pins, for --port ftdi"),
+              std::string::npos)
+        << on_sim.err;
+    EXPECT_EQ(on_sim.out.find("chain"), std::string::npos) << on_sim.out;
 }
 
 TEST_F(Cli, PortsWithoutBoardPowerPrintsTheEngineLines) {

@@ -1,7 +1,7 @@
 // The bash completion, run in bash with the bash-completion package as a shell runs it: what it offers
 // for every command is what `torvex-cli --help` lists (the commands, each command's subcommands and
 // options, the global options) and nothing the program lacks; and the values of --port (no space after
-// "sim:"), --pos, --tester, --device and --chain, and the commands after "help".
+// "sim:"), --pos, --tester, --device, --chain and --cable (the shipped cables), and the commands after "help".
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -93,6 +93,7 @@ TEST_F(BashCompletion, OptionValuesAndTheCommandsAfterHelp) {
     EXPECT_TRUE(chain.words.contains("4210,zanWXS07")) << chain.words.size();
     EXPECT_TRUE(chain.nospace);
     EXPECT_EQ(complete({"setup", "set", "x.dld", "--op", "R"}).words, (std::set<std::string>{"RS"}));
+    EXPECT_EQ(complete({"--cable", "ft2"}).words, (std::set<std::string>{"ft232h", "ft2232h-a"}));
 }
 
 }  // namespace

@@ -124,6 +124,11 @@ const Reader kReaders[] = {
          return plain({"--port", "sim:boards/jtag.board", "ate", "replay", "V", "--files", "1"});
      },
      1, "a vector file is text, but byte "},
+    {"cable file", Program::cli,
+     [](const std::string& f, const Workspace&, std::string&) {
+         return plain({"--port", "sim:boards/demo.board", "--cable", f, "scan"});
+     },
+     1, "a cable file is text, but byte "},
     {"svf info", Program::cli,
      [](const std::string& f, const Workspace&, std::string&) {
          return plain({"svf", "info", f});

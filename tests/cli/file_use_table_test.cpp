@@ -50,6 +50,9 @@ const Clash kClashes[] = {
     {"run_fuse_file_is_log", {"--port", "sim:p.board", "run", "log.dld"}, "the log downld.log is row 1's fuse file"},
     {"scan_trace_on_board", {"--trace", "p.board", "--port", "sim:p.board", "scan"}, "is the board file"},
     {"ports_trace_on_board", {"--trace", "p.board", "--port", "sim:p.board", "ports"}, "is the board file"},
+    {"scan_trace_on_cable_file",
+     {"--trace", "c.cfg", "--cable", "c.cfg", "--port", "sim:p.board", "scan"},
+     "the trace file c.cfg is the cable file c.cfg"},
     {"ues_chip_trace_on_board",
      {"--trace", "p.board", "--port", "sim:p.board", "ues", "chip", "--pos", "1"},
      "is the board file"},
@@ -132,6 +135,7 @@ protected:
         folder_->write("j.dld", "4210  JPV    a.jed \r\n");
         folder_->write("downld.log", "the last run's log\r\n");
         folder_->write("h.txt", "! board 7\n");
+        folder_->write("c.cfg", "ftdi vid_pid 0x0403 0x6014\nftdi layout_init 0x0008 0x000b\n");
         ASSERT_EQ(run({"--port", "sim:p.board", "stream", "build", "pv.dld", "-o", "s.isp"}).status, kExitOk);
         ASSERT_EQ(run({"ate", "generate", "--tester", "zanpattern", "--source", "s.isp", "--out", "v", "--max", "500"})
                       .status,

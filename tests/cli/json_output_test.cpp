@@ -57,6 +57,11 @@ TEST_F(Cli, PortsJsonGivesEveryPortAndTheSelectedOne) {
     EXPECT_EQ(ports.at(0).at("data_port"), 0x378);
     EXPECT_EQ(ports.at(1).at("cable"), false);
     EXPECT_TRUE(ports.at(2).at("status_port").is_number());
+    // The FTDI adapters of the shipped cable files' USB IDs (none on these machines).
+    const auto& ftdi = doc.at("ftdi");
+    EXPECT_EQ(ftdi.at("usb_ids"), (nlohmann::json{"0403:6014", "0403:6010", "15ba:002b"}));
+    EXPECT_TRUE(ftdi.at("adapters").is_array());
+    EXPECT_EQ(ftdi.at("problems"), nlohmann::json::array());
 }
 
 }  // namespace
