@@ -51,7 +51,7 @@ EngineResult VectorWalk::walk_steps(const SplitHook& split, const VectorProgress
     for (int i = 0; i <= last_step_; ++i) {
         if (stop && stop()) return result::kInterrupted;
         if (max_per_file > 0 && out_.per_file_count() > max_per_file && i >= stream::kHeaderSteps &&
-            stream::body_type(i) == 0) {
+            stream::body_type_of(i) == stream::BodyType::address_instruction) {
             if (const EngineResult r = split(); r != result::kOk) return r;
             write_continuation(i);
         }
@@ -118,7 +118,7 @@ void VectorWalk::walk_step(int i) {
                 if (jtag_) bscan_enable();
                 state_move();
                 if (erase_ms_ > 0)
-                    shift = true, after = After::erase_pulse;
+                    shift = true, after = after_of(role.wait);
                 else
                     read = true;
                 break;
@@ -131,7 +131,7 @@ void VectorWalk::walk_step(int i) {
         }
         if (role.part == stream::StepPart::final_step) {
             shift = true;
-            if (program_ms_ > 0) after = After::program_pulse;
+            if (program_ms_ > 0) after = after_of(role.wait);
         } else if ((!verify_ || erase_ms_ == 0) && role.part == stream::StepPart::blank_check) {
             if (role.kind == StepKind::data) {
                 last_data_length_ = 0;
@@ -154,9 +154,9 @@ void VectorWalk::walk_step(int i) {
                     if (program_ms_ == 0 || last_data_length_ == 0 || last_data_ones_ == last_data_length_)
                         read = true;
                     else
-                        shift = true, after = After::program_pulse;
+                        shift = true, after = after_of(role.wait);
                     break;
-                case StepKind::verify: shift = true, after = After::wait_30us; break;
+                case StepKind::verify: shift = true, after = after_of(role.wait); break;
                 default:  // the read-back: the row read back against the data shifted in before
                     data_seen_ = false, n = read_back_length(i), data.compare = true, shift = true;
                     break;

@@ -72,6 +72,13 @@ public:
 
 private:
     int length(int i) const { return s_.steps[static_cast<std::size_t>(i)]; }
+    // The step's bits, then the pulse its role waits for, as long as this play makes it.
+    void shift_and_wait(int n, const StepRole& role, StepRecord& rec) {
+        const std::uint16_t ms = role.wait == Wait::erase_pulse     ? erase_ms_
+                                 : role.wait == Wait::program_pulse ? program_ms_
+                                                                    : 0;
+        m_.shift_with_pulse(n, rec, pulse_after(role.wait), ms);
+    }
     // Blank-check groups and row groups alike; the final step follows the last group.
     static bool group_starts(int i) { return i >= kHeaderSteps && group_start(i) == i; }
 
@@ -101,7 +108,7 @@ private:
                 return;
             case HeaderStep::signature_instruction:
                 if (n == 0) return;
-                m_.shift_with_pulse(n, rec, PulseAfter::verify);
+                shift_and_wait(n, role, rec);
                 return;
             case HeaderStep::data_instruction:
                 if (n != 0) m_.shift(n, rec);
@@ -112,12 +119,12 @@ private:
                 return;
             case HeaderStep::erase:
                 if (!jtag && n == 0) return;
-                erase_step(n, rec);
+                erase_step(n, role, rec);
                 return;
         }
     }
 
-    void erase_step(int n, StepRecord& rec) {
+    void erase_step(int n, const StepRole& role, StepRecord& rec) {
         move_to_idle(d_);
         if (m_.jtag()) {
             // The instruction walk needs the chain's length: the stream's, whatever the last scan found.
@@ -131,7 +138,7 @@ private:
             m_.pass_over(n);
             return;
         }
-        m_.shift_with_pulse(n, rec, PulseAfter::erase, erase_ms_);
+        shift_and_wait(n, role, rec);
     }
 
     void body_step(int i, StepRecord& rec) {
@@ -147,7 +154,7 @@ private:
                 m_.pass_over(n);
                 return;
             }
-            m_.shift_with_pulse(n, rec, PulseAfter::program, program_ms_);
+            shift_and_wait(n, role, rec);
             return;
         }
         if (erase_ms_ == 0 && role.part == StepPart::blank_check) {
@@ -162,9 +169,9 @@ private:
                 if (program_ms_ == 0 || m_.remembered == 0 || m_.ones == m_.remembered)
                     m_.pass_over(n);
                 else
-                    m_.shift_with_pulse(n, rec, PulseAfter::program, program_ms_);
+                    shift_and_wait(n, role, rec);
                 return;
-            default: m_.shift_with_pulse(n, rec, PulseAfter::verify); return;  // the verify
+            default: shift_and_wait(n, role, rec); return;  // the verify
         }
     }
 

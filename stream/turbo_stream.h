@@ -44,10 +44,15 @@ struct StreamSummary {
 constexpr int body_type(int step) {
     return (step - kHeaderSteps) % kGroupSteps;
 }
-// Blank-check data steps (types 3 and 8 below Q) have a length, the bits to compare with ones, but no
+// The body types of a group's two data steps, even half and odd half (stream/step_model.h names every
+// type; the numbers are the stored files').
+inline constexpr int kEvenDataType = 3;
+inline constexpr int kOddDataType = 8;
+// Blank-check data steps (the data types below Q) have a length, the bits to compare with ones, but no
 // stored bits.
 constexpr bool is_blank_check_data_step(int step, int blank_check_end) {
-    return step >= kHeaderSteps && step < blank_check_end && (body_type(step) == 3 || body_type(step) == 8);
+    return step >= kHeaderSteps && step < blank_check_end &&
+           (body_type(step) == kEvenDataType || body_type(step) == kOddDataType);
 }
 
 // Where a step belongs: the header (0 to 8), a blank-check group (9 to Q - 1), a row group (Q to S - 1),

@@ -19,6 +19,17 @@ namespace torvex::ate {
 // What to do after a step's bits.
 enum class After { nothing, erase_pulse, program_pulse, wait_30us };
 
+// What follows a step whose role waits `wait`: the verify's wait is 30 us of the tester's clock.
+constexpr After after_of(stream::Wait wait) {
+    switch (wait) {
+        case stream::Wait::erase_pulse: return After::erase_pulse;
+        case stream::Wait::program_pulse: return After::program_pulse;
+        case stream::Wait::verify_pulse: return After::wait_30us;
+        case stream::Wait::none: break;
+    }
+    return After::nothing;
+}
+
 // Where the SDI of a data phase comes from and what B holds.
 enum class VectorSource {
     none,    // SDI kept: a compare alone

@@ -17,6 +17,17 @@ namespace torvex::stream {
 
 enum class PulseAfter { none, verify, long_verify, erase, program };
 
+// The pulse after a step whose role waits `wait` (the failing-chip search lengthens its verify).
+constexpr PulseAfter pulse_after(Wait wait) {
+    switch (wait) {
+        case Wait::verify_pulse: return PulseAfter::verify;
+        case Wait::erase_pulse: return PulseAfter::erase;
+        case Wait::program_pulse: return PulseAfter::program;
+        case Wait::none: break;
+    }
+    return PulseAfter::none;
+}
+
 // What one step did; decides how it is finished.
 struct StepRecord {
     int step = -1;            // the step's number; body steps (9 and on) are counted for the coverage
