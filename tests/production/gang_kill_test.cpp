@@ -181,10 +181,11 @@ TEST_F(GangKill, NoNumberTwiceNoHalfRecordNoFalsePass) {
 
     if (disk_.mounted()) {
         // A run writes a few 4 KiB pages to the WAL at its start and at its end: room for none to a few runs.
+        // The first round leaves no room at all, so that at least one gang meets a disk that is full.
         std::uniform_int_distribution<std::size_t> room(0, 192 * 1024);
         int refused = 0;
         for (int k = 0; k < kFullDiskRounds; ++k) {
-            disk_.fill_leaving(room(random));
+            disk_.fill_leaving(k == 0 ? 0 : room(random));
             refused += gang_to_end() != 0 ? 1 : 0;
             disk_.empty();
             check("disk full " + std::to_string(k));
