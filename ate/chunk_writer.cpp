@@ -1,3 +1,4 @@
+// The queue of chunks and the thread that writes them to the file.
 #include "ate/internal/chunk_writer.h"
 
 namespace torvex::ate {
@@ -13,7 +14,7 @@ ChunkWriter::ChunkWriter() : thread_([this] { run(); }) {}
 ChunkWriter::~ChunkWriter() {
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !busy_; });
+        changed_.wait(lock, [this] { return queued_ == 0; });
         stopping_ = true;
     }
     changed_.notify_all();
@@ -23,37 +24,40 @@ ChunkWriter::~ChunkWriter() {
 void ChunkWriter::write(files::FileReplacement& file, TextOut& chunk) {
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !busy_; });
-        if (file_ != &file) unsynced_ = 0;
-        in_flight_.swap(chunk);
+        changed_.wait(lock, [this] { return queued_ < kQueue; });
+        // The slot past the queue holds a buffer written before (or none yet): it goes back to the caller.
+        Slot& slot = queue_[(first_ + queued_) % kQueue];
+        slot.text.swap(chunk);
+        slot.file = &file;
         chunk.clear();
-        file_ = &file;
-        busy_ = true;
+        ++queued_;
     }
     changed_.notify_all();
 }
 
 void ChunkWriter::wait() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-    file_ = nullptr;
+    changed_.wait(lock, [this] { return queued_ == 0; });
+    unsynced_ = 0;
 }
 
 void ChunkWriter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return busy_ || stopping_; });
-        if (!busy_) return;
-        files::FileReplacement& file = *file_;
+        changed_.wait(lock, [this] { return queued_ > 0 || stopping_; });
+        if (queued_ == 0) return;
+        // The first slot stays the writing thread's until it is taken off the queue.
+        Slot& slot = queue_[first_];
         lock.unlock();
-        file.out().write(in_flight_.view().data(), static_cast<std::streamsize>(in_flight_.size()));
-        unsynced_ += in_flight_.size();
+        slot.file->out().write(slot.text.view().data(), static_cast<std::streamsize>(slot.text.size()));
+        unsynced_ += slot.text.size();
         if (unsynced_ >= kWritebackBytes) {
-            file.start_writeback();
+            slot.file->start_writeback();
             unsynced_ = 0;
         }
         lock.lock();
-        busy_ = false;
+        first_ = (first_ + 1) % kQueue;
+        --queued_;
         changed_.notify_all();
     }
 }

@@ -1,7 +1,5 @@
+// The line dispatch the tester formats share: comments, waits and vectors, and a wait's length.
 #include "ate/internal/rewriting_format.h"
-
-#include <algorithm>
-#include <charconv>
 
 #include "ate/internal/vector_line.h"
 
@@ -14,24 +12,14 @@ int RewritingFormat::rewrite_line(std::string_view line, TextOut& out) {
         case LineClass::vector: break;
     }
     if (line.size() < kVectorColumns) return 0;  // the generator writes none
-    return rewrite_vector(line, out);
+    const VectorWord vector = vector_word(line);
+    return rewrite_vectors(&vector, 1, out);
 }
 
 void RewritingFormat::write_comment(std::string_view line, TextOut& out) {
     out += comment_;
     out += line;
     out += '\n';
-}
-
-void RewritingFormat::write_numbering(TextOut& out) {
-    const std::string_view prefix = numbering_prefix();
-    if (prefix.empty()) return;
-    char line[40];
-    char* p = std::copy(prefix.begin(), prefix.end(), line);
-    p = std::copy_n(" Vector ", 8, p);
-    p = std::to_chars(p, line + sizeof line - 1, vector_number_).ptr;
-    *p++ = '\n';
-    out.append(line, static_cast<std::size_t>(p - line));
 }
 
 double RewritingFormat::wait_ms(std::string_view line) {

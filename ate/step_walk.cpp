@@ -1,6 +1,7 @@
 // The prologue, the walk over the steps (classify, shift or read, data and compare, pulses and waits)
 // and the epilogue.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "ate/internal/vector_line.h"
@@ -13,6 +14,30 @@ constexpr int kSlowFirst = 264;  // Q + 264 .. Q + 288: the architecture, UES an
 constexpr int kSlowLast = 288;
 constexpr std::uint8_t kSlowClockId = 0x10;
 constexpr int kProgressSteps = 64;
+
+constexpr std::size_t kPiece = 256;  // vectors gathered before they go to the output
+
+// The stream's stored bits from a position on, read a byte at a time.
+class StreamBytes {
+public:
+    StreamBytes(const stream::TurboStream& stream, std::uint64_t position) : stream_(stream), position_(position) {
+        load();
+    }
+    bool next() {
+        const bool one = (byte_ >> (7 - position_ % 8) & 1u) != 0;
+        if (++position_ % 8 == 0) load();
+        return one;
+    }
+
+private:
+    void load() {
+        const std::uint64_t chunk = position_ / stream::kChunkBits;
+        if (chunk < stream_.chunk_count()) byte_ = stream_.chunk(chunk)[position_ / 8 % stream::kChunkBytes];
+    }
+    const stream::TurboStream& stream_;
+    std::uint64_t position_;
+    std::uint8_t byte_ = 0;
+};
 
 bool buffer_bit(const std::vector<std::uint8_t>& buffer, int s) {
     return (buffer[s / 8] >> (7 - s % 8) & 1u) != 0;
@@ -241,44 +266,55 @@ void VectorWalk::data_and_compare(int i, int n, const VectorData& data) {
     }
 }
 
-// The common case of data_and_compare (no slow clock, more than one bit), kept to locals: it writes most
-// of a run's vectors.
+// The common case of data_and_compare (no slow clock, more than one bit): it writes most of a run's
+// vectors. Kept to locals and whole bytes: a byte store into A or B could alias any member, so those are
+// made once per eight bits, and the vectors gather in a piece of their own before they go out.
 void VectorWalk::plain_data_and_compare(int n, const VectorData& data) {
     const bool shift_in = data.source == VectorSource::stream;
     const bool fill_ones = data.source == VectorSource::ones;
     const bool compare = data.compare;
     std::uint8_t* const held = b_.data();  // B as it was before this step stores into it
     std::uint8_t* const store = current_->data();
-    std::uint64_t position = bits_.position();
+    StreamBytes stream_bits(stream_, bits_.position());
+    std::array<VectorWord, kPiece> piece;
+    std::size_t pieced = 0;
     char d = sdi_;
     char p = d;
     int ones = 0;
-    for (int s = 0; s < n; ++s) {
-        const auto mask = static_cast<std::uint8_t>(0x80u >> (s % 8));
-        const bool was_one = (held[s / 8] & mask) != 0;
-        if (shift_in) {
-            const bool one = stream_.bit(position++);
-            store[s / 8] =
-                one ? static_cast<std::uint8_t>(store[s / 8] | mask) : static_cast<std::uint8_t>(store[s / 8] & ~mask);
-            ones += one ? 1 : 0;
-            d = one ? '1' : '0';
-        } else if (fill_ones) {
-            held[s / 8] = static_cast<std::uint8_t>(held[s / 8] | mask);
+    for (int at = 0; at < n; at += 8) {
+        const int count = std::min(8, n - at);
+        const std::uint8_t was = held[at / 8];
+        unsigned shifted = 0;
+        // The bits are as random as the fuse maps: they are used as numbers, never tested by a branch.
+        for (int j = 0; j < count; ++j) {
+            if (shift_in) {
+                const unsigned one = stream_bits.next() ? 1u : 0u;
+                shifted |= one << (7 - j);
+                ones += static_cast<int>(one);
+                d = static_cast<char>('0' + one);
+            }
+            const char e = compare ? static_cast<char>('L' - ('L' - 'H') * (was >> (7 - j) & 1u)) : 'X';
+            piece[pieced++] = vector_word('0', '0', at + j == 0 ? '0' : 'C', at + j == 0 ? d : p, e);
+            p = d;
         }
-        const char e = compare ? (was_one ? 'H' : 'L') : 'X';
-        if (s == 0)
-            vector('0', '0', '0', d, e);
-        else
-            vector('0', '0', 'C', p, e);
-        p = d;
+        const auto touched = static_cast<std::uint8_t>(0xFF00u >> count);
+        if (shift_in)
+            store[at / 8] = static_cast<std::uint8_t>((store[at / 8] & ~touched) | shifted);
+        else if (fill_ones)
+            held[at / 8] = static_cast<std::uint8_t>(was | touched);
+        if (pieced > kPiece - 8) {
+            out_.emit_vectors(piece.data(), pieced);
+            pieced = 0;
+        }
     }
+    out_.emit_vectors(piece.data(), pieced);
     if (jtag_) {
         vector('0', '1', '0', d, 'X'), vector('0', '1', '1', d, 'X');
         vector('0', '1', '0', d, 'X'), vector('0', '0', '0', d, 'X');
     } else {
         vector('0', '0', 'C', d, 'X');
     }
-    bits_.seek(position);
+    if (shift_in) bits_.skip(static_cast<std::uint64_t>(n));
     sdi_ = d;
     last_data_ones_ += ones;
 }

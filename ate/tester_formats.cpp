@@ -19,22 +19,17 @@ namespace {
 
 class ZanPatternFormat : public TesterFormat {
 public:
-    int rewrite_vector(std::string_view v, TextOut& out) override {
-        char* at = out.extend(kVectorColumns + 1);
-        for (std::size_t c = 0; c < kVectorColumns; ++c) at[c] = v[c];
-        at[kVectorColumns] = '\n';
-        return 1;
-    }
-    int rewrite_vectors(const Vector* vectors, std::size_t n, TextOut& out) override {
-        char* at = out.extend(n * (kVectorColumns + 1));
-        for (std::size_t k = 0; k < n; ++k, at += kVectorColumns + 1) {
-            for (std::size_t c = 0; c < kVectorColumns; ++c) at[c] = vectors[k][c];
-            at[kVectorColumns] = '\n';
-        }
+    int rewrite_vectors(const VectorWord* vectors, std::size_t n, TextOut& out) override {
+        char* at = out.reserve(n * (kVectorColumns + 1) + 2);
+        for (std::size_t k = 0; k < n; ++k) at = put_word(at, vectors[k] | at_column(kVectorColumns, '\n'), 6);
+        out.commit(at);
         return static_cast<int>(n);
     }
     int rewrite_line(std::string_view line, TextOut& out) override {
-        if (line.size() == kVectorColumns && line_class(line) == LineClass::vector) return rewrite_vector(line, out);
+        if (line.size() == kVectorColumns && line_class(line) == LineClass::vector) {
+            const VectorWord vector = vector_word(line);
+            return rewrite_vectors(&vector, 1, out);
+        }
         out.append(line);
         out += '\n';
         return line_class(line) == LineClass::vector ? 1 : 0;
@@ -42,43 +37,49 @@ public:
 };
 
 // A clock vector as its low and high halves: the low half carries the expectation of the clock before.
-// `table` translates each character (the identity, or Teradyne 1800's pin levels).
+// `Format::levels` translates each column (HP keeps the characters, Teradyne 1800 gives pin levels) and
+// `Format::put` writes one tester vector (at most kMostPut characters, scratch included); every tenth
+// is numbered with `Format::kNumbering`.
 template <class Format>
 class ClockSplittingFormat : public DirectRewriting<Format> {
 public:
-    using Table = std::array<char, 256>;
-    ClockSplittingFormat(char comment, const Table& table) : DirectRewriting<Format>(comment), table_(table) {}
-    int write_vector(std::string_view v, TextOut& out) {
-        Format& f = *static_cast<Format*>(this);
-        const char t[5] = {tr(v[0]), tr(v[1]), tr(v[2]), tr(v[3]), tr(v[4])};
-        if (v[0] != 'C' && v[1] != 'C' && v[2] != 'C' && v[3] != 'C' && v[4] != 'C') {
-            f.write_one(t, out);
+    using DirectRewriting<Format>::DirectRewriting;
+    struct State {
+        RewritingFormat::Carry carry;
+    };
+    State state;
+    // Three vectors of the walk (a vector and the two of its clock return), each split in two.
+    static constexpr std::size_t most_per_vector() { return 6 * (Format::kMostPut + RewritingFormat::kMostNumbering); }
+
+    // A vector without a clock is written in any case, and the text goes on past it only when `keep`.
+    [[gnu::always_inline]] static int write_vector_if(State& s, VectorWord v, char*& at, bool keep) {
+        if (any_column_is(v, 'C')) return keep ? write_vector(s, v, at) : 0;
+        char* const end = Format::put(at, Format::levels(v));
+        at = RewritingFormat::count_vector(s.carry, Format::kNumbering, keep ? end : at, keep ? 1 : 0);
+        return keep ? 1 : 0;
+    }
+    [[gnu::always_inline]] static int write_vector(State& s, VectorWord v, char*& at) {
+        const VectorWord t = Format::levels(v);
+        if (!any_column_is(v, 'C')) {
+            at = RewritingFormat::count_vector(s.carry, Format::kNumbering, Format::put(at, t));
             return 1;
         }
-        const char low[5] = {t[0], t[1], tr('0'), t[3], this->pending_ ? this->pending_sdo_ : 'X'};
-        const char high[5] = {t[0], t[1], tr('1'), t[3], 'X'};
-        f.write_one(low, out);
-        f.write_one(high, out);
-        this->pending_ = t[kSdoColumn] != 'X';
-        this->pending_sdo_ = t[kSdoColumn];
+        const VectorWord sdo = at_column(kSdoColumn, s.carry.pending ? s.carry.pending_sdo : 'X');
+        const VectorWord kept = t & ~(column_mask(kSclkColumn) | column_mask(kSdoColumn));
+        const VectorWord low = kept | at_column(kSclkColumn, Format::level('0')) | sdo;
+        const VectorWord high = kept | at_column(kSclkColumn, Format::level('1')) | at_column(kSdoColumn, 'X');
+        at = RewritingFormat::count_vector(s.carry, Format::kNumbering, Format::put(at, low));
+        at = RewritingFormat::count_vector(s.carry, Format::kNumbering, Format::put(at, high));
+        s.carry.pending = column_of(t, kSdoColumn) != 'X';
+        s.carry.pending_sdo = column_of(t, kSdoColumn);
         return 2;
     }
-
-private:
-    char tr(char c) const { return table_[static_cast<unsigned char>(c)]; }
-    const Table& table_;
 };
-
-constexpr std::array<char, 256> identity_table() {
-    std::array<char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
-    return t;
-}
-constexpr std::array<char, 256> kSame = identity_table();
 
 // Teradyne 1800 levels: "0" L, "1" H, expected high U, expected low D; "C" and "X" stay.
 constexpr std::array<char, 256> teradyne_table() {
-    std::array<char, 256> t = identity_table();
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
     t['0'] = 'L', t['1'] = 'H', t['H'] = 'U', t['L'] = 'D';
     return t;
 }
@@ -86,20 +87,20 @@ constexpr std::array<char, 256> kTeradyneLevels = teradyne_table();
 
 class HpFormat final : public ClockSplittingFormat<HpFormat> {
 public:
-    HpFormat(bool hp3065, double cycle_us) : ClockSplittingFormat('!', kSame), hp3065_(hp3065), cycle_us_(cycle_us) {}
+    HpFormat(bool hp3065, double cycle_us) : ClockSplittingFormat('!'), hp3065_(hp3065), cycle_us_(cycle_us) {}
     void write_opener(int, TextOut& out) override { out += "unit \"u" + std::to_string(unit_++) + "\"\npcf \n"; }
     void write_closer(bool, TextOut& out) override { out += "end pcf\nend unit\n"; }
-    // One tester vector from five translated characters.
-    void write_one(const char (&v)[5], TextOut& out) {
-        char* at = out.extend(8);
-        at[0] = '"';
-        for (std::size_t c = 0; c < kVectorColumns; ++c) at[1 + c] = v[c];
-        at[6] = '"', at[7] = '\n';
-        count_vector(out);
+
+    static constexpr char kNumbering = '!';
+    static constexpr std::size_t kMostPut = 8;
+    static VectorWord levels(VectorWord v) { return v; }
+    static constexpr char level(char c) { return c; }
+    // "\"" the five columns "\"" and the newline: eight characters, one word.
+    static char* put(char* at, VectorWord t) {
+        return put_word(at, '"' | t << 8 | std::uint64_t{'"'} << 48 | std::uint64_t{'\n'} << 56, 8);
     }
 
 protected:
-    std::string_view numbering_prefix() const override { return "!"; }
     void write_wait(std::string_view line, TextOut& out) override {
         if (!hp3065_) {
             std::string lower(line.substr(std::min<std::size_t>(line.find_first_of("wW"), line.size())));
@@ -122,19 +123,37 @@ private:
     int unit_ = 0;
 };
 
+// The columns upper-cased: a byte from "a" to "z" loses 0x20. Its low seven bits plus 0x80 - "a" reach
+// the byte's top bit from "a" on, plus 0x80 - "z" - 1 from past "z" on; a byte with its top bit set is
+// no letter.
+constexpr VectorWord upper_case(VectorWord v) {
+    const VectorWord low7 = v & (kEveryByte * 0x7F);
+    const VectorWord from_a = low7 + kEveryByte * (0x80 - 'a');
+    const VectorWord past_z = low7 + kEveryByte * (0x80 - 'z' - 1);
+    const VectorWord letters = (from_a ^ past_z) & ~v & (kEveryByte * 0x80);
+    return v ^ (letters >> 2);
+}
+
 class GenRadFormat final : public DirectRewriting<GenRadFormat> {
 public:
     GenRadFormat() : DirectRewriting('+') {}
     void write_closer(bool, TextOut& out) override { out += "+end unit\n"; }
 
-    int write_vector(std::string_view v, TextOut& out) {
-        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        char* at = out.extend(kVectorColumns + 1);
-        for (std::size_t c = 0; c < kVectorColumns; ++c) at[c] = upper(v[c]);
-        at[kVectorColumns] = '\n';
-        count_vector(out);
-        return 1;
+    struct State {
+        Carry carry;
+    };
+    State state;
+    static constexpr std::size_t most_per_vector() { return 3 * (kVectorColumns + 1) + 2; }
+
+    [[gnu::always_inline]] static int write_vector_if(State&, VectorWord v, char*& at, bool keep) {
+        at = put_word(at, upper_case(v) | at_column(kVectorColumns, '\n'), keep ? kVectorColumns + 1 : 0);
+        return keep ? 1 : 0;
     }
+    [[gnu::always_inline]] static int write_vector(State& s, VectorWord v, char*& at) {
+        return write_vector_if(s, v, at, true);
+    }
+
+protected:
     void write_wait(std::string_view line, TextOut& out) override {
         out += '+';
         out += line.substr(std::min<std::size_t>(3, line.size()));
@@ -144,21 +163,28 @@ public:
 
 class Teradyne1800Format final : public ClockSplittingFormat<Teradyne1800Format> {
 public:
-    Teradyne1800Format() : ClockSplittingFormat('\'', kTeradyneLevels) {}
+    Teradyne1800Format() : ClockSplittingFormat('\'') {}
     void write_opener(int, TextOut& out) override { out += "Vector;\nBegin Set;\n"; }
     void write_closer(bool end_of_run, TextOut& out) override {
         out += end_of_run ? "end set;\nend vector;\n" : "End set;\nEnd Vector;\n";
     }
-    void write_one(const char (&v)[5], TextOut& out) {
-        char* at = out.extend(9);
-        at[0] = 'L', at[1] = 'L';  // the delay one-shot pins held low
-        for (std::size_t c = 0; c < kVectorColumns; ++c) at[2 + c] = v[c];
-        at[7] = ';', at[8] = '\n';
-        count_vector(out);
+
+    static constexpr char kNumbering = '\'';
+    static constexpr std::size_t kMostPut = 9;
+    static constexpr char level(char c) { return kTeradyneLevels[static_cast<unsigned char>(c)]; }
+    static VectorWord levels(VectorWord v) {
+        VectorWord t = 0;
+        for (std::size_t c = 0; c < kVectorColumns; ++c) t |= at_column(c, level(column_of(v, c)));
+        return t;
+    }
+    // The delay one-shot pins held low ("LL"), the five levels, ";" and the newline.
+    static char* put(char* at, VectorWord t) {
+        at = put_word(at, 'L' | std::uint64_t{'L'} << 8 | t << 16 | std::uint64_t{';'} << 56, 8);
+        *at = '\n';
+        return at + 1;
     }
 
 protected:
-    std::string_view numbering_prefix() const override { return "'"; }
     void write_wait(std::string_view line, TextOut& out) override {
         const int m = static_cast<int>(std::max(wait_ms(line), 1.0));
         if (m / 10 > 0)

@@ -2,7 +2,6 @@
 // and closes each file, and the block written once at the start of the first file.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -10,11 +9,9 @@
 
 #include "ate/generator.h"
 #include "ate/internal/text_out.h"
+#include "ate/internal/vector_word.h"
 
 namespace torvex::ate {
-
-// One vector's five columns: ISPEN, MODE, SCLK, SDI, SDO.
-using Vector = std::array<char, 5>;
 
 class TesterFormat {
 public:
@@ -22,14 +19,8 @@ public:
     // Appends the tester's statements for one generator line (without its newline) to `out`; returns
     // the vectors written, which count towards the file's maximum.
     virtual int rewrite_line(std::string_view line, TextOut& out) = 0;
-    // The same for a line known to be a vector of five characters (the walk's own vectors).
-    virtual int rewrite_vector(std::string_view vector, TextOut& out) { return rewrite_line(vector, out); }
-    // The same for `n` vectors in order.
-    virtual int rewrite_vectors(const Vector* vectors, std::size_t n, TextOut& out) {
-        int written = 0;
-        for (std::size_t k = 0; k < n; ++k) written += rewrite_vector(std::string_view(vectors[k].data(), 5), out);
-        return written;
-    }
+    // The same for `n` vectors in order (the walk's own vectors).
+    virtual int rewrite_vectors(const VectorWord* vectors, std::size_t n, TextOut& out) = 0;
     // After the header copy of every file; `file_number` counts from 0.
     virtual void write_opener(int /*file_number*/, TextOut& /*out*/) {}
     // Before a file is closed, at a split or at the end of the run.

@@ -30,6 +30,14 @@ public:
         size_ += n;
         return at;
     }
+    // Room for at least `most` characters at the end, not yet counted: a writer fills them through the
+    // pointer (a line's whole word at once, scratch bytes past it included) and hands the end of what it
+    // wrote to commit(). Nothing else is written to the text in between.
+    char* reserve(std::size_t most) {
+        if (most > storage_.size() - size_) grow(most);
+        return storage_.data() + size_;
+    }
+    void commit(const char* end) { size_ = static_cast<std::size_t>(end - storage_.data()); }
     TextOut& operator+=(std::string_view text) {
         append(text.data(), text.size());
         return *this;

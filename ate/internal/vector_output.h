@@ -2,8 +2,10 @@
 // when it is closed whole; every generated line goes through emit_line and the tester's rewriter.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "ate/internal/chunk_writer.h"
 #include "ate/internal/tester_format.h"
 #include "ate/internal/vector_line.h"
+#include "ate/internal/vector_word.h"
 #include "files/replace_file.h"
 
 namespace torvex::ate {
@@ -27,18 +30,28 @@ public:
     // A generator line without its newline: rewritten for the tester; a vector counts towards t.
     void emit_line(std::string_view line) {
         if (line.size() == kVectorColumns && (line[0] == '0' || line[0] == '1'))
-            emit_vector(line);
+            emit_vector(vector_word(line));
         else
             emit_other_line(line);
     }
     // A vector, column by column. Vectors gather in a batch that the tester rewrites in one go; anything
     // else written, and the counts, take the batch first.
-    void emit_vector(char ispen, char mode, char sclk, char sdi, char sdo) {
+    void emit_vector(VectorWord v) {
         if (batched_ == kBatch) drain();
-        Vector& v = batch_[batched_++];
-        v[0] = ispen, v[1] = mode, v[2] = sclk, v[3] = sdi, v[4] = sdo;
+        batch_[batched_++] = v;
     }
-    void emit_vector(std::string_view v) { emit_vector(v[0], v[1], v[2], v[3], v[4]); }
+    // `n` vectors in order, as emit_vector takes them one by one.
+    void emit_vectors(const VectorWord* vectors, std::size_t n) {
+        while (n > 0) {
+            if (batched_ == kBatch) drain();
+            const std::size_t count = std::min(n, kBatch - batched_);
+            std::memcpy(batch_.data() + batched_, vectors, count * sizeof(VectorWord));
+            batched_ += count, vectors += count, n -= count;
+        }
+    }
+    void emit_vector(char ispen, char mode, char sclk, char sdi, char sdo) {
+        emit_vector(vector_word(ispen, mode, sclk, sdi, sdo));
+    }
     // Text written to the file as it is (header copies, tester blocks).
     void write_raw(std::string_view text);
     TextOut& buffer() {
@@ -71,7 +84,7 @@ private:
     }
     void emit_other_line(std::string_view line);
     static constexpr std::size_t kBatch = 256;
-    std::array<Vector, kBatch> batch_{};
+    std::array<VectorWord, kBatch> batch_{};
     std::size_t batched_ = 0;
     const OutputNaming& naming_;
     TesterFormat& format_;

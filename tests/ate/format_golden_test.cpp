@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "ate/generator.h"
 #include "tests/ate/ate_rig.h"
+#include "tests/ate/golden_hash.h"
 #include "tests/stream/stream_rig.h"
 
 namespace torvex::ate {
@@ -19,27 +17,8 @@ namespace {
 
 using stream::test::RowSpec;
 using stream::test::StreamRig;
-
-std::uint64_t fnv(std::uint64_t h, std::string_view text) {
-    for (const unsigned char c : text) {
-        h ^= c;
-        h *= 0x100000001B3ull;
-    }
-    return h;
-}
-
-std::string text_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string hex(std::uint64_t v) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(v));
-    return text;
-}
+using test::hex;
+using test::text_of;
 
 constexpr std::array<Tester, 6> kTesters = {Tester::zanpattern, Tester::hp3070,   Tester::hp3065,
                                             Tester::genrad,     Tester::tera1800, Tester::teral200};
@@ -64,14 +43,14 @@ protected:
         const OutputNaming naming = vector_file_naming(base, options.tester);
         const VectorCounts counts = generate_vectors(stream, options, naming);
         EXPECT_EQ(counts.result, result::kOk) << counts.problem;
-        std::uint64_t h = 0xCBF29CE484222325ull;
+        test::Fnv hash;
         for (files = 0; std::filesystem::exists(naming(files)); ++files) {
-            h = fnv(h, std::to_string(files) + ":");
-            h = fnv(h, without_folder(text_of(naming(files))));
+            hash.add(std::to_string(files) + ":");
+            hash.add(without_folder(text_of(naming(files))));
             std::filesystem::remove(naming(files));
         }
         EXPECT_EQ(files, counts.files);
-        return h;
+        return hash.value();
     }
     // GenRad quotes its configuration file by name: the folder's name, new in every run, is taken out.
     std::string without_folder(std::string text) const {

@@ -4,12 +4,9 @@
 // are walked that changes any of them shows here; a change meant to change them updates the hash.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
 #include "ate/generator.h"
 #include "stream/stream_file.h"
+#include "tests/ate/golden_hash.h"
 #include "tests/stream/stream_rig.h"
 
 namespace torvex::ate {
@@ -17,26 +14,9 @@ namespace {
 
 using stream::test::RowSpec;
 using stream::test::StreamRig;
-
-class Fnv {
-public:
-    void add(std::uint64_t v) {
-        for (int b = 0; b < 8; ++b) {
-            h_ ^= (v >> (8 * b)) & 0xFFu;
-            h_ *= 0x100000001B3ull;
-        }
-    }
-    void add(std::string_view text) {
-        for (unsigned char c : text) {
-            h_ ^= c;
-            h_ *= 0x100000001B3ull;
-        }
-    }
-    std::uint64_t value() const { return h_; }
-
-private:
-    std::uint64_t h_ = 0xCBF29CE484222325ull;
-};
+using test::Fnv;
+using test::hex;
+using test::text_of;
 
 // The board behind a port and a clock that hash every write, every read with what it read, and every wait.
 class HashingBoard final : public PortIo, public Clock {
@@ -69,19 +49,6 @@ struct GoldenCase {
     bool jtag;
     std::uint64_t isp, vectors, run, verify, weak_run;
 };
-
-std::string text_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string hex(std::uint64_t v) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(v));
-    return text;
-}
 
 // The hash of what playing `stream` by `op` writes, reads and waits on a board of `rows` (erased; with a
 // weak fuse in its first device when asked).
