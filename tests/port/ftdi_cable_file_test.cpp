@@ -235,6 +235,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"TooLarge", std::string(kCableFileLimit + 1, '#'), "bad.cfg: larger than 64 KiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// OpenOCD's own interface files (Debian's openocd package) read as cable files, but for what torvex does
+// not take: SWD, several USB IDs in one file, signal aliases, Tcl beyond plain commands.
+TEST(OpenOcdInterfaceFiles, ReadOrAreRefusedForAFeatureTorvexLacks) {
+    const std::filesystem::path folder = "/usr/share/openocd/scripts/interface/ftdi";
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no " << folder << " (scripts/setup installs openocd)";
+    constexpr std::array<std::string_view, 6> kLacking{"transport 'swd'",          "takes one VID and one PID",
+                                                       "-nalias is not supported", "-alias is not supported",
+                                                       "unknown command 'script'", "unknown command 'source'"};
+    int read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "dp_busblaster.cfg") continue;  // an echo whose quoted text runs over two lines
+        auto layout = read_ftdi_cable_file(test::read_whole(entry.path()), name);
+        if (layout) {
+            ++read;
+            continue;
+        }
+        EXPECT_TRUE(std::ranges::any_of(kLacking, [&](std::string_view why) {
+            return layout.error().find(why) != std::string::npos;
+        })) << layout.error();
+    }
+    EXPECT_GT(read, 0);
+}
+
 TEST(ChainSignalGap, NamesTheFileAndWhatToAdd) {
     FtdiLayout layout;
     layout.ispen = {};
