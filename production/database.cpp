@@ -81,6 +81,24 @@ ALTER TABLE run_rows ADD COLUMN result_text TEXT;
 constexpr int kBusyTimeoutMs = 10'000;
 constexpr int kRetryMs = 5;
 
+// How a writer waits for the write lock. SQLite's own timeout handler sleeps 1, 2, 5, 10, 15, 20, 25 ms ...
+// between tries, so a gang's worker that finds the lock held sleeps 33 ms after five tries for a commit
+// that holds it for well under a millisecond on a memory file system (a few on a disk, waiting for its
+// sync): the workers ending together queued behind each other's sleeps, not each other's commits. Tries
+// 250 us apart for the first 10 ms, then a millisecond apart, up to kBusyTimeoutMs in all.
+constexpr auto kShortRetry = std::chrono::microseconds(250);
+constexpr int kShortTries = 40;
+
+int retry_while_busy(void*, int tries) {
+    const auto waited = tries < kShortTries
+                            ? tries * kShortRetry
+                            : kShortTries * kShortRetry + std::chrono::milliseconds(tries - kShortTries);
+    if (waited >= std::chrono::milliseconds(kBusyTimeoutMs)) return 0;  // SQLITE_BUSY to the caller
+    std::this_thread::sleep_for(tries < kShortTries ? std::chrono::microseconds(kShortRetry)
+                                                    : std::chrono::microseconds(1000));
+    return 1;
+}
+
 // Puts the file in WAL mode (it stays so). Changing the mode takes the file's exclusive lock and does not
 // wait for it on the busy timeout: a new file opened by several programs at once is retried here.
 std::string wal_mode(sqlite3* db) {
@@ -166,7 +184,7 @@ std::expected<std::unique_ptr<ProductionDatabase>, ProductionError> ProductionDa
     std::unique_ptr<ProductionDatabase> opened(new ProductionDatabase(db, path));
     try {
         internal::check_sql(db, status, SQLITE_OK, "opening " + path.string());
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_handler(db, retry_while_busy, nullptr);
         sqlite3_extended_result_codes(db, 1);
         const std::string journal = wal_mode(db);
         if (journal != "wal")

@@ -137,8 +137,28 @@ std::expected<StartedRun, ProductionError> ProductionDatabase::start_run(const R
     }
 }
 
+namespace {
+
+// The outcome is committed without waiting for the disk's sync: a power cut before the next sync (the next
+// run's start, on any connection, syncs the whole log) loses it, and leaves the run as one stopped hard
+// (started, its number reserved and so void): no number is given twice, no board recorded PASS that was not.
+// A start, which reserves a number, is always synced before its commit returns.
+class UnsyncedCommits {
+public:
+    explicit UnsyncedCommits(sqlite3* db) : db_(db) { Statement(db_, "PRAGMA synchronous = NORMAL").run(); }
+    ~UnsyncedCommits() { sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); }
+    UnsyncedCommits(const UnsyncedCommits&) = delete;
+    UnsyncedCommits& operator=(const UnsyncedCommits&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
+}  // namespace
+
 std::expected<void, ProductionError> ProductionDatabase::end_run(const StartedRun& started, const RunOutcome& outcome) {
     try {
+        const UnsyncedCommits unsynced(db_);
         internal::Transaction transaction(db_);
         Statement update(db_,
                          "UPDATE runs SET ended = ?1, status = ?2, result_code = ?3, result_text = ?4, "

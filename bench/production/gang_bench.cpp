@@ -4,7 +4,11 @@
 // database on a disk.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -16,13 +20,35 @@ namespace {
 torvex::bench::ProductionLine* g_line = nullptr;
 bool g_ok = true;
 
+// The CPU time of every thread of the program, in ms.
+double process_cpu_ms() {
+    rusage used{};
+    ::getrusage(RUSAGE_SELF, &used);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(used.ru_utime) + ms(used.ru_stime);
+}
+
+// Per gang size: the CPU time its runs took, all threads together, and their wall time. Their ratio is the
+// cores the machine gave the gang: 8 boards at once can be no faster than the cores they get.
+struct Spent {
+    double cpu_ms = 0, wall_ms = 0;
+    int runs = 0;
+};
+std::map<int, Spent> g_spent;
+
 void gang_of(benchmark::State& state, int boards) {
     for (auto _ : state) {
+        const double cpu = process_cpu_ms();
+        const auto start = std::chrono::steady_clock::now();
         if (g_line->gang(boards) != 0) {
             g_ok = false;
             state.SkipWithError("a board did not pass");
             break;
         }
+        Spent& spent = g_spent[boards];
+        spent.cpu_ms += process_cpu_ms() - cpu;
+        spent.wall_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++spent.runs;
     }
 }
 
@@ -58,5 +84,8 @@ int main(int argc, char** argv) {
     }
     std::printf("gang of 1: %.1f ms, gang of 8: %.1f ms wall time, on %u cores (load average %.1f)\n", t1, t8,
                 std::thread::hardware_concurrency(), load);
+    for (const auto& [boards, spent] : g_spent)
+        std::printf("gang of %d: %.1f ms CPU per board, %.2f cores busy on average (CPU time / wall time)\n", boards,
+                    spent.cpu_ms / boards / spent.runs, spent.cpu_ms / spent.wall_ms);
     return torvex::bench::print_summary("production-gang-8-vs-1", t8 / t1, 2, "x", kTarget);
 }
