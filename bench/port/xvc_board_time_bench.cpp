@@ -77,8 +77,10 @@ struct Rig {
         write_jedec_file(
             out,
             {.device = device, .fuses = random_fuse_map(device, 3), .design_name = "bench.jed", .created = std::tm{}});
+        // JPV: a zanKMR4210 has an ISP code only, so a setup of PV rows builds a stream for an ISP chain,
+        // whose identification step a JTAG chain never answers.
         std::string setup;
-        for (int k = 0; k < kDevices; ++k) setup += "4210  PV  " + jed.path() + "\n";
+        for (int k = 0; k < kDevices; ++k) setup += "4210  JPV  " + jed.path() + "\n";
         std::ofstream(dld.path(), std::ios::binary) << setup;
     }
     static sim::BoardDescription description() {
