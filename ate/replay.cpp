@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "ate/internal/pending_steps.h"
 #include "ate/internal/vector_lines.h"
 #include "engine/result_text.h"
 #include "files/read_file.h"
@@ -35,24 +36,45 @@ void say(MessageSink& messages, const char* format, const std::string& name) {
     messages.show_message(text);
 }
 
-// The first line of the file that would be refused, if any: a file with one is not driven at all.
-std::optional<VectorLine> first_refused_line(std::span<const char> text, std::uint32_t& lines) {
+// What the replay learns of a file before it drives any of it: the first line that would be refused (a
+// file with one is not driven at all), its line count, and whether it drives a JTAG chain.
+struct FileCheck {
+    std::optional<VectorLine> refused;
+    std::uint32_t lines = 0;
+    bool jtag = false;
+};
+
+FileCheck check_file(std::span<const char> text) {
     VectorLineReader reader(text);
     VectorLine line;
-    lines = 0;
+    FileCheck check;
     while (reader.next(line)) {
-        lines = line.number;
-        if (line.kind == LineKind::refused) return line;
+        check.lines = line.number;
+        if (line.jtag_mark) check.jtag = true;
+        if (line.kind == LineKind::refused) {
+            check.refused = line;
+            return check;
+        }
     }
-    return std::nullopt;
+    return check;
+}
+
+// One port step of a vector, queued; false once a settle found a mismatch.
+bool apply_step(ReplayRun& run, PendingSteps& pending, const std::array<char, 5>& columns) {
+    for (std::size_t k = 0; k < kDrivenBits.size(); ++k) {
+        if (columns[k] == '1') run.port_image |= kDrivenBits[k];
+        if (columns[k] == '0') run.port_image &= static_cast<std::uint8_t>(~kDrivenBits[k]);
+    }
+    pending.step(run.port_image, columns[4]);
+    return !pending.due() || pending.settle();
 }
 
 // A "C" vector is three port steps: clock low, high, low again, SDO compared only after the last.
-EngineResult play_vector(ReplayRun& run, Signals& lines, MessageSink& messages, const std::array<char, 5>& v) {
-    if (v[2] != 'C') return apply_vector(run, lines, messages, v);
-    apply_vector(run, lines, messages, {v[0], v[1], '0', v[3], 'X'});
-    apply_vector(run, lines, messages, {v[0], v[1], '1', v[3], 'X'});
-    return apply_vector(run, lines, messages, {v[0], v[1], '0', v[3], v[4]});
+bool play_vector(ReplayRun& run, PendingSteps& pending, const std::array<char, 5>& v) {
+    if (v[2] != 'C') return apply_step(run, pending, v);
+    return apply_step(run, pending, {v[0], v[1], '0', v[3], 'X'}) &&
+           apply_step(run, pending, {v[0], v[1], '1', v[3], 'X'}) &&
+           apply_step(run, pending, {v[0], v[1], '0', v[3], v[4]});
 }
 
 struct FileToPlay {
@@ -61,14 +83,18 @@ struct FileToPlay {
     std::uint32_t lines;
 };
 
-// Every line of one file; false at the first failed vector.
+// Every line of one file; false at the first failed vector (or a stop request: run.stopped).
 bool play_file(ReplayRun& run, Signals& lines, MessageSink& messages, const ReplayRequest& request, int file,
                const FileToPlay& to_play) {
+    PendingSteps pending(lines, messages, run);
+    pending.drive(0);
+    run.port_image = 0;
     VectorLineReader reader(to_play.text);
     VectorLine line;
     while (reader.next(line)) {
         if (request.stop && request.stop()) {
-            run.stopped = true;
+            // What was driven before the stop is still compared: a mismatch there is the file's failure.
+            run.stopped = pending.settle(true);
             return false;
         }
         run.line = line.number;
@@ -76,20 +102,22 @@ bool play_file(ReplayRun& run, Signals& lines, MessageSink& messages, const Repl
             request.progress(file, request.files, to_play.name, line.number, to_play.lines);
         switch (line.kind) {
             case LineKind::vector:
-                if (play_vector(run, lines, messages, line.columns) != result::kOk) return false;
+                if (!play_vector(run, pending, line.columns)) return false;
                 break;
             case LineKind::wait: {
+                // A pulse is never held on top of a mismatch the cable can already tell.
+                if (pending.can_settle() && !pending.settle()) return false;
                 delay_ms(lines.clock(), line.wait_ms);
                 char text[40];
                 std::snprintf(text, sizeof text, "delay = %dms\r\n", static_cast<int>(line.wait_ms));
-                messages.show_message(text);
+                pending.say(text);
                 break;
             }
             case LineKind::comment: break;
             case LineKind::refused: return false;
         }
     }
-    return true;
+    return pending.settle();
 }
 
 // File i: read, checked, played; its result line written. False when the file cannot be read (the run
@@ -111,19 +139,22 @@ bool replay_one_file(ReplayRun& run, Signals& lines, MessageSink& messages, cons
     const std::span<const char> text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     run.line = 0;
     say(messages, "Downloading ATE Vectors From File %s:\r\n", name);
-    std::uint32_t line_count = 0;
+    const FileCheck check = check_file(text);
     bool passed = false;
-    if (const auto refused = first_refused_line(text, line_count)) {
+    if (check.refused) {
         char where[40];
-        std::snprintf(where, sizeof where, ", line %lu: ", static_cast<unsigned long>(refused->number));
-        messages.show_message(name + where + refused->reason + "; nothing of the file is driven.\r\n");
-        ended(file, FileEnd::refused, std::string(where + 2) + refused->reason + "; nothing of the file is driven");
+        std::snprintf(where, sizeof where, ", line %lu: ", static_cast<unsigned long>(check.refused->number));
+        messages.show_message(name + where + check.refused->reason + "; nothing of the file is driven.\r\n");
+        ended(file, FileEnd::refused,
+              std::string(where + 2) + check.refused->reason + "; nothing of the file is driven");
     } else {
-        lines.out(0);
+        // A set's first file opens with the identification check; the files after it go on on that chain.
+        if (check.jtag) run.jtag_chain = true;
+        lines.cable().chain_is_jtag(run.jtag_chain);
         // Where the file starts, now that its length is known: a file shorter than the report interval
         // is otherwise never shown.
-        if (request.progress) request.progress(i, request.files, name, 0, line_count);
-        passed = play_file(run, lines, messages, request, i, {name, text, line_count});
+        if (request.progress) request.progress(i, request.files, name, 0, check.lines);
+        passed = play_file(run, lines, messages, request, i, {name, text, check.lines});
     }
     ++outcome.files_played;
     if (run.stopped) {
@@ -147,32 +178,8 @@ bool replay_one_file(ReplayRun& run, Signals& lines, MessageSink& messages, cons
 }  // namespace
 
 EngineResult apply_vector(ReplayRun& run, Signals& lines, MessageSink& messages, const std::array<char, 5>& columns) {
-    for (std::size_t k = 0; k < kDrivenBits.size(); ++k) {
-        if (columns[k] == '1') run.port_image |= kDrivenBits[k];
-        if (columns[k] == '0') run.port_image &= static_cast<std::uint8_t>(~kDrivenBits[k]);
-    }
-    lines.out(run.port_image);
-    run.sdo_high = lines.sdo();
-    const char expected = columns[4];
-    if (expected == 'H' || expected == 'L') ++run.compared;
-    if ((expected == 'H' && !run.sdo_high) || (expected == 'L' && run.sdo_high)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "SDO = %c, expected %c ", run.sdo_high ? 'H' : 'L', expected);
-        messages.show_message(text);
-        run.mismatch = text;
-        std::snprintf(text, sizeof text, "line = %lu vector # = %lli \r\n", static_cast<unsigned long>(run.line),
-                      static_cast<long long>(run.vector));
-        messages.show_message(text);
-        run.mismatch += std::string_view(text).substr(0, std::string_view(text).find(" \r\n"));
-        return result::kAteSimulationFailed;
-    }
-    const std::int64_t before = run.vector++;
-    if (before % 1000 == 0) {
-        char text[40];
-        std::snprintf(text, sizeof text, "vector %lli\r\n", static_cast<long long>(run.vector));
-        messages.show_message(text);
-    }
-    return result::kOk;
+    PendingSteps pending(lines, messages, run);
+    return apply_step(run, pending, columns) && pending.settle() ? result::kOk : result::kAteSimulationFailed;
 }
 
 std::string replay_base_name(std::string_view typed) {

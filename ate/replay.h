@@ -35,12 +35,14 @@ struct ReplayRun {
     std::int64_t vector = 0;      // successful port steps of the run, across its files
     std::int64_t compared = 0;    // port steps whose SDO was compared
     bool failed = false;
-    bool stopped = false;  // ended early at a stop request
-    std::string mismatch;  // the last mismatch as the messages said it, without the line ends
+    bool stopped = false;     // ended early at a stop request
+    bool jtag_chain = false;  // the files drive a JTAG chain (a file opened with its 32-bit ID check)
+    std::string mismatch;     // the last mismatch as the messages said it, without the line ends
 };
 
 // One port step: ISPEN, MODE, SCLK and SDI take "1" or "0" (any other character leaves the line as it
-// is), SDO is compared when `columns[4]` is "H" or "L". 0, or -33 after the mismatch has been written.
+// is), SDO is compared when `columns[4]` is "H" or "L", the cable flushed for it. 0, or -33 after the
+// mismatch has been written. A replay queues its steps and compares them a block at a time.
 EngineResult apply_vector(ReplayRun& run, Signals& lines, MessageSink& messages, const std::array<char, 5>& columns);
 
 struct ReplayRequest {

@@ -60,7 +60,7 @@ void VectorWalk::prologue(std::string_view timestamp) {
         jtag_reentry();
         tap_state_ = 2;
     }
-    emit(jtag_ ? "N$  Begin 32 bits ISP device ID check." : "N$  Begin 8 bits ISP device ID check.");
+    emit(jtag_ ? kJtagIdCheckComment : kIspIdCheckComment);
     ready_ = true;
 }
 
@@ -133,8 +133,7 @@ void VectorWalk::walk_step(int i) {
             case stream::HeaderStep::data_instruction: (jtag_ ? shift : read) = true; break;
             case stream::HeaderStep::signature:
                 current_ = &b_, read = true;
-                if (role.compare == stream::Compare::identification)
-                    data.compare = true, emit("N$  Begin 8 bits ISP device ID check.");
+                if (role.compare == stream::Compare::identification) data.compare = true, emit(kIspIdCheckComment);
                 break;
             case stream::HeaderStep::signature_mask: read = true; break;
             case stream::HeaderStep::erase:

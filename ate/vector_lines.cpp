@@ -84,6 +84,7 @@ VectorLine read_vector_line(std::string_view text, std::uint32_t number) {
     if (kind == LineClass::vector) return vector_line(text, number);
     VectorLine line;
     line.number = number;
+    line.jtag_mark = kind == LineClass::comment && text == kJtagIdCheckComment;
     if (kind == LineClass::wait) {
         line.kind = LineKind::wait;
         const std::string_view rest = text.size() > kWaitNumberAt ? text.substr(kWaitNumberAt) : std::string_view{};

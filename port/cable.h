@@ -27,6 +27,10 @@
 //    and the engine never relies on it there. ISP chains read SDO with no clock after it too (the last
 //    bit of a register, the length check of a scan): a cable for ISP chains answers every sample as it
 //    stands where it was taken (remote_bitbang's 'R', a parallel port).
+//  * sampling() says which of the above a backend does: at_once (a parallel port: the answer is there
+//    when sample() returns), as_taken (answered at the flush, as the status stood where it was taken),
+//    at_next_clock (answered by the TDO before the next rising SCLK edge after it). A caller that must
+//    know an SDO level with no clock after it (a tester's vectors) asks, rather than trust such a sample.
 //  * clock().wait_ms() is timed from the moment everything queued before it is on the wire: the
 //    backend flushes first (a program or erase pulse is timed from its edge).
 //  * chain_is_jtag(jtag) tells what ISPEN means to a backend with a reset line of its own (remote_bitbang's
@@ -58,6 +62,8 @@ public:
     virtual std::span<const std::uint8_t> flush() = 0;
     // The clock the engine's waits run on; its wait_ms flushes first.
     virtual Clock& clock() = 0;
+    enum class Sampling { at_once, as_taken, at_next_clock };
+    virtual Sampling sampling() const { return Sampling::as_taken; }
     virtual void chain_is_jtag(bool) {}
     virtual bool failed() const { return !problem().empty(); }
     // Empty while the cable works; one line, without the program's name, once it failed.
@@ -84,6 +90,7 @@ public:
         return answers_;
     }
     Clock& clock() override { return *this; }
+    Sampling sampling() const override { return Sampling::at_once; }
 
 private:
     std::uint32_t now_ms() override { return clock_.now_ms(); }

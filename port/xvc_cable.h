@@ -52,6 +52,7 @@ public:
     std::size_t sample(std::uint16_t address) override;
     std::span<const std::uint8_t> flush() override;
     Clock& clock() override { return *this; }
+    Sampling sampling() const override { return Sampling::at_next_clock; }
     std::string problem() const override { return problem_; }
 
     std::uint32_t offered_bytes() const { return offered_; }    // getinfo's N

@@ -25,6 +25,10 @@ inline constexpr std::size_t kSdiColumn = 3;
 inline constexpr std::size_t kSdoColumn = 4;
 
 inline constexpr std::string_view kWaitPrefix = "N$ wait ";
+// The identification check's opening comment; the 32-bit one is written for a JTAG chain only, so a file
+// that holds it drives a JTAG chain (what ISPEN means to a cable with a reset line of its own).
+inline constexpr std::string_view kJtagIdCheckComment = "N$  Begin 32 bits ISP device ID check.";
+inline constexpr std::string_view kIspIdCheckComment = "N$  Begin 8 bits ISP device ID check.";
 inline constexpr std::string_view kTotalCountPrefix = "N Total zanPATTERN count = ";
 
 enum class LineClass { vector, wait, comment };

@@ -22,6 +22,7 @@ struct VectorLine {
     std::array<char, 5> columns{};  // vector: ISPEN, MODE, SCLK, SDI, SDO
     std::int32_t wait_ms = 0;       // wait: the number after "N$ wait", 1 for a microsecond wait
     std::string reason;             // refused: what is wrong with the line
+    bool jtag_mark = false;         // comment: the JTAG chain's identification check opens here
 };
 
 // Walks the lines of a file's bytes in order. A line ends at '\n' (a '\r' before it is not part of the

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "ate/generator.h"
 #include "ate/replay.h"
 #include "tests/stream/stream_rig.h"
+#include "tests/support/queued_cable.h"
 
 namespace torvex::ate {
 namespace {
@@ -83,14 +85,28 @@ std::string line_of(const std::string& path, std::size_t number) {
     return line;
 }
 
-class ClosedLoopTest : public ::testing::TestWithParam<LoopCase> {};
+// The chain's rig and the vector set generated from its stream.
+class VectorSetTest : public ::testing::TestWithParam<LoopCase> {
+protected:
+    void SetUp() override {
+        const LoopCase& c = GetParam();
+        rig_ = std::make_unique<StreamRig>(rows_of(c.models), c.jtag);
+        base_ = rig_->dir.file("BOARD1");
+        files_ = generate_set(*rig_, c, base_);
+        ASSERT_GT(files_, 0);
+    }
+    std::unique_ptr<StreamRig> rig_;
+    std::string base_;
+    int files_ = 0;
+};
+
+class ClosedLoopTest : public VectorSetTest {};
 
 TEST_P(ClosedLoopTest, ReplayedVectorsLeaveEveryDeviceVerifying) {
     const LoopCase& c = GetParam();
-    StreamRig rig(rows_of(c.models), c.jtag);
-    const std::string base = rig.dir.file("BOARD1");
-    const int files = generate_set(rig, c, base);
-    ASSERT_GT(files, 0);
+    StreamRig& rig = *rig_;
+    const std::string& base = base_;
+    const int files = files_;
     if (c.max_per_file > 0) EXPECT_GT(files, 2) << "the set is split";
     TextSink messages;
     const ReplayOutcome outcome = replay(rig.engine, base, files, messages);
@@ -104,14 +120,13 @@ TEST_P(ClosedLoopTest, ReplayedVectorsLeaveEveryDeviceVerifying) {
     }
 }
 
-class WeakDeviceTest : public ::testing::TestWithParam<LoopCase> {};
+class WeakDeviceTest : public VectorSetTest {};
 
 TEST_P(WeakDeviceTest, FailsAtTheLineThatComparesIt) {
     const LoopCase& c = GetParam();
-    StreamRig rig(rows_of(c.models), c.jtag);
-    const std::string base = rig.dir.file("BOARD1");
-    const int files = generate_set(rig, c, base);
-    ASSERT_GT(files, 0);
+    StreamRig& rig = *rig_;
+    const std::string& base = base_;
+    const int files = files_;
     sim::BoardDescription weak = torvex::test::board_of_rows(rows_of(c.models), c.jtag);
     weak.devices[0].weak_fuses.push_back(0);  // reads programmed at the high level: the blank check sees it
     sim::SimulatedBoard board(std::move(weak));
@@ -135,6 +150,50 @@ TEST_P(WeakDeviceTest, FailsAtTheLineThatComparesIt) {
     ASSERT_EQ(line.size(), 5u) << file << ":" << number;
     EXPECT_EQ(line[4], 'H') << file << ":" << number << " is the line that compares SDO: " << line;
     EXPECT_EQ(messages.text.find("End ATE Download: Failed.\r\n"), messages.text.size() - 27);
+}
+
+// Through a cable that queues (answering as remote_bitbang does on an ISP chain, as XVC does on a JTAG
+// chain), the weak device's replay says what the one at the port said up to its first failed file: the
+// same mismatch at the same line and vector, every message before it the same. (What follows may differ:
+// through the queue the steps up to the next wait were driven before the mismatch was seen.)
+TEST_P(WeakDeviceTest, ThroughAQueuedCableSaysTheSame) {
+    const LoopCase& c = GetParam();
+    StreamRig& rig = *rig_;
+    const std::string& base = base_;
+    const int files = files_;
+    struct Run {
+        ReplayOutcome outcome;
+        TextSink messages;
+    };
+    auto run = [&](bool queued) {
+        sim::BoardDescription weak = torvex::test::board_of_rows(rows_of(c.models), c.jtag);
+        weak.devices[0].weak_fuses.push_back(0);
+        sim::SimulatedBoard board(std::move(weak));
+        torvex::test::QueuedCable cable(board, board,
+                                        c.jtag ? Cable::Sampling::at_next_clock : Cable::Sampling::as_taken);
+        ImmediateCable at_once(board, board);
+        Engine engine(queued ? static_cast<Cable&>(cable) : at_once);
+        engine.select_lpt_port(1);
+        Run r;
+        r.outcome = replay(engine, base, files, r.messages);
+        if (queued) EXPECT_LT(cable.flushes() * 8, static_cast<std::size_t>(r.outcome.vectors)) << "a flush per block";
+        return r;
+    };
+    const Run direct = run(false);
+    const Run queued = run(true);
+    EXPECT_FALSE(queued.outcome.successful);
+    EXPECT_GE(queued.outcome.files_failed, 1);
+    // Up to the end of the first failed file's line.
+    auto first_failure = [](const std::string& text) {
+        const std::size_t at = text.find("ATE Download: Fail From File ");
+        return at == std::string::npos ? text : text.substr(0, text.find('\n', at) + 1);
+    };
+    const std::string want = first_failure(direct.messages.text);
+    const std::string got = first_failure(queued.messages.text);
+    ASSERT_NE(want.find("SDO = L, expected H line = "), std::string::npos) << want.substr(0, 2000);
+    EXPECT_TRUE(got == want) << "through the queue:\n"
+                             << got.substr(got.size() > 600 ? got.size() - 600 : 0) << "\nat the port:\n"
+                             << want.substr(want.size() > 600 ? want.size() - 600 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, ClosedLoopTest, ::testing::ValuesIn(kLoops),

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "ate/internal/pending_steps.h"
 #include "ate/replay.h"
 #include "port/recording_port.h"
+#include "tests/support/queued_cable.h"
 #include "tests/support/temp_dir.h"
 
 namespace torvex::ate {
@@ -177,7 +179,49 @@ const ReplayCase kCases[] = {
      {0x00, 0x01, 0x00}},
 };
 
-class ReplayTest : public ::testing::TestWithParam<ReplayCase> {
+// Every compare has a rising SCLK edge after it, so a cable that reads SDO only with a clock (XVC) can
+// answer it where it was taken.
+const ReplayCase kClockedCases[] = {
+    {"every_compare_met",
+     {"0001H\n00C1X\n0000L\n00C0X\n"},
+     1,
+     kPortSdi,
+     true,
+     8,
+     "Downloading ATE Vectors From File @B0.tst:\r\nvector 1\r\nATE Download: Successful From File @B0.tst:\r\n"
+     "End ATE Download: Successful.\r\n",
+     {0x00, 0x01, 0x01, 0x03, 0x01, 0x00, 0x00, 0x02, 0x00}},
+    // Queued steps after the mismatch do not move its line, its vector number or the count.
+    {"a_mismatch_between_queued_steps",
+     {"0001H\n00C1X\n0000H\n00C0X\n0001H\n00C1X\n"},
+     1,
+     kPortSdi,
+     false,
+     4,
+     "Downloading ATE Vectors From File @B0.tst:\r\nvector 1\r\nSDO = L, expected H line = 3 vector # = 4 \r\n"
+     "ATE Download: Fail From File @B0.tst:\r\nEnd ATE Download: Failed.\r\n",
+     {0x00, 0x01, 0x01, 0x03, 0x01, 0x00}},
+    // A wait's message keeps its place between the vectors' messages.
+    {"a_wait_between_compares",
+     {"0001H\n00C1X\nN$ wait 10m\n0000L\n00C0X\n0000H\n00C0X\n"},
+     1,
+     kPortSdi,
+     false,
+     8,
+     "Downloading ATE Vectors From File @B0.tst:\r\nvector 1\r\ndelay = 10ms\r\nSDO = L, expected H line = 6 "
+     "vector # = 8 \r\nATE Download: Fail From File @B0.tst:\r\nEnd ATE Download: Failed.\r\n",
+     {}},
+};
+
+// How the replay reaches the port: at once, or through a cable that holds everything until it is
+// flushed and answers each sample as it was taken (remote_bitbang) or with the next rising edge (XVC).
+enum class Reach { immediate, queued_as_taken, queued_at_next_clock };
+
+std::string reach_name(Reach r) {
+    return r == Reach::immediate ? "immediate" : r == Reach::queued_as_taken ? "as_taken" : "at_next_clock";
+}
+
+class ReplayTest : public ::testing::TestWithParam<std::tuple<ReplayCase, Reach>> {
 protected:
     std::string expand(const std::string& text) const {
         std::string out;
@@ -188,27 +232,71 @@ protected:
 };
 
 TEST_P(ReplayTest, PlaysTheFilesAsATesterWould) {
-    const ReplayCase& c = GetParam();
+    const auto& [c, reach] = GetParam();
     for (std::size_t i = 0; i < c.files.size(); ++i)
         if (c.files[i] != "-") dir.write("B" + std::to_string(i) + ".tst", c.files[i]);
     RecordingPort port;
     port.set_responder([follows = c.sdo_follows](std::uint16_t, std::uint8_t last) {
         return static_cast<std::uint8_t>((last & follows) != 0 ? 0x40 : 0x00);
     });
-    Signals lines(port, port, kData, kStatus);
+    test::QueuedCable queued(
+        port, port, reach == Reach::queued_as_taken ? Cable::Sampling::as_taken : Cable::Sampling::at_next_clock);
+    Signals lines = reach == Reach::immediate ? Signals(port, port, kData, kStatus) : Signals(queued, kData, kStatus);
     TextSink messages;
     const ReplayOutcome outcome =
         replay_vector_files(lines, messages, {.base_name = dir.file("B.tst"), .files = c.count, .progress = {}});
     EXPECT_EQ(messages.text_, expand(c.messages));
     EXPECT_EQ(outcome.successful, c.successful);
     EXPECT_EQ(outcome.vectors, c.vectors);
-    if (!c.writes.empty()) {
-        EXPECT_EQ(port.values_at(kData), c.writes);
+    if (c.writes.empty()) return;
+    const std::vector<std::uint8_t> written = port.values_at(kData);
+    if (reach == Reach::immediate || c.successful) {
+        EXPECT_EQ(written, c.writes);
+        return;
     }
+    // Through a queue the steps after a mismatch may be on the wire before it is seen, never others.
+    ASSERT_GE(written.size(), c.writes.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.begin() + static_cast<long>(c.writes.size())),
+              c.writes);
+    EXPECT_LE(written.size() - c.writes.size(), kSettleSteps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReplayTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+auto case_name = [](const auto& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + reach_name(std::get<1>(info.param));
+};
+INSTANTIATE_TEST_SUITE_P(Cases, ReplayTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(Reach::immediate, Reach::queued_as_taken)),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(Clocked, ReplayTest,
+                         ::testing::Combine(::testing::ValuesIn(kClockedCases),
+                                            ::testing::Values(Reach::immediate, Reach::queued_as_taken,
+                                                              Reach::queued_at_next_clock)),
+                         case_name);
+
+// A cable that reads SDO only with a clock cannot tell the level of a compare that no clock follows: the
+// file fails there, whatever the level would have been (here the expectation is wrong, and an answer
+// taken from the last clock would meet it).
+TEST(ReplayWithoutAClockAfter, FailsRatherThanGuess) {
+    const std::string kFiles[] = {"0001L\n", "0000X\n00C1X\n0000L\n0001X\n"};
+    for (const std::string& file : kFiles) {
+        test::TempDir dir;
+        dir.write("U0.tst", file);
+        RecordingPort port;
+        port.set_responder([](std::uint16_t, std::uint8_t last) {
+            return static_cast<std::uint8_t>((last & kPortSdi) != 0 ? 0x40 : 0x00);
+        });
+        test::QueuedCable queued(port, port, Cable::Sampling::at_next_clock);
+        Signals lines(queued, kData, kStatus);
+        TextSink messages;
+        const ReplayOutcome outcome =
+            replay_vector_files(lines, messages, {.base_name = dir.file("U"), .files = 1, .progress = {}});
+        EXPECT_FALSE(outcome.successful) << file;
+        EXPECT_NE(messages.text_.find("has no clock after it, and this cable reads SDO only with a clock"),
+                  std::string::npos)
+            << file << messages.text_;
+    }
+}
 
 TEST(ReplayWaits, HoldThePinsForTheirTime) {
     test::TempDir dir;

@@ -3,6 +3,8 @@
 // program pulses, which the client really waits for) and a UES for every part that has one.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,6 +48,34 @@ inline std::vector<SparseDevice> sparse_chain(const std::vector<std::string>& mo
 inline const std::vector<std::string> kEveryKmr{"4210",  "4210x", "4220",  "4230", "4230x", "4240",
                                                 "4240k", "4240x", "5110",  "5120", "5130",  "5140",
                                                 "6310",  "6320",  "6320X", "7410", "5110QN"};
+
+// A served-board loop: the chain, which server serves it and the --port scheme that reaches it.
+struct CableLoopCase {
+    const char* name;
+    const char* protocol;  // board serve's option
+    const char* scheme;    // --port's prefix
+    bool jtag;
+    std::vector<std::string> models;
+};
+
+// The case's chain of sparse devices in a new, erased board file.
+class ServedChainTest : public ::testing::TestWithParam<CableLoopCase> {
+protected:
+    void SetUp() override {
+        const CableLoopCase& c = GetParam();
+        chain_ = sparse_chain(c.models);
+        std::vector<std::string> args{"board", "new", "--chain", chain_models(chain_), "-o", board_};
+        if (c.jtag) args.push_back("--jtag");
+        ASSERT_EQ(cli(args).status, 0);
+    }
+    std::string port_of(const ServedBoard& served) const {
+        return std::string(GetParam().scheme) + "127.0.0.1:" + std::to_string(served.port());
+    }
+
+    TempDir dir_{"torvex-cable-loop"};
+    std::string board_ = dir_.file("loop.board");
+    std::vector<SparseDevice> chain_;
+};
 
 // The fuse map of a fuse file as the reader gives it (QF fuses), or empty when it cannot be read.
 inline std::vector<bool> fuse_map_of(const std::string& path, std::string* checksum = nullptr) {

@@ -18,14 +18,6 @@
 namespace torvex::test {
 namespace {
 
-struct LoopCase {
-    const char* name;
-    const char* protocol;  // board serve's option
-    const char* scheme;    // --port's prefix
-    bool jtag;
-    std::vector<std::string> models;
-};
-
 std::string last_line(const std::string& text) {
     const std::size_t end = text.find_last_not_of('\n');
     if (end == std::string::npos) return {};
@@ -34,25 +26,17 @@ std::string last_line(const std::string& text) {
                        end + 1 - (start == std::string::npos ? 0 : start + 1));
 }
 
-class CableLoop : public ::testing::TestWithParam<LoopCase> {
+class CableLoop : public ServedChainTest {
 protected:
     void SetUp() override {
-        const LoopCase& c = GetParam();
-        chain_ = sparse_chain(c.models);
-        std::vector<std::string> args{"board", "new", "--chain", chain_models(chain_), "-o", board_};
-        if (c.jtag) args.push_back("--jtag");
-        ASSERT_EQ(cli(args).status, 0);
+        ServedChainTest::SetUp();
         setup_ = write_setup(dir_, chain_);
     }
     std::vector<std::string> through(const ServedBoard& served, std::vector<std::string> args) const {
-        args.insert(args.begin(),
-                    {"--port", std::string(GetParam().scheme) + "127.0.0.1:" + std::to_string(served.port())});
+        args.insert(args.begin(), {"--port", port_of(served)});
         return args;
     }
 
-    TempDir dir_{"torvex-cable-loop"};
-    std::string board_ = dir_.file("loop.board");
-    std::vector<SparseDevice> chain_;
     std::string setup_;
 };
 
@@ -112,9 +96,9 @@ TEST_P(CableLoop, EveryOperationThroughTheCableHoldsOnTheServedBoard) {
 INSTANTIATE_TEST_SUITE_P(
     Cables, CableLoop,
     ::testing::Values(
-        LoopCase{"xvc_every_kmr", "--xvc", "xvc:", true, kEveryKmr},
-        LoopCase{"rbb_isp_every_family", "--remote-bitbang", "rbb:", false, {"4210", "5110", "26M08", "WXS07"}},
-        LoopCase{"rbb_jtag", "--remote-bitbang", "rbb:", true, {"4210", "5110QN", "6320X"}}),
+        CableLoopCase{"xvc_every_kmr", "--xvc", "xvc:", true, kEveryKmr},
+        CableLoopCase{"rbb_isp_every_family", "--remote-bitbang", "rbb:", false, {"4210", "5110", "26M08", "WXS07"}},
+        CableLoopCase{"rbb_jtag", "--remote-bitbang", "rbb:", true, {"4210", "5110QN", "6320X"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "ate/generator.h"
+#include "ate/replay.h"
 #include "jedec/jedec_reader.h"
 #include "svf/cable_lines.h"
 #include "svf/svf_export.h"
@@ -161,6 +163,25 @@ std::string reach_name(Reach reach) {
     return reach == Reach::immediate ? "immediate" : "queued";
 }
 
+// Tester vectors generated from the stream of a PV setup, replayed through the cable; every
+// expectation met.
+void replay_generated_vectors(WireRig& rig, const std::vector<std::string>& names,
+                              const std::vector<std::string>& files) {
+    std::string setup;
+    for (std::size_t k = 0; k < names.size(); ++k) setup += names[k] + "  PV  " + files[k] + "\n";
+    ASSERT_EQ(rig.op(EngineOp::stream_build, 0, rig.dir.write("ate.dld", setup)), result::kOk);
+    ate::VectorOptions options{.tester = ate::Tester::zanpattern};
+    options.timestamp = "Mon Jan 04 10:00:00 2027";
+    const std::string base = rig.dir.file("WIRE");
+    const ate::VectorCounts counts =
+        ate::generate_vectors(*rig.holder->stream(), options, ate::vector_file_naming(base, ate::Tester::zanpattern));
+    ASSERT_EQ(counts.result, result::kOk) << counts.problem;
+    const ate::ReplayOutcome outcome =
+        ate::run_ate_replay(rig.engine, {.base_name = base, .files = counts.files, .progress = {}});
+    EXPECT_TRUE(outcome.successful);
+    EXPECT_GT(outcome.vectors, 10000);
+}
+
 class DemoWire : public ::testing::TestWithParam<Reach> {};
 
 // The demo run: Scan Board, Program & Verify of every row, Verify and Checksum of every row, release.
@@ -175,6 +196,15 @@ TEST_P(DemoWire, PutsTheSameLevelsOnTheCable) {
     for (int p = 1; p <= 4; ++p) EXPECT_EQ(rig.device_op(EngineOp::checksum, p), result::kOk) << p;
     EXPECT_EQ(rig.op(EngineOp::release, 0), result::kOk);
     expect_recorded(rig, "demo", {0x3ecbd45a868e678full, 0x75560d2d5cbbd73dull, 0xb3fdcdcfc6ff5d65ull});
+}
+
+// The demo board's chain programmed and verified by tester vectors replayed through the cable.
+TEST_P(DemoWire, ReplayedVectorsPutTheSameLevelsOnTheCable) {
+    WireRig rig(example_board("demo.board"), GetParam(), QueuedCable::Sampling::as_taken);
+    replay_generated_vectors(rig, {"4210", "5110", "26M08", "WXS07"},
+                             {example_jedec("demo-4210.jed"), example_jedec("demo-5110.jed"),
+                              example_jedec("demo-26m08.jed"), example_jedec("demo-wxs07.jed")});
+    expect_recorded(rig, "demo_ate_replay", {0x30c50111c6a4b44full, 0x70ab0637f205605cull, 0xe3ead5f638322253ull});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cables, DemoWire, ::testing::Values(Reach::immediate, Reach::queued),
@@ -240,6 +270,8 @@ void run_jtag_case(WireRig& rig, std::string_view name) {
         ASSERT_EQ(rig.op(EngineOp::stream_build, 0, dld), result::kOk);
         EXPECT_EQ(rig.op(EngineOp::stream_run, 0), result::kOk);
         EXPECT_EQ(rig.op(EngineOp::stream_verify, 0), result::kOk);
+    } else if (name == "ate_replay") {
+        replay_generated_vectors(rig, {"4210", "5110QN", "5120"}, files);
     } else if (name == "svf_play") {
         std::vector<svf::ExportRow> rows;
         std::vector<JedecImage> images;
@@ -286,6 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
             JtagCase{"read_checksum", {0xc092f662b8829634ull, 0xb53a50dc85ff781full, 0xbe8489b32a12f5daull}},
             JtagCase{"erase_ues", {0x74121c85c4f2011cull, 0x09a50933084a5a87ull, 0x6ca12d3848b192f8ull}},
             JtagCase{"stream", {0x4457f0647d7b9c18ull, 0x48a33ae11b48ea27ull, 0x8d1cc8f72c656d61ull}},
+            JtagCase{"ate_replay", {0xa3a3dab905666755ull, 0x51703b998bd248abull, 0xe3ead5f638322253ull}},
             JtagCase{"svf_play", {0x48a35e5701724ee3ull, 0x656ebf8c0f5ba7bcull, 0x7479f4596e5be391ull}}),
         ::testing::Values(Reach::immediate, Reach::queued)),
     [](const auto& info) {

@@ -13,8 +13,9 @@ namespace torvex::test {
 
 class QueuedCable final : public Cable, private Clock {
 public:
-    enum class Sampling { as_taken, at_next_clock };
+    // as_taken or at_next_clock (at_once is taken as as_taken: nothing is answered before the flush).
     QueuedCable(PortIo& port, Clock& clock, Sampling sampling) : port_(port), clock_(clock), sampling_(sampling) {}
+    Sampling sampling() const override { return sampling_; }
 
     void write(std::uint16_t address, std::uint8_t value) override {
         restart();
@@ -53,7 +54,7 @@ private:
         answers_.resize(samples_, 0);
         for (const Op& op : queue_) {
             if (op.sample) {
-                if (sampling_ == Sampling::as_taken)
+                if (sampling_ != Sampling::at_next_clock)
                     answers_[op.number] = port_.read(op.address);
                 else
                     waiting_.push_back(op);
