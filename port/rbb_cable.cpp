@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "port/rbb_protocol.h"
+#include "port/internal/rbb_protocol.h"
 
 namespace torvex {
 

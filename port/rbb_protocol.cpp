@@ -1,5 +1,5 @@
 // The answers to 'R'.
-#include "port/rbb_protocol.h"
+#include "port/internal/rbb_protocol.h"
 
 #include "text/quoted_text.h"
 

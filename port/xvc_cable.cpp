@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "port/xvc_protocol.h"
+#include "port/internal/xvc_protocol.h"
 
 namespace torvex {
 

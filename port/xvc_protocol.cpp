@@ -1,5 +1,5 @@
 // The getinfo answer's grammar and the shift message's layout.
-#include "port/xvc_protocol.h"
+#include "port/internal/xvc_protocol.h"
 
 #include "text/quoted_text.h"
 

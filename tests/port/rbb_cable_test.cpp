@@ -5,8 +5,8 @@
 
 #include "engine/device/device_operations.h"
 #include "engine/engine.h"
+#include "port/internal/rbb_protocol.h"
 #include "port/rbb_cable.h"
-#include "port/rbb_protocol.h"
 #include "sim/serve/remote_bitbang.h"
 #include "sim/simulated_board.h"
 #include "tests/support/fuse_file.h"

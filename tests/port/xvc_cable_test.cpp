@@ -6,8 +6,8 @@
 
 #include "engine/device/device_operations.h"
 #include "engine/engine.h"
+#include "port/internal/xvc_protocol.h"
 #include "port/xvc_cable.h"
-#include "port/xvc_protocol.h"
 #include "sim/serve/xvc.h"
 #include "sim/simulated_board.h"
 #include "tests/support/fuse_file.h"
