@@ -1,6 +1,8 @@
 // Load and save of data files, QUOR.CFG, text pages to files and to the printer.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <sstream>
 
 #include "dos/printer.h"
 #include "files/read_file.h"
@@ -72,9 +74,20 @@ void read_settings_file(Session& s) {
 }
 
 void write_settings_file(Session& s) {
-    // A settings file that cannot be written is not worth stopping the quit for.
-    (void)files::replace_file(s.file("QUOR.CFG"),
-                              [&](std::ostream& out) { return write_config(out, s.state.settings); });
+    // A settings file that already holds these settings is left as it is (most quits change nothing, and
+    // a safe replace costs two flushes to the disk). One that cannot be written is not worth stopping the
+    // quit for.
+    std::ostringstream settings;
+    if (!write_config(settings, s.state.settings)) return;
+    const std::string bytes = std::move(settings).str();
+    // Only a regular file is read back: a FIFO or a device under the name is written to, as always.
+    std::error_code no_file;
+    if (std::filesystem::is_regular_file(s.file("QUOR.CFG"), no_file)) {
+        const auto held =
+            files::read_file_bytes(s.file("QUOR.CFG"), {.bytes = kConfigFileSize, .kind = "a settings file"});
+        if (held && std::equal(held->begin(), held->end(), bytes.begin(), bytes.end())) return;
+    }
+    (void)files::replace_file(s.file("QUOR.CFG"), [&](std::ostream& out) { return static_cast<bool>(out << bytes); });
 }
 
 void write_text_page_to_file(Session& s, const std::string& name) {

@@ -23,9 +23,7 @@ int Framebuffer::pixel(int x, int y) const {
     const std::size_t at = byte_index(x, y);
     const std::uint8_t mask = bit_mask(x);
     int colour = 0;
-    for (int plane = 0; plane < kPlaneCount; ++plane) {
-        if (planes_[plane][at] & mask) colour |= 1 << plane;
-    }
+    for (int plane = 0; plane < kPlaneCount; ++plane) colour |= ((planes_[plane][at] & mask) != 0) << plane;
     return colour;
 }
 
@@ -34,11 +32,8 @@ void Framebuffer::set_pixel(int x, int y, int colour) {
     const std::size_t at = byte_index(x, y);
     const std::uint8_t mask = bit_mask(x);
     for (int plane = 0; plane < kPlaneCount; ++plane) {
-        if (colour & (1 << plane)) {
-            planes_[plane][at] |= mask;
-        } else {
-            planes_[plane][at] &= static_cast<std::uint8_t>(~mask);
-        }
+        const auto bits = static_cast<std::uint8_t>(0u - ((static_cast<unsigned>(colour) >> plane) & 1u));
+        planes_[plane][at] = static_cast<std::uint8_t>((planes_[plane][at] & ~mask) | (bits & mask));
     }
 }
 

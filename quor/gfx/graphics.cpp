@@ -4,6 +4,8 @@
 #include "quor/gfx/raster.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 namespace torvex::quor::gfx {
@@ -126,20 +128,42 @@ Image Graphics::getimage(int left, int top, int right, int bottom) const {
 }
 
 void Graphics::putimage(int left, int top, const Image& image, PutMode mode) {
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const int sx = left + x, sy = top + y;
-            if (!Framebuffer::contains(sx, sy)) continue;
-            const int source = image.at(x, y), screen = framebuffer_.pixel(sx, sy);
-            int result = source;
-            switch (mode) {
-                case PutMode::kCopy: result = source; break;
-                case PutMode::kXor: result = screen ^ source; break;
-                case PutMode::kOr: result = screen | source; break;
-                case PutMode::kAnd: result = screen & source; break;
-                case PutMode::kNot: result = ~source & 15; break;
+    // The modes work bit by bit on colour numbers, so each plane can be put on its own, a display memory
+    // byte (eight pixels) at a time: a pixel's colour spread over four bytes, bit 7 of byte k holding
+    // its plane-k bit, and shifted right to the pixel's place in the byte.
+    constexpr auto kSpread = [] {
+        std::array<std::uint32_t, 16> spread{};
+        for (std::uint32_t colour = 0; colour < 16; ++colour)
+            for (int k = 0; k < kPlaneCount; ++k)
+                if ((colour >> k) & 1) spread[colour] |= 0x80u << (8 * k);
+        return spread;
+    }();
+    const int x_first = std::max(0, -left), x_end = std::min(image.width, kScreenWidth - left);
+    const int y_first = std::max(0, -top), y_end = std::min(image.height, kScreenHeight - top);
+    for (int y = y_first; y < y_end; ++y) {
+        const std::array<std::span<std::uint8_t, kBytesPerPlaneLine>, kPlaneCount> planes{
+            framebuffer_.plane_line(0, top + y), framebuffer_.plane_line(1, top + y),
+            framebuffer_.plane_line(2, top + y), framebuffer_.plane_line(3, top + y)};
+        const std::uint8_t* source = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        const auto put_byte = [&](int at, std::uint8_t mask, std::uint32_t bits) {
+            for (int k = 0; k < kPlaneCount; ++k) {
+                std::uint8_t& old = planes[static_cast<std::size_t>(k)][static_cast<std::size_t>(at)];
+                const auto put = static_cast<std::uint8_t>(bits >> (8 * k));
+                switch (mode) {
+                    case PutMode::kCopy: old = static_cast<std::uint8_t>((old & ~mask) | put); break;
+                    case PutMode::kXor: old ^= put; break;
+                    case PutMode::kOr: old |= put; break;
+                    case PutMode::kAnd: old &= static_cast<std::uint8_t>(put | ~mask); break;
+                    case PutMode::kNot: old = static_cast<std::uint8_t>((old & ~mask) | (~put & mask)); break;
+                }
             }
-            framebuffer_.set_pixel(sx, sy, result);
+        };
+        const int first = left + x_first, last = left + x_end - 1;  // screen columns
+        for (int at = first >> 3; first <= last && at <= last >> 3; ++at) {
+            const int from = std::max(first, 8 * at), to = std::min(last, 8 * at + 7);
+            std::uint32_t bits = 0;
+            for (int sx = from; sx <= to; ++sx) bits |= kSpread[source[sx - left] & 15u] >> (sx & 7);
+            put_byte(at, static_cast<std::uint8_t>((0xFFu >> (from & 7)) & (0xFFu << (7 - (to & 7)))), bits);
         }
     }
 }

@@ -5,9 +5,7 @@
 
 namespace torvex::quor {
 
-SampleMemory::SampleMemory() : storage_(std::make_unique<std::array<Buffer, 4>>()) {
-    clear();
-}
+SampleMemory::SampleMemory() : storage_(std::make_unique<std::array<Buffer, 4>>()) {}  // zeroed by make_unique
 
 void SampleMemory::clear() {
     for (auto& b : *storage_) b.fill(0);

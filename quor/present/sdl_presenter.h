@@ -16,10 +16,13 @@ struct SDL_Texture;
 
 namespace torvex::quor::present {
 
+struct SdlCalls;
+
 class SdlPresenter final : public torvex::dos::KeySource {
 public:
     // Opens a window that shows `screen` (which must outlive the presenter), `scale` times its size, or
-    // the largest whole factor that fits the display when scale is 0. Without a display (none that SDL
+    // the largest whole factor that fits the display when scale is 0. SDL2 is loaded here, on the first
+    // window; a program that cannot load it gets the reason as the error. Without a display (none that SDL
     // can reach, or only SDL's memory-only drivers and SDL_VIDEODRIVER does not ask for them) the error
     // says so, for the "Graphics error:" report.
     static std::expected<std::unique_ptr<SdlPresenter>, std::string> open(const gfx::Graphics& screen,
@@ -36,11 +39,12 @@ public:
     bool key_waiting() override;
 
 private:
-    explicit SdlPresenter(const gfx::Graphics& screen) : screen_(screen) {}
+    SdlPresenter(const gfx::Graphics& screen, const SdlCalls& sdl) : screen_(screen), sdl_(sdl) {}
     // Takes the waiting events; waits up to timeout_ms for one when nothing is queued.
     void pump_events(int timeout_ms);
 
     const gfx::Graphics& screen_;
+    const SdlCalls& sdl_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -89,6 +89,18 @@ TEST_F(ProgramTest, WithoutADisplayGraphicsFailWithStatusOne) {
     EXPECT_FALSE(fs::exists(dir_ / "QUOR.CFG"));
 }
 
+// SDL2 (and the display and sound libraries it brings) is loaded only when a window is to open: a run
+// without one never maps it. The loader's own report (LD_DEBUG) says which libraries a run loads.
+TEST_F(ProgramTest, OnlyAWindowLoadsTheDisplayLibrary) {
+    for (const std::string args : {"--version", "--help", "--headless --keys Q"}) {
+        ASSERT_EQ(quor(args, "LD_DEBUG=libs"), 0) << args;
+        EXPECT_NE(err_.find("libstdc++"), std::string::npos) << args << ": the loader reported nothing";
+        EXPECT_EQ(err_.find("libSDL2"), std::string::npos) << args;
+    }
+    EXPECT_EQ(quor("--keys Q </dev/null", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LD_DEBUG=libs"), 1);
+    EXPECT_NE(err_.find("libSDL2"), std::string::npos);
+}
+
 // A conversion replaces an existing file under its output's name only with --yes (nobody at standard
 // input to ask): otherwise the file is left as it was, exit status 1.
 TEST_F(ProgramTest, ConversionsReplaceAnExistingFileOnlyWithYes) {

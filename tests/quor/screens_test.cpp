@@ -1,5 +1,6 @@
 // quor's screens driven by key scripts, checked on the framebuffer, the records and the files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -127,6 +128,24 @@ TEST_F(ScreensTest, MenuKeysChangeTheSettingsAndTheConfigKeepsThem) {
     const std::vector<std::pair<std::uint16_t, std::uint8_t>> restored(port_.writes.end() - 3, port_.writes.end());
     EXPECT_EQ(restored,
               (std::vector<std::pair<std::uint16_t, std::uint8_t>>{{0x37A, 0x7A}, {0x27A, 0x7A}, {0x3BE, 0xBE}}));
+}
+
+// A quit that changes no setting leaves QUOR.CFG as it is (the same file, not a copy put in its place); one
+// that changes a setting replaces it. (A file whose bytes differ, as after validation, is written again:
+// ConfigFileValuesAreValidatedAtStart.)
+TEST_F(ScreensTest, QuitWritesTheConfigOnlyWhenItsBytesChange) {
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat((dir_ / "QUOR.CFG").c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    run("Q");
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t{0});
+    run("Q");
+    EXPECT_EQ(inode(), first);
+    run("A Q");  // the next port
+    EXPECT_EQ(file_bytes(dir_ / "QUOR.CFG"), std::string("\x78\x02\x01\x00\x32\x00", 6));
+    EXPECT_NE(inode(), first);
 }
 
 TEST_F(ScreensTest, ConfigFileValuesAreValidatedAtStart) {

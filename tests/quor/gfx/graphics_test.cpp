@@ -137,6 +137,45 @@ TEST(GraphicsImage, GetAndPutRoundTripAndXorPutCancels) {
     EXPECT_EQ(g.getpixel(639, 479), kLightGreen);
 }
 
+// Images put byte-wise into the planes land as a pixel-by-pixel put would: every mode, starts on and off
+// a byte boundary, images narrower than a byte, and images cut by each edge of the screen.
+TEST(GraphicsImage, PutMatchesThePixelByPixelRuleInEveryMode) {
+    struct Place {
+        int left, top, width, height;
+    };
+    const Place places[] = {{0, 0, 16, 3},   {3, 5, 13, 4},     {7, 2, 1, 2},     {9, 1, 3, 3},     {200, 100, 70, 9},
+                            {-5, -2, 12, 6}, {634, 476, 11, 7}, {-20, 10, 19, 2}, {630, -3, 30, 5}, {638, 10, 5, 1}};
+    const std::pair<PutMode, int (*)(int, int)> modes[] = {
+        {PutMode::kCopy, [](int, int source) { return source; }},
+        {PutMode::kXor, [](int screen, int source) { return screen ^ source; }},
+        {PutMode::kOr, [](int screen, int source) { return screen | source; }},
+        {PutMode::kAnd, [](int screen, int source) { return screen & source; }},
+        {PutMode::kNot, [](int, int source) { return ~source & 15; }},
+    };
+    for (const Place& place : places) {
+        for (const auto& [mode, rule] : modes) {
+            Graphics g;
+            for (int y = 0; y < kScreenHeight; ++y)  // a background of every colour, changing along x and y
+                for (int x = 0; x < kScreenWidth; ++x) g.putpixel(x, y, (x * 7 + y * 3) & 15);
+            Image image{place.width, place.height, {}};
+            for (int k = 0; k < place.width * place.height; ++k)
+                image.pixels.push_back(static_cast<std::uint8_t>((k * 5 + 3) & 15));
+            const Graphics before = g;
+            g.putimage(place.left, place.top, image, mode);
+            int wrong = 0;
+            for (int y = 0; y < kScreenHeight; ++y)
+                for (int x = 0; x < kScreenWidth; ++x) {
+                    const int ix = x - place.left, iy = y - place.top;
+                    const bool inside = ix >= 0 && ix < place.width && iy >= 0 && iy < place.height;
+                    const int want = inside ? rule(before.getpixel(x, y), image.at(ix, iy)) : before.getpixel(x, y);
+                    wrong += g.getpixel(x, y) != want;
+                }
+            EXPECT_EQ(wrong, 0) << "image at " << place.left << "," << place.top << ", " << place.width << "x"
+                                << place.height << ", mode " << static_cast<int>(mode);
+        }
+    }
+}
+
 TEST(GraphicsPalette, RegisterValuesGiveTheFourLevelsPerGun) {
     struct Case {
         int value;
