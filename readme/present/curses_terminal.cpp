@@ -56,6 +56,7 @@ CursesTerminal::CursesTerminal() {
 }
 
 CursesTerminal::~CursesTerminal() {
+    draw_held();
     curs_set(1);
     endwin();
 }
@@ -86,7 +87,11 @@ int CursesTerminal::attributes_for(std::uint8_t attribute) {
 
 void CursesTerminal::show(const TextScreen& screen) {
     shown_ = screen;
-    draw();
+    if (pacing_.draw_now(FramePacing::Clock::now())) draw();
+}
+
+void CursesTerminal::draw_held() {
+    if (pacing_.draw_held(FramePacing::Clock::now())) draw();
 }
 
 void CursesTerminal::draw_too_small(int columns, int rows) {
@@ -128,6 +133,7 @@ void CursesTerminal::draw() {
 }
 
 std::optional<torvex::dos::DosKey> CursesTerminal::read_key() {
+    draw_held();
     for (;;) {
         const int key = getch();
         if (key == KEY_RESIZE) {
@@ -159,6 +165,7 @@ torvex::dos::DosKey CursesTerminal::key_after_escape() {
 }
 
 bool CursesTerminal::key_waiting() {
+    draw_held();
     nodelay(stdscr, TRUE);
     const int key = getch();
     nodelay(stdscr, FALSE);

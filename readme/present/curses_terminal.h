@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "dos/key_source.h"
+#include "readme/present/frame_pacing.h"
 #include "readme/screen/text_screen.h"
 #include "readme/viewer.h"
 
@@ -19,12 +20,14 @@ public:
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
 
+    // Draws at most once a frame (FramePacing): a screen held back is drawn before the next key is read.
     void show(const TextScreen& screen) override;
     std::optional<torvex::dos::DosKey> read_key() override;
     bool key_waiting() override;
 
 private:
     void draw();
+    void draw_held();
     void draw_too_small(int columns, int rows);
     int attributes_for(std::uint8_t attribute);
     torvex::dos::DosKey key_after_escape();
@@ -37,6 +40,7 @@ private:
     bool bright_colours_ = false;
     std::map<std::uint8_t, short> pairs_;
     short next_pair_ = 1;
+    FramePacing pacing_;
 };
 
 }  // namespace torvex::readme
