@@ -1,7 +1,7 @@
 // quor's VCD import of dense dumps (channels changing at every one of the 32 768 samples, as quor's export
 // writes them: 16 channels toggling, about 1.8 MB, and all 32, about 3.4 MB) through the file read the
 // program uses, against the floor of reading the same file's bytes. The summary is the larger of the two
-// ratios import / floor, each side its fastest of seven runs. Target: at most 10.
+// ratios import / floor, each side its fastest of seven runs. Target: at most 5.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,7 +75,7 @@ std::string name(const char* what, int file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr bench::Target kTarget{bench::Goal::at_most, 10};
+    constexpr bench::Target kTarget{bench::Goal::at_most, 5};
     for (int f = 0; f < 2; ++f) {
         g_files[f] = std::make_unique<bench::ScratchFile>("vcd-import-bench", ".vcd");
         if (!write_dense_dump(g_files[f]->path(), kToggling[f]))

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -70,13 +71,14 @@ public:
     void add(std::string_view id, int channel) {
         const std::uint32_t bit = std::uint32_t{1} << (channel - 1);
         if (id.size() == 1)
-            short_[static_cast<unsigned char>(id[0])] = bit;
+            short_.set(id[0], bit);
         else
             long_.emplace(std::string(id), bit);
     }
     // The channel's bit in a level word (bit c - 1 for channel c), 0 for a code no kept signal has.
     std::uint32_t bit(std::string_view id) const { return id.size() == 1 ? bit(id[0]) : bit_long(id); }
-    std::uint32_t bit(char id) const { return short_[static_cast<unsigned char>(id)]; }
+    std::uint32_t bit(char id) const { return short_.bit(id); }
+    const CodeBits& short_codes() const { return short_; }
     // A vector's channels, bit 0 first (a bit past the channels has none: 0).
     void add_vector(std::string_view id, std::vector<std::uint32_t> bits) { vectors_.emplace(std::string(id), bits); }
     bool has_vector(std::string_view id) const { return vectors_.find(id) != vectors_.end(); }
@@ -98,7 +100,7 @@ private:
         const auto it = long_.find(id);
         return it == long_.end() ? 0 : it->second;
     }
-    std::array<std::uint32_t, 256> short_{};
+    CodeBits short_;
     std::map<std::string, std::uint32_t, std::less<>> long_;
     std::map<std::string, std::vector<std::uint32_t>, std::less<>> vectors_;
 };
@@ -107,6 +109,30 @@ private:
 struct Step {
     std::int64_t time;
     std::uint32_t levels;
+};
+
+// The steps as they are read: room that doubles when it runs out and is not cleared before it is written.
+class StepLog {
+public:
+    explicit StepLog(std::size_t room) : room_(std::max<std::size_t>(room, 1)), steps_(new_room(room_)) {}
+    void push(std::int64_t time, std::uint32_t levels) {
+        if (size_ == room_) [[unlikely]]
+            grow();
+        steps_[size_++] = Step{time, levels};
+    }
+    std::span<const Step> steps() const { return {steps_.get(), size_}; }
+
+private:
+    static std::unique_ptr<Step[]> new_room(std::size_t room) { return std::make_unique_for_overwrite<Step[]>(room); }
+    void grow() {
+        auto more = new_room(room_ * 2);
+        std::copy_n(steps_.get(), size_, more.get());
+        steps_ = std::move(more);
+        room_ *= 2;
+    }
+    std::size_t room_;
+    std::unique_ptr<Step[]> steps_;
+    std::size_t size_ = 0;
 };
 
 struct Header {
@@ -203,8 +229,7 @@ std::optional<std::string> read_header(VcdTokens& tokens, Header& header, VcdImp
 
 // The value changes as one step per distinct time stamp. Changes before the first time stamp are the
 // levels it starts with.
-std::optional<std::string> read_changes(VcdTokens& tokens, const Header& header, std::vector<Step>& steps,
-                                        VcdImport& result) {
+std::optional<std::string> read_changes(VcdTokens& tokens, const Header& header, StepLog& steps, VcdImport& result) {
     const ChannelIds& ids = header.ids;
     const std::int64_t latest = header.latest;
     std::vector<std::string_view> words;
@@ -217,25 +242,27 @@ std::optional<std::string> read_changes(VcdTokens& tokens, const Header& header,
     bool open = false;
     std::int64_t open_time = 0;
     const auto time_stamp = [&](std::optional<std::int64_t> time, std::string_view t) -> std::optional<std::string> {
-        const std::string at = "line " + std::to_string(tokens.line()) + ": ";
-        if (!time || *time < 0) return at + "bad time '" + std::string(t) + "'";
+        // The line is counted only for an error: counting it at every time stamp would take time that
+        // grows with the square of the dump.
+        const auto at = [&tokens] { return "line " + std::to_string(tokens.line()) + ": "; };
+        if (!time || *time < 0) return at() + "bad time '" + std::string(t) + "'";
         if (*time > latest)
-            return at + "time '" + std::string(t) + "' is later than the " +
+            return at() + "time '" + std::string(t) + "' is later than the " +
                    std::to_string(latest * header.unit_fs / 1'000'000'000'000'000) + " s this reader takes";
-        if (open && *time < open_time) return at + "time goes backwards at '" + std::string(t) + "'";
+        if (open && *time < open_time) return at() + "time goes backwards at '" + std::string(t) + "'";
         if (open && *time == open_time) return std::nullopt;
-        if (open) steps.push_back({open_time, levels});
+        if (open) steps.push(open_time, levels);
         open = true;
         open_time = *time;
         return std::nullopt;
     };
     std::string_view t;
     for (;;) {
-        levels = tokens.level_changes(levels, [&ids](char code) { return ids.bit(code); });
+        levels = tokens.level_changes(levels, ids.short_codes());
         std::int64_t time = 0;
         if (tokens.next_plain_time(time, t)) {
             if (open && time > open_time && time <= latest) {  // the usual next step
-                steps.push_back({open_time, levels});
+                steps.push(open_time, levels);
                 open_time = time;
             } else if (auto problem = time_stamp(time, t)) {
                 return problem;
@@ -265,13 +292,13 @@ std::optional<std::string> read_changes(VcdTokens& tokens, const Header& header,
         }
     }
     if (!open) return "no time stamps";
-    steps.push_back({open_time, levels});
+    steps.push(open_time, levels);
     return std::nullopt;
 }
 
 // Each step's levels hold from its sample (the first step's is `first_sample`) up to the next step's; the
 // last time stamp ends the data. Steps one period apart inside the memory are stored buffer by buffer.
-void store_steps(SampleMemory& samples, const std::vector<Step>& steps, std::int64_t first_sample, std::int64_t period,
+void store_steps(SampleMemory& samples, std::span<const Step> steps, std::int64_t first_sample, std::int64_t period,
                  std::int64_t limit) {
     std::int64_t sample = first_sample;
     std::size_t k = 0;
@@ -281,10 +308,14 @@ void store_steps(SampleMemory& samples, const std::vector<Step>& steps, std::int
                sample + static_cast<std::int64_t>(end - k) >= 0 && sample + static_cast<std::int64_t>(end - k) < limit)
             ++end;
         if (end > k) {
-            for (int b = 0; b < 4; ++b) {
-                std::uint8_t* out = samples.buffer(b).data() + sample;
-                for (std::size_t j = k; j < end; ++j)
-                    out[j - k] = static_cast<std::uint8_t>(steps[j].levels >> (8 * b));
+            std::array<std::uint8_t*, 4> out{};
+            for (int b = 0; b < 4; ++b) out[static_cast<std::size_t>(b)] = samples.buffer(b).data() + sample;
+            for (std::size_t j = k; j < end; ++j) {
+                const std::uint32_t levels = steps[j].levels;
+                out[0][j - k] = static_cast<std::uint8_t>(levels);
+                out[1][j - k] = static_cast<std::uint8_t>(levels >> 8);
+                out[2][j - k] = static_cast<std::uint8_t>(levels >> 16);
+                out[3][j - k] = static_cast<std::uint8_t>(levels >> 24);
             }
             sample += static_cast<std::int64_t>(end - k);
             k = end;
@@ -321,7 +352,7 @@ std::expected<std::int64_t, std::string> timezero_first_sample(std::int64_t firs
 
 // The sample index of the first time stamp, the window placed as asked; says how in `result`. The timing
 // view of a windowed import opens at sample 0, where the data starts.
-std::expected<std::int64_t, std::string> window_first_sample(const std::vector<Step>& steps, const Header& header,
+std::expected<std::int64_t, std::string> window_first_sample(std::span<const Step> steps, const Header& header,
                                                              const VcdWindow& window, std::int64_t period,
                                                              VcdImport& result) {
     const std::int64_t first = steps.front().time;
@@ -360,9 +391,9 @@ std::expected<VcdImport, std::string> read_vcd(std::string_view text, const VcdW
     VcdTokens tokens(text);
     Header header;
     if (auto problem = read_header(tokens, header, result)) return std::unexpected(std::move(*problem));
-    std::vector<Step> steps;
-    steps.reserve(std::min<std::size_t>(text.size() / 16 + 1, std::size_t{1} << 16));  // a dump's usual step count
-    if (auto problem = read_changes(tokens, header, steps, result)) return std::unexpected(std::move(*problem));
+    StepLog log(std::min<std::size_t>(text.size() / 16 + 1, std::size_t{1} << 16));  // a dump's usual step count
+    if (auto problem = read_changes(tokens, header, log, result)) return std::unexpected(std::move(*problem));
+    const std::span<const Step> steps = log.steps();
 
     // The sample period is the largest step every time stamp is a whole number of: the greatest common
     // divisor of the steps between neighbours (each new step length taken once).

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -14,6 +17,23 @@
 #endif
 
 namespace torvex::quor {
+
+// The level word's bit of each one-character identifier code (0 for a code no kept signal has). Beside
+// each bit stands a count of one (at bit 40): summed over a block of changes, the bits then show whether
+// a code stood in the block twice (carries leave fewer bits than the count says).
+class CodeBits {
+public:
+    static constexpr std::uint64_t kOne = std::uint64_t{1} << 40;
+    static constexpr std::uint64_t kBits = kOne - 1;
+
+    void set(char code, std::uint32_t bit) { counted_[index(code)] = bit | kOne; }
+    std::uint32_t bit(char code) const { return static_cast<std::uint32_t>(counted_[index(code)]); }
+    std::uint64_t counted(char code) const { return counted_[index(code)]; }
+
+private:
+    static std::size_t index(char code) { return static_cast<unsigned char>(code); }
+    std::array<std::uint64_t, 256> counted_{};
+};
 
 class VcdTokens {
 public:
@@ -42,17 +62,35 @@ public:
         return false;
     }
 
-    // Takes the level changes of one-character codes that stand next and returns `levels` with them made
-    // (bit_of(code): the code's bit in the level word, 0 for none); stops before any other token.
-    template <class BitOf>
-    std::uint32_t level_changes(std::uint32_t levels, BitOf&& bit_of) {
+    // Takes the level changes of one-character codes that stand next and returns `levels` with them made;
+    // stops before any other token.
+    std::uint32_t level_changes(std::uint32_t levels, const CodeBits& codes) {
         const char* p = p_;
         const auto change = [&](char level, char code) {
-            const std::uint32_t bit = bit_of(code);
+            const std::uint32_t bit = codes.bit(code);
             levels = (levels & ~bit) | (bit & (0u - static_cast<std::uint32_t>(level & 1)));
         };
         for (;;) {
-            while (end_ - p >= 16 && five_level_changes_at(p)) {  // lines of such changes, five at a time
+            // Sixteen at a time (a dense dump's lines): gathered independently of each other and made at
+            // once, which holds unless a code stands in the block twice; then one by one.
+            while (end_ - p > 48 && (kind(p[1]) & kLevel) && sixteen_level_changes_at(p)) {
+                std::uint32_t high = 0, low = 0;
+#pragma GCC unroll 16
+                for (int j = 0; j < 48; j += 3) {
+                    const std::uint32_t bit = codes.bit(p[j + 2]);
+                    const std::uint32_t to_high = bit & (0u - static_cast<std::uint32_t>(p[j + 1] & 1));
+                    high |= to_high;
+                    low |= bit ^ to_high;
+                }
+                if ((high & low) == 0) {
+                    levels = (levels & ~low) | high;
+                } else {
+                    for (int j = 0; j < 48; j += 3) change(p[j + 1], p[j + 2]);
+                }
+                p += 48;
+            }
+            if (end_ - p >= 2 && p[0] == '\n' && p[1] == '#') break;                       // a time stamp's line next
+            while (end_ - p >= 16 && (kind(p[1]) & kLevel) && five_level_changes_at(p)) {  // five at a time
                 for (int j = 0; j < 15; j += 3) change(p[j + 1], p[j + 2]);
                 p += 15;
             }
@@ -82,6 +120,12 @@ public:
         skip_space();
         if (p_ == end_ || *p_ != '#') return false;
         const char* q = p_ + 1;
+        if (const auto [value, digits] = eight_digits(q); digits != 0 && is_space(q[digits])) {
+            token = std::string_view(p_, static_cast<std::size_t>(digits + 1));
+            time = value;
+            p_ = q + digits;
+            return true;
+        }
         std::uint64_t v = 0;
         for (unsigned digit; q != end_ && (digit = static_cast<unsigned char>(*q) - unsigned{'0'}) <= 9; ++q)
             v = v * 10 + digit;
@@ -120,6 +164,53 @@ private:
 #else
         return false;
 #endif
+    }
+
+    // Whether the 49 bytes from `p` are sixteen changes of one-character codes, each after a blank, and a
+    // blank or line end after the last. Each byte is held to its range (blank; 0 or 1; a printable code)
+    // by one subtraction and one unsigned compare.
+    static bool sixteen_level_changes_at(const char* p) {
+#if defined(__SSE2__)
+        static constexpr auto kRanges = [] {
+            std::array<std::array<char, 48>, 2> ranges{};  // the lowest byte of each place, and the width above
+            for (int i = 0; i < 48; ++i) {
+                ranges[0][i] =
+                    "\x20"
+                    "0!"[i % 3];
+                ranges[1][i] = "\x00\x01\x5d"[i % 3];  // '!' .. '~' for a code
+            }
+            return ranges;
+        }();
+        unsigned all = 0xFFFF;
+        for (int k = 0; k < 3; ++k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i above =
+                _mm_sub_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRanges[0][16 * k])));
+            const __m128i width = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRanges[1][16 * k]));
+            all &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(above, width), above)));
+        }
+        return all == 0xFFFF && (kind(p[48]) & kSeparator) != 0;
+#else
+        return false;
+#endif
+    }
+
+    // The value of the first 1 .. 8 decimal digits at `q` and their count (0: no digit there, or fewer
+    // than 9 bytes left, so that a digit found here always has a byte after it). The digits are counted
+    // byte by byte, a count the processor foresees (a dump's time stamps grow a digit only now and then);
+    // shifted to the top of a little-endian word (the bytes shifted in count as leading zeros), they are
+    // summed in pairs, fours and eights by three multiplications.
+    std::pair<std::uint32_t, int> eight_digits(const char* q) const {
+        if (std::endian::native != std::endian::little || end_ - q < 9) return {0, 0};
+        std::uint64_t v = 0;
+        std::memcpy(&v, q, sizeof v);
+        int digits = 0;
+        while (digits < 8 && static_cast<unsigned>(static_cast<unsigned char>(q[digits]) - '0') <= 9) ++digits;
+        if (digits == 0) return {0, 0};
+        v <<= 8 * (8 - digits);
+        v = (v & 0x0F0F0F0F0F0F0F0Full) * 2561 >> 8;
+        v = (v & 0x00FF00FF00FF00FFull) * 6553601 >> 16;
+        return {static_cast<std::uint32_t>((v & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32), digits};
     }
 
     static std::uint8_t kind(char c) {

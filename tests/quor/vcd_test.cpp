@@ -303,6 +303,118 @@ TEST(Vcd, LevelChangesInEveryForm) {
     EXPECT_EQ(r->skipped_tokens, 0);
 }
 
+// The reader takes the forms that fill a dense dump (blocks of level changes of one-character codes after
+// blanks, plain time stamps of up to eight digits) by short cuts; every other form token by token. A dump
+// read as it is and the same dump with every blank and line end made a tab and every time stamp given
+// twelve digits (which no short cut takes) must import to the same capture, byte for byte.
+std::string dense_dump(int toggling) {
+    AnalyserState st;
+    for (int s = 0; s < kSampleCount; ++s)
+        for (int c = 1; c <= toggling; ++c) st.samples.set_level(c, s, ((s + c) & 1) != 0);
+    st.settings.clock_select = 2;
+    std::ostringstream out;
+    write_vcd(out, st);
+    return out.str();
+}
+
+std::string patterned_dump() {
+    std::ostringstream out;
+    write_vcd(out, patterned_state());
+    return out.str();
+}
+
+// Lines of sixteen and more changes with a code twice (at both levels and at one), codes no signal has,
+// x and z levels, codes past '~', CR LF ends, and a last block that ends the text.
+std::string awkward_dump() {
+    std::string text = "$timescale 1 ns $end\n";
+    for (int c = 0; c < 20; ++c)
+        text += "$var wire 1 " + std::string(1, static_cast<char>('!' + c)) + " s" + std::to_string(c) + " $end\n";
+    text += "$var wire 1 \x7f del $end\n$enddefinitions $end\n";
+    const char* lines[] = {
+        " 1! 1\" 1# 1$ 1% 1& 1' 1( 1) 1* 1+ 1, 1- 1. 1/ 10\n",
+        " 0! 1\" 0# 1$ 0% 1& 0' 1( 0) 1* 0+ 1, 0- 1. 0/ 1!\n",        // ! to both levels in one block
+        " 1! 1\" 0# 1$ 0% 1& 0' 1( 0) 1* 0+ 1, 0- 1. 0/ 0!\n",        // and back to the first level
+        " 1! 1! 1# 1$ 1% 1& 1' 1( 1) 1* 1+ 1, 1- 1. 1/ 1! 0\" 1#\n",  // ! three times at one level
+        " 1a 0b 1c 0d 1e 0f 1g 0h 1i 0j 1k 0l 1m 0n 1o 0p\r\n",       // codes no signal has, CR LF
+        " x! z\" X# Z$ 1% 0& 1' 0( 1) 0* 1+ 0, 1- 0. 1/ 00\n",
+        " 1\x7f 0! 1\" 0# 1$ 0% 1& 0' 1( 0) 1* 0+ 1, 0- 1. 0/\n",
+        " 1! 0\" 1# 0$ 1% 0& 1' 0( 1) 0* 1+ 0, 1- 0. 1/ 00 1@ 0A 1B 0C 1D 0E 1F 0G 1H 0I 1J 0K 1L 0M 1N 0O\n",
+    };
+    std::int64_t time = 0;
+    for (int round = 0; round < 40; ++round)
+        for (const char* line : lines) text += "#" + std::to_string(time += 1 + round % 3) + line;
+    return text + "#" + std::to_string(time + 5) + " 1! 0\" 1# 0$ 1% 0& 1' 0( 1) 0* 1+ 0, 1- 0. 1/ 00";
+}
+
+std::string read_fixture(const char* name) {
+    return torvex::test::read_whole(std::filesystem::path(TORVEX_SOURCE_DIR) / "fuzz/quor/corpus-vcd" / name);
+}
+
+// The same dump with no form a short cut takes.
+std::string token_by_token(const std::string& text) {
+    std::string out;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == ' ' || c == '\n') {
+            out += '\t';
+        } else if (c == '#' && k + 1 < text.size() && text[k + 1] >= '0' && text[k + 1] <= '9') {
+            std::size_t end = k + 1;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+            out +=
+                '#' + std::string(12 - std::min<std::size_t>(12, end - k - 1), '0') + text.substr(k + 1, end - k - 1);
+            k = end - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct FixtureCase {
+    const char* name;
+    std::string (*text)();
+};
+
+class VcdShortCuts : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(VcdShortCuts, ImportTheSameAsTokenByToken) {
+    const std::string text = GetParam().text();
+    ASSERT_FALSE(text.empty());
+    const auto fast = read_vcd(std::string_view(text));
+    const auto slow = read_vcd(std::string_view(token_by_token(text)));
+    ASSERT_TRUE(fast) << fast.error();
+    ASSERT_TRUE(slow) << slow.error();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(fast->state.samples.buffer(k), slow->state.samples.buffer(k)) << "buffer " << k;
+    for (std::size_t c = 0; c < fast->state.channels.size(); ++c) {
+        EXPECT_EQ(fast->state.channels[c].used, slow->state.channels[c].used) << c;
+        EXPECT_EQ(fast->state.channels[c].label, slow->state.channels[c].label) << c;
+    }
+    EXPECT_EQ(fast->signals, slow->signals);
+    EXPECT_EQ(fast->dropped, slow->dropped);
+    EXPECT_EQ(fast->dropped_samples, slow->dropped_samples);
+    EXPECT_EQ(fast->skipped_tokens, slow->skipped_tokens);
+    EXPECT_EQ(fast->start, slow->start);
+    EXPECT_EQ(fast->start_fs, slow->start_fs);
+    EXPECT_EQ(fast->first_change_fs, slow->first_change_fs);
+    EXPECT_EQ(fast->period_fs, slow->period_fs);
+    EXPECT_EQ(fast->warning, slow->warning);
+    EXPECT_EQ(fast->state.settings.clock_select, slow->state.settings.clock_select);
+    EXPECT_EQ(fast->state.settings.view_position, slow->state.settings.view_position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, VcdShortCuts,
+                         ::testing::Values(FixtureCase{"Dense16", [] { return dense_dump(16); }},
+                                           FixtureCase{"Dense32", [] { return dense_dump(32); }},
+                                           FixtureCase{"Dense5", [] { return dense_dump(5); }},
+                                           FixtureCase{"Patterned", patterned_dump},
+                                           FixtureCase{"Awkward", awkward_dump},
+                                           FixtureCase{"SigrokCorpus", [] { return read_fixture("sigrok.vcd"); }},
+                                           FixtureCase{"SmallCorpus", [] { return read_fixture("small.vcd"); }}),
+                         [](const ::testing::TestParamInfo<FixtureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // sigrok-cli reads our export and writes its own dump of it, which must import to the same samples.
 TEST(Vcd, RoundTripThroughSigrok) {
     if (std::system("sigrok-cli --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "sigrok-cli not installed";
