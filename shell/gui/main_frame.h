@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "jedec/ues_text.h"
+#include "production/session_record.h"
 #include "shell/commands/ate_generation.h"
 #include "shell/commands/ate_simulation.h"
 #include "shell/commands/command_rules.h"
@@ -21,7 +22,6 @@
 #include "shell/commands/stream_commands.h"
 #include "shell/commands/user_interface.h"
 #include "shell/gui/chip_ues_window.h"
-#include "shell/gui/desktop_record.h"
 #include "shell/gui/history_window.h"
 #include "shell/gui/ues_window.h"
 
@@ -52,7 +52,7 @@ struct MainFrameOptions {
     std::function<void()> after_command;  // e.g. save a simulated board back
     std::optional<bool> large_fonts;      // large-font mode; unset: chosen by the system font
     std::string settings_file;            // an INI file for the remembered window state; empty: the user's
-    RecordOptions records;                // the production database Run Operation records in (empty: none)
+    production::RecordOptions records;    // the production database Run Operation records in (empty: none)
 };
 
 class CMainFrame : public QMainWindow, public UserInterface {
@@ -71,6 +71,10 @@ public:
     // The Production History window, opened or brought up and read again.
     void show_history();
     HistoryWindow* history_window() const { return history_; }
+    // The Production Line dialog; OK keeps its settings for the next Run Operations.
+    void show_production_line();
+    const production::LineSettings& line_settings() const { return line_; }
+    void set_line_settings(production::LineSettings settings) { line_ = std::move(settings); }
     // Menus and toolbar buttons enabled by the commands' rules.
     void refresh_actions();
 
@@ -138,6 +142,7 @@ private:
     std::shared_ptr<const void> operations_;  // the engine's device operations, installed by the window
     std::unique_ptr<ShellSession> session_;
     QPointer<HistoryWindow> history_;         // the Production History window, once opened
+    production::LineSettings line_;           // serials, barcode and operator for Run Operation
     std::unique_ptr<StreamCommands> stream_;  // the stream the engine holds and its bookkeeping
     MainFrameOptions options_;
     std::unique_ptr<WindowSettings> settings_;

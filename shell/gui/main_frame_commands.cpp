@@ -16,6 +16,7 @@
 #include "shell/gui/main_frame.h"
 #include "shell/gui/menu_table.h"
 #include "shell/gui/messages_window.h"
+#include "shell/gui/production_dialog.h"
 #include "shell/gui/small_dialogs.h"
 #include "shell/gui/ues_window.h"
 
@@ -52,9 +53,10 @@ QString stop_tip_of(CommandId id) {
 
 void CMainFrame::run_command(int id) {
     if (busy()) return;
-    if (id != kShowMessagesId && id != kShowHistoryId && !command_enabled(*session_, static_cast<CommandId>(id)))
+    if (id != kShowMessagesId && id != kShowHistoryId && id != kShowProductionLineId &&
+        !command_enabled(*session_, static_cast<CommandId>(id)))
         return;
-    std::unique_ptr<DesktopRunRecord> recorded;
+    std::unique_ptr<production::SessionRunRecord> recorded;
     bool run_ok = false;
     stop_tip_ = stop_tip_of(static_cast<CommandId>(id));
     switch (static_cast<CommandId>(id)) {
@@ -69,7 +71,7 @@ void CMainFrame::run_command(int id) {
         case CommandId::check_setup: check_configuration_setup(*session_); break;
         case CommandId::run_operation: {
             bool refused = false;
-            recorded = DesktopRunRecord::begin(*session_, options_.records, refused);
+            recorded = production::SessionRunRecord::begin(*session_, options_.records, line_, refused);
             if (refused) break;
             run_ok = run_operation(*session_);
             break;
@@ -95,6 +97,7 @@ void CMainFrame::run_command(int id) {
         default:
             if (id == kShowMessagesId) messages_frame_->show();
             if (id == kShowHistoryId) show_history();
+            if (id == kShowProductionLineId) show_production_line();
             break;
     }
     stop_tip_.clear();
@@ -103,6 +106,11 @@ void CMainFrame::run_command(int id) {
     // Recorded once the board is saved: a run recorded as passed is what the board holds.
     if (recorded) recorded->end(*session_, run_ok);
     refresh_actions();
+}
+
+void CMainFrame::show_production_line() {
+    ProductionDialog dialog(line_, this);
+    if (dialog.exec() == QDialog::Accepted) line_ = dialog.settings();
 }
 
 void CMainFrame::show_history() {

@@ -52,6 +52,7 @@ constexpr std::array kMenu{
     MenuLine{K::item, "&Simulate ATE Testing", id(CommandId::simulate_ate)},
     MenuLine{K::menu, "&Window"},
     MenuLine{K::item, "Show &Messages", kShowMessagesId},
+    MenuLine{K::item, "Production &Line...", kShowProductionLineId},
     MenuLine{K::item, "Production &History...", kShowHistoryId},
     MenuLine{K::menu, "&Help"},
     MenuLine{K::item, "&Index", id(CommandId::help_index)},
@@ -60,7 +61,7 @@ constexpr std::array kMenu{
     MenuLine{K::item, "&About Veltrane Semiconductor FWDL", id(CommandId::app_about)},
 };
 
-constexpr std::array<std::pair<int, std::string_view>, 19> kPrompts{{
+constexpr std::array<std::pair<int, std::string_view>, 20> kPrompts{{
     {32770, "Scan the devices on the board"},
     {32776, "Check Configuration Setup"},
     {32780, "Generate an ATE vector file from .ISP file for ATEs"},
@@ -79,6 +80,7 @@ constexpr std::array<std::pair<int, std::string_view>, 19> kPrompts{{
     {57667, "Display instructions about how to use help"},
     {kShowMessagesId, "Show the messages window"},
     {kShowHistoryId, "Show the runs recorded in the production database"},
+    {kShowProductionLineId, "Serial numbers, the board's barcode and the operator for Run Operation"},
     {32901, "Find where the chain breaks and what to probe; nothing is programmed"},
 }};
 

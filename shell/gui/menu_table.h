@@ -25,6 +25,8 @@ std::span<const MenuLine> main_menu();
 inline constexpr int kShowMessagesId = 32900;
 // "Production &History..." in the Window menu: the runs the production database holds.
 inline constexpr int kShowHistoryId = 32910;
+// "Production &Line..." in the Window menu: serials, barcode and operator for Run Operation.
+inline constexpr int kShowProductionLineId = 32911;
 
 // The status-bar prompt of a command ("" when it has none) and the idle text.
 std::string_view command_prompt(int id);

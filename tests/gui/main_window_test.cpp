@@ -71,6 +71,7 @@ TEST(MainWindow, MenusHoldTheTextsIdsAndSeparatorsInOrder) {
         "C&ommand|&Generate ATE Vectors|32780",
         "C&ommand|&Simulate ATE Testing|32794",
         "&Window|Show &Messages|32900",
+        "&Window|Production &Line...|32911",
         "&Window|Production &History...|32910",
         "&Help|&Index|57666",
         "&Help|&Using Help|57667",

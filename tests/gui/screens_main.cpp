@@ -24,6 +24,7 @@
 #include "shell/gui/config_window.h"
 #include "shell/gui/help_window.h"
 #include "shell/gui/main_frame.h"
+#include "shell/gui/production_dialog.h"
 #include "shell/gui/small_dialogs.h"
 #include "shell/gui/status_progress.h"
 #include "sim/simulated_board.h"
@@ -143,6 +144,9 @@ int main(int argc, char** argv) {
     shoot_dialog(port, "dialog_port_assignment");
     AboutDialog about(&frame);
     shoot_dialog(about, "dialog_about");
+    production::SerialOptions serial{.start = 1000, .end = 1999};
+    ProductionDialog line({.serial = serial, .board_id = "PCB-7", .operator_name = "night shift"}, &frame);
+    shoot_dialog(line, "dialog_production_line");
     const AteOptions ate_options{
         .tester_type = kZanPatternType, .max_vectors = "5000", .output_base = "BOARD1", .source_file = "chain.isp"};
     AteOptionsDialog ate(
