@@ -232,10 +232,7 @@ int import_vcd(const std::string& vcd_file, const std::string& data_file, const 
     }
     out << "wrote " << target << ": " << imported->signals << " channels, " << window_text(*imported);
     if (to_vcd) out << ", sample period " << vcd_time_text(imported->period_fs);
-    if (!imported->dropped.empty()) {
-        out << "; dropped";
-        for (std::size_t k = 0; k < imported->dropped.size(); ++k) out << (k ? ", " : " ") << imported->dropped[k];
-    }
+    if (!imported->dropped.empty()) out << "; dropped " << dropped_signals_text(imported->dropped);
     if (imported->dropped_samples > 0)
         out << "; " << imported->dropped_samples << " samples outside the window dropped";
     if (imported->skipped_tokens > 0) out << "; " << imported->skipped_tokens << " unknown words skipped";

@@ -4,6 +4,7 @@
 // window of a long dump.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <istream>
@@ -48,11 +49,24 @@ struct VcdWindow {
     int samples = kSampleCount;
 };
 
+// A one-bit signal or a vector's bit left out of an import (past the 32nd channel).
+struct DroppedSignal {
+    std::string scope;  // the scopes it is declared in, outermost first: "top.cpu"; empty at the top
+    std::string name;   // "data"
+    std::optional<std::int64_t>
+        bit;  // the vector's bit, or a one-bit signal's declared index ("data [3]"); none: no index
+    bool operator==(const DroppedSignal&) const = default;
+};
+
+// "37 bits past the 32 channels: top.cpu.data[8..31], top.bus.addr[0..4], top.irq and 2 more": the count, then
+// neighbouring bits of one signal as a range, the list clipped to about `width` characters.
+std::string dropped_signals_text(const std::vector<DroppedSignal>& dropped, std::size_t width = 240);
+
 struct VcdImport {
     enum class Start { first_change, first_time, from, timezero };
     AnalyserState state;                 // samples, records of the imported channels, clock select, view position
     int signals = 0;                     // channels taken (one-bit signals and the bits of vectors)
-    std::vector<std::string> dropped;    // signals or vector bits left out: past the 32nd channel
+    std::vector<DroppedSignal> dropped;  // signals or vector bits left out, each once however many scopes name it
     std::int64_t dropped_samples = 0;    // samples outside the window
     std::int64_t skipped_tokens = 0;     // text in the value changes that is no value change (skipped)
     Start start = Start::first_time;     // how the window was placed

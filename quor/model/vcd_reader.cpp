@@ -7,6 +7,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <span>
 #include <spanstream>
 #include <string_view>
@@ -140,20 +141,38 @@ struct Header {
     std::int64_t unit_fs = 1'000'000;  // 1 ns when the file gives none
     std::int64_t latest = kTimeLimit;  // the latest time stamp taken, in the file's unit
     std::optional<std::int64_t> timezero;
-    std::vector<std::string> names;  // of channels 1..signals
+    std::vector<std::string> names;                  // of channels 1..signals
+    std::vector<std::string> scopes;                 // the "$scope" sections open, outermost first
+    std::set<std::string, std::less<>> dropped_ids;  // codes of one-bit signals left out
 };
 
-// The bit names of a vector "$var wire 8 % bus [7:0] $end": bus[0] .. bus[7] (the range's low end first).
-std::vector<std::string> vector_bit_names(std::string_view base, std::string_view range, int width) {
+std::string scope_path(const std::vector<std::string>& scopes) {
+    std::string path;
+    for (const std::string& s : scopes) path += (path.empty() ? "" : ".") + s;
+    return path;
+}
+
+// The index of a one-bit signal declared with one ("data [3]", "data [3:3]").
+std::optional<std::int64_t> declared_bit(std::string_view range) {
+    if (!range.starts_with('[') || !range.ends_with(']')) return std::nullopt;
+    const std::string_view inside = range.substr(1, range.size() - 2);
+    const std::string_view left = inside.substr(0, inside.find(':'));
+    std::int64_t bit = 0;
+    const auto r = std::from_chars(left.data(), left.data() + left.size(), bit);
+    if (r.ec != std::errc{} || r.ptr != left.data() + left.size()) return std::nullopt;
+    return bit;
+}
+
+// The low end of a vector's range: "[7:0]" gives 0, "[7:4]" 4, none 0 (bit k of "$var wire 8 % bus [7:0]
+// $end" is bus[low + k]).
+int range_low_bit(std::string_view range) {
     int low = 0;
     if (range.starts_with('[') && range.ends_with(']')) {
         const auto colon = range.find(':');
         const std::string_view right = range.substr(colon == std::string_view::npos ? 1 : colon + 1);
         std::from_chars(right.data(), right.data() + right.size() - 1, low);
     }
-    std::vector<std::string> names;
-    for (int k = 0; k < width; ++k) names.push_back(std::string(base) + "[" + std::to_string(low + k) + "]");
-    return names;
+    return low;
 }
 
 // Takes a "$var" definition: a one-bit signal, or a vector's bits while channels remain.
@@ -163,27 +182,32 @@ std::optional<std::string> define_signal(const std::vector<std::string_view>& wo
     const auto width = parse_int(words[1]);
     if (!width || *width < 1 || *width > 4096) return "bad $var width '" + std::string(words[1]) + "'";
     const std::string_view id = words[2];
-    if (header.ids.contains(id) || header.ids.has_vector(id)) return std::nullopt;  // another name for a signal
+    // Another name for a signal (a writer may declare it again in each scope that sees it).
+    if (header.ids.contains(id) || header.ids.has_vector(id) || header.dropped_ids.contains(id)) return std::nullopt;
     const std::string_view range = words.size() > 4 ? words[4] : "";
     if (*width == 1) {
         const std::string name = std::string(words[3]) + std::string(range);
         if (result.signals == kChannelCount) {
-            result.dropped.push_back(name);
+            const std::optional<std::int64_t> bit = declared_bit(range);
+            result.dropped.push_back({scope_path(header.scopes), bit ? std::string(words[3]) : name, bit});
+            header.dropped_ids.emplace(id);
             return std::nullopt;
         }
         header.ids.add(id, ++result.signals);
         header.names.push_back(name);
         return std::nullopt;
     }
+    // The bits past the channels are kept as 0 in the vector, so its other names are known too.
     std::vector<std::uint32_t> bits;
-    for (const std::string& name : vector_bit_names(words[3], range, static_cast<int>(*width))) {
+    const std::int64_t low = range_low_bit(range);
+    for (std::int64_t bit = low; bit < low + *width; ++bit) {
         if (result.signals == kChannelCount) {
-            result.dropped.push_back(name);
+            result.dropped.push_back({scope_path(header.scopes), std::string(words[3]), bit});
             bits.push_back(0);
             continue;
         }
         bits.push_back(std::uint32_t{1} << result.signals++);
-        header.names.push_back(name);
+        header.names.push_back(std::string(words[3]) + "[" + std::to_string(bit) + "]");
     }
     header.ids.add_vector(id, std::move(bits));
     return std::nullopt;
@@ -216,6 +240,12 @@ std::optional<std::string> read_header(VcdTokens& tokens, Header& header, VcdImp
         } else if (t == "$timezero") {
             if (!tokens.until_end(words) || words.size() != 1 || !(header.timezero = parse_int(words[0])))
                 return "bad $timezero";
+        } else if (t == "$scope") {
+            if (!tokens.until_end(words)) return "unterminated $scope";
+            header.scopes.emplace_back(words.empty() ? "" : words.back());  // "$scope module top $end"
+        } else if (t == "$upscope") {
+            if (!tokens.until_end(words)) return "unterminated $upscope";
+            if (!header.scopes.empty()) header.scopes.pop_back();
         } else if (t == "$var") {
             if (!tokens.until_end(words)) return "bad $var";
             if (auto problem = define_signal(words, header, result)) return problem;

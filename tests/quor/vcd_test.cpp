@@ -80,8 +80,9 @@ TEST(Vcd, ImportSplitsVectorsAndDropsWhatDoesNotFit) {
     const auto r = read_vcd(in, VcdWindow{.from = VcdTime{0, 0}});
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->signals, 32);
-    EXPECT_EQ(r->dropped, (std::vector<std::string>{"sig24", "sig25", "sig26", "sig27", "sig28", "sig29", "sig30",
-                                                    "sig31", "sig32", "sig33"}));
+    std::vector<DroppedSignal> past;
+    for (int i = 24; i < 34; ++i) past.push_back({"top", "sig" + std::to_string(i), std::nullopt});
+    EXPECT_EQ(r->dropped, past);
     EXPECT_EQ(r->dropped_samples, 5);
     EXPECT_EQ(r->state.settings.clock_select, 6);  // 100 microseconds a sample
     EXPECT_EQ(r->state.channels[0].label.text(), "bus[0]");
@@ -110,11 +111,70 @@ TEST(Vcd, VectorBitsTakeTheChannelsThatRemain) {
     EXPECT_EQ(r->signals, 32);
     EXPECT_EQ(r->state.channels[30].label.text(), "count[4]");
     EXPECT_EQ(r->state.channels[31].label.text(), "count[5]");
-    EXPECT_EQ(r->dropped, (std::vector<std::string>{"count[6]", "count[7]"}));
+    EXPECT_EQ(r->dropped, (std::vector<DroppedSignal>{{"", "count", 6}, {"", "count", 7}}));
     EXPECT_FALSE(r->state.samples.level(31, 0));
     EXPECT_TRUE(r->state.samples.level(31, 1));
     EXPECT_TRUE(r->state.samples.level(32, 1));
     EXPECT_TRUE(r->state.samples.level(32, 2));
+}
+
+// A capture of 44 bits in nested scopes: what is left out is said by scope and bit, once each however many
+// scopes name it again (the same identifier code), and a signal's name in another scope is another signal.
+TEST(Vcd, DroppedSignalsKeepTheirScopesAndAreNamedOnce) {
+    std::ifstream in(std::string(QUOR_CAPTURES) + "/wide_soc.vcd");
+    ASSERT_TRUE(in) << QUOR_CAPTURES;
+    const auto r = read_vcd(in);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->signals, 32);
+    // top.bus.addr, its two low bits taken (labelled apart from top.cpu.addr's).
+    EXPECT_EQ(r->state.channels[30].label.text(), "addr[0~2");
+    EXPECT_EQ(r->state.channels[31].label.text(), "addr[1~2");
+    std::vector<DroppedSignal> want;
+    for (int bit = 2; bit < 8; ++bit) want.push_back({"top.bus", "addr", bit});
+    want.push_back({"top.bus", "irq", std::nullopt});
+    want.push_back({"top.bus", "ack", 3});
+    for (int bit = 0; bit < 4; ++bit) want.push_back({"top.dma", "addr", bit});
+    EXPECT_EQ(r->dropped, want);
+    EXPECT_EQ(dropped_signals_text(r->dropped),
+              "12 bits past the 32 channels: top.bus.addr[2..7], top.bus.irq, top.bus.ack[3], top.dma.addr[0..3]");
+    // The kept channels still follow their signals: top.bus.addr is b11 from 50 ns (sample 2).
+    EXPECT_FALSE(r->state.samples.level(31, 1));
+    EXPECT_TRUE(r->state.samples.level(31, 2));
+    EXPECT_TRUE(r->state.samples.level(32, 2));
+}
+
+// The account of what is left out: neighbouring bits as one range, a gap or another signal starting a new
+// one, the list cut at the width with how many more there are, and one lone bit said as one.
+TEST(Vcd, DroppedSignalsText) {
+    const auto bits = [](const char* scope, const char* name, int from, int to) {
+        std::vector<DroppedSignal> v;
+        for (int b = from; b <= to; ++b) v.push_back({scope, name, b});
+        return v;
+    };
+    const auto joined = [](std::initializer_list<std::vector<DroppedSignal>> parts) {
+        std::vector<DroppedSignal> v;
+        for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    std::vector<DroppedSignal> many;
+    for (int k = 0; k < 100; ++k) many.push_back({"top.wide_block_" + std::to_string(k), "strobe", std::nullopt});
+    const struct {
+        const char* name;
+        std::vector<DroppedSignal> dropped;
+        std::size_t width;
+        std::string text;
+    } cases[] = {
+        {"one bit", {{"", "irq", std::nullopt}}, 240, "1 bit past the 32 channels: irq"},
+        {"a range", bits("top.cpu", "data", 8, 31), 240, "24 bits past the 32 channels: top.cpu.data[8..31]"},
+        {"a gap splits", joined({bits("t", "d", 0, 1), bits("t", "d", 3, 3)}), 240,
+         "3 bits past the 32 channels: t.d[0..1], t.d[3]"},
+        {"same name, other scope", joined({bits("a", "x", 0, 1), bits("b", "x", 2, 3)}), 240,
+         "4 bits past the 32 channels: a.x[0..1], b.x[2..3]"},
+        {"clipped", many, 120,
+         "100 bits past the 32 channels: top.wide_block_0.strobe, top.wide_block_1.strobe, top.wide_block_2.strobe "
+         "and 97 more"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dropped_signals_text(c.dropped, c.width), c.text) << c.name;
 }
 
 // A long capture (200 000 time steps) flat until late: the default window starts 25 samples before the
