@@ -23,7 +23,7 @@ std::string right6(long value) {
 
 void draw_sample_numbers(Session& s) {
     auto& g = s.gfx;
-    black_bar(g, 119, 420, 639, 464);
+    black_bar(g, 119, kSampleNumberY, 639, kSampleNumberBottom);
     const int n = s.state.settings.samples_per_screen;
     if (n > 50) return;
     use_font(g, Font::kDefault, 1, TextDirection::kVertical);
@@ -94,7 +94,7 @@ void draw_waveforms(Session& s, const TimingCursors& cur) {
 
 void draw_key_list(Session& s) {
     auto& g = s.gfx;
-    black_bar(g, 126, 420, 639, 479);
+    black_bar(g, 126, kSampleNumberY, 639, 479);  // the sample numbers too, whose top lies above the list
     black_bar(g, 0, 465, 150, 479);
     use_font(g, Font::kDefault, 1);
     g.setcolor(gfx::kLightGreen);

@@ -36,7 +36,11 @@ constexpr int trigger_marker_x(int i, int samples_per_screen) {
     return segment_end_x(i, samples_per_screen) - pixels_per_sample(samples_per_screen) / 2;
 }
 inline constexpr int kMarkerTop = 1, kMarkerBottom = 416;
-inline constexpr int kSampleNumberY = 420;
+// The sample numbers are six places of the 8x8 font written upwards, 48 pixels: from just below the
+// waveforms (whose lowest row is 416) to just above the status line's frame at 465. Started at 420 their
+// first place, the minus sign of -10000 to -16384, would lie under the status line.
+inline constexpr int kSampleNumberY = 417;
+inline constexpr int kSampleNumberBottom = 464;
 inline constexpr int kStatusTextY = 469;
 inline constexpr int kStatusDividers[] = {145, 295, 445, 555};
 

@@ -4,6 +4,7 @@
 
 #include "tests/support/temp_dir.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,12 +73,15 @@ protected:
 
     // True when the frame shows exactly this text, in this font and colour, over black at (x, y).
     static bool shows_text(const gfx::Framebuffer& f, int x, int y, std::string_view text, int colour,
-                           gfx::Font font = gfx::Font::kDefault, int size = 1) {
+                           gfx::Font font = gfx::Font::kDefault, int size = 1,
+                           gfx::TextDirection direction = gfx::TextDirection::kHorizontal) {
         gfx::Graphics ref;
-        ref.settextstyle(font, gfx::TextDirection::kHorizontal, size);
+        ref.settextstyle(font, direction, size);
         ref.setcolor(colour);
         ref.outtextxy(x, y, text);
-        const int w = ref.textwidth(text), h = ref.textheight(text);
+        const bool upwards = direction == gfx::TextDirection::kVertical;
+        const int w = upwards ? ref.textheight(text) : ref.textwidth(text);
+        const int h = upwards ? ref.textwidth(text) : ref.textheight(text);
         int lit = 0;
         for (int yy = y; yy < y + h; ++yy)
             for (int xx = x; xx < x + w; ++xx) {
@@ -181,6 +185,30 @@ TEST_F(ScreensTest, WaveformsTriggerLineAndSampleNumbers) {
     EXPECT_GT(count(f, gfx::kWhite, 119, 420, 639, 464), 100);
     EXPECT_EQ(count(frames_[2], gfx::kWhite, 119, 420, 639, 464), 0);
     EXPECT_TRUE(shows_text(f, 300, kStatusTextY, "TIME/SAMP:25ns", gfx::kLightGreen));
+}
+
+// Every sample number is shown whole, its sign too, above the status line: from the
+// left edge of the memory (-16384), through the trigger (0), to the last sample at the right edge.
+TEST_F(ScreensTest, SampleNumbersShowTheirSign) {
+    run("F1 HOME END");
+    ASSERT_GE(frames_.size(), 3u);  // the menu, then the diagram before HOME and before END
+    const struct {
+        const gfx::Framebuffer& frame;
+        int i;
+        const char* text;
+    } cases[] = {{frames_[2], 1, "-16384"},
+                 {frames_[2], 2, "-16383"},
+                 {frames_[2], 50, "-16335"},
+                 {last_, 1, "16333"},
+                 {last_, 50, "16382"}};
+    for (const auto& c : cases) {
+        char six[8];
+        std::snprintf(six, sizeof six, "%6s", c.text);
+        EXPECT_TRUE(shows_text(c.frame, segment_end_x(c.i, 50), kSampleNumberY, six, gfx::kWhite, gfx::Font::kDefault,
+                               1, gfx::TextDirection::kVertical))
+            << c.text;
+    }
+    EXPECT_EQ(count(frames_[2], gfx::kWhite, 119, 465, 639, 479), 0);  // nothing under the status line
 }
 
 TEST_F(ScreensTest, EndShowsTheLastSamples) {
