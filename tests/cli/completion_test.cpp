@@ -1,7 +1,8 @@
 // The bash completion, run in bash with the bash-completion package as a shell runs it: what it offers
 // for every command is what `torvex-cli --help` lists (the commands, each command's subcommands and
-// options, the global options) and nothing the program lacks; and the values of --port (no space after
-// "sim:"), --pos, --tester, --device, --chain and --cable (the shipped cables), and the commands after "help".
+// options, the global options) and nothing the program lacks; and the values of --port (every form its
+// help names, no space after "sim:", "xvc:HOST:"), --pos, --tester, --device, --chain and --cable (the
+// shipped cables), and the commands after "help".
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,7 +34,16 @@ protected:
         std::ofstream(script_) << "source " << kBashCompletion << "\n"
                                << "source " << TORVEX_SOURCE_DIR << "/cli/bash-completion/torvex-cli\n"
                                << "compopt() { echo \"compopt $*\" >&2; }\n"
-                               << "COMP_WORDS=(\"$@\"); COMP_CWORD=$(( $# - 1 )); COMP_LINE=\"$*\"\n"
+                               // Readline's words: a colon is a word of its own ("sim:a" is sim, :, a).
+                               << "COMP_WORDS=()\n"
+                               << "for a in \"$@\"; do\n"
+                               << "  [[ -z $a ]] && COMP_WORDS+=(\"\")\n"
+                               << "  while [[ $a == *:* ]]; do\n"
+                               << "    [[ -n ${a%%:*} ]] && COMP_WORDS+=(\"${a%%:*}\"); COMP_WORDS+=(:); a=${a#*:}\n"
+                               << "  done\n"
+                               << "  [[ -n $a ]] && COMP_WORDS+=(\"$a\")\n"
+                               << "done\n"
+                               << "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 )); COMP_LINE=\"$*\"\n"
                                << "COMP_POINT=${#COMP_LINE}\n"
                                << "_torvex_cli \"$1\" \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
                                << "printf 'offered %s\\n' \"${COMPREPLY[@]}\"\n";
@@ -72,7 +82,9 @@ TEST_F(BashCompletion, OffersWhatTheHelpListsForEveryCommand) {
     EXPECT_EQ(complete({""}).words, first);
 
     for (const auto& [name, listing] : help.commands) {
-        if (!listing.subcommands.empty()) EXPECT_EQ(complete({name, ""}).words, listing.subcommands) << name;
+        if (!listing.subcommands.empty()) {
+            EXPECT_EQ(complete({name, ""}).words, listing.subcommands) << name;
+        }
         // After "-": the command's own options and the global ones, all of them and no other.
         std::set<std::string> options = listing.options;
         options.insert(help.global_options.begin(), help.global_options.end());
@@ -81,14 +93,49 @@ TEST_F(BashCompletion, OffersWhatTheHelpListsForEveryCommand) {
 }
 
 TEST_F(BashCompletion, OptionValuesAndTheCommandsAfterHelp) {
-    const Offered port = complete({"--port", "si"});
-    EXPECT_EQ(port.words, std::set<std::string>{"sim:"});
-    EXPECT_TRUE(port.nospace) << "a space after sim: would end the word before the board file";
-    EXPECT_FALSE(complete({"--port", "dir"}).nospace);
+    // What readline is given: the part of the word after its last colon.
+    const struct {
+        const char* typed;
+        std::set<std::string> offered;
+        bool nospace;
+    } ports[] = {
+        {"si", {"sim:"}, true},  // a space after sim: would end the word before the board file
+        {"dir", {"direct"}, false},
+        {"pp", {"ppdev", "ppdev:"}, true},
+        {"xv", {"xvc:"}, true},
+        {"rb", {"rbb:"}, true},
+        {"xvc:localh", {"localhost:"}, true},  // the host, then the TCP port after its colon
+        {"rbb:localh", {"localhost:"}, true},
+        {"xvc:localhost:", {}, false},
+        {"sim:boa", {"board-a.board"}, true},
+    };
+    std::ofstream(dir_.path() / "board-a.board") << "";
+    for (const auto& c : ports) {
+        const Offered port = complete({"--port", c.typed});
+        EXPECT_EQ(port.words, c.offered) << c.typed;
+        EXPECT_EQ(port.nospace, c.nospace) << c.typed;
+    }
+    // Every form the --port help names ("sim:BOARDFILE | ppdev[:DEVICE] | ...") is offered by the word it
+    // starts with.
+    const Offered forms = complete({"--port", ""});
+    const std::string help = help_text(TORVEX_CLI);
+    std::string line = help.substr(help.find("  --port SPEC"));
+    line = line.substr(0, line.find('\n')).substr(std::string("  --port SPEC").size());
+    std::istringstream alternatives(line);
+    int named = 0;
+    for (std::string form; alternatives >> form;) {
+        if (form == "|") continue;
+        const std::string word = form.substr(0, form.find_first_not_of("abcdefghijklmnopqrstuvwxyz"));
+        EXPECT_TRUE(forms.words.contains(word) || forms.words.contains(word + ":")) << form << " in " << line;
+        ++named;
+    }
+    EXPECT_GE(named, 5) << line;  // sim, ppdev, direct, xvc, rbb at least
     EXPECT_EQ(complete({"help", "st"}).words, (std::set<std::string>{"stream"}));
     EXPECT_EQ(complete({"op", "verify", "--pos", "6"}).words, (std::set<std::string>{"6", "60"}));
     EXPECT_EQ(complete({"ate", "generate", "--tester", "hp30"}).words, (std::set<std::string>{"hp3070", "hp3065"}));
     EXPECT_TRUE(complete({"jedec", "new", "--device", "zanKMR42"}).words.contains("zanKMR4210"));
+    EXPECT_EQ(complete({"setup", "set", "x.dld", "--row", "1", "--device", "zanWXS"}).words,
+              (std::set<std::string>{"zanWXS07", "zanWXS09", "zanWXS11"}));
     const Offered chain = complete({"board", "new", "--chain", "4210,zanWXS0"});
     EXPECT_TRUE(chain.words.contains("4210,zanWXS07")) << chain.words.size();
     EXPECT_TRUE(chain.nospace);
