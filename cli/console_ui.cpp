@@ -158,4 +158,10 @@ void ConsoleUi::array_progress(std::string_view device, std::string_view work, i
     progress_.array(device, work, done, total);
 }
 
+void ConsoleUi::progress_in_step(int step_done, int steps, std::string_view what, int done, int total) {
+    progress_.step(what, step_done, steps);
+    progress_.within(what, done, total);
+    if (done >= total && step_done + 1 >= steps) progress_.step(what, steps, steps);
+}
+
 }  // namespace torvex::cli

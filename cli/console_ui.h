@@ -50,6 +50,7 @@ public:
     void wait_cursor(bool) override {}
     void progress(std::string_view what, int done, int total) override;
     void array_progress(std::string_view device, std::string_view work, int done, int total) override;
+    void progress_in_step(int step_done, int steps, std::string_view what, int done, int total) override;
     void array_walk(const ArrayProgress& report) override;
 
     // The name the next open dialog gives (the command line's own argument).

@@ -75,7 +75,8 @@ void ProgressLine::step(std::string_view what, int done, int total) {
     if (done >= total) {
         // The last step was worked on: the work came to its end. A jump past steps not begun: cut short.
         // (0 of 0 ends the steps as they were counted.)
-        end_work(step_.active && step_.done + 1 >= (total > 0 ? total : step_.total));
+        const bool within_short = !walk_of_array_ && walk_.active;
+        end_work(step_.active && step_.done + 1 >= (total > 0 ? total : step_.total) && !within_short);
         return;
     }
     start_work();
@@ -88,9 +89,20 @@ void ProgressLine::step(std::string_view what, int done, int total) {
     draw(false);
 }
 
+void ProgressLine::within(std::string_view what, int done, int total) {
+    if (total <= 0) return;
+    start_work();
+    walk_of_array_ = false;
+    walk_ = {done < total, std::string(what), std::min(done, total), total};
+    walks_done_ = 0;
+    walks_after_ = 0;
+    draw(false);
+}
+
 void ProgressLine::array(std::string_view device, std::string_view work, int done, int total, int walks_after) {
     if (total <= 0) return;
     start_work();
+    walk_of_array_ = true;
     walk_.what.assign(device);
     walk_.what += ' ';
     walk_.what.append(work);
@@ -150,11 +162,13 @@ std::string ProgressLine::text(double fraction, bool final) const {
     std::string body;
     // At the end the last walk stands on the line with its last row.
     const bool walk = walk_.active || (final && walk_.total > 0 && walk_.done == walk_.total);
-    if (step_.active) body += step_.what + " " + std::to_string(step_.done + 1) + " of " + std::to_string(step_.total);
-    if (step_.active && walk) body += ": ";
+    // A count within a step names the step itself ("L0.tst (file 1 of 3), line 4097 of 10000").
+    if (step_.active && (walk_of_array_ || !walk))
+        body += step_.what + " " + std::to_string(step_.done + 1) + " of " + std::to_string(step_.total);
+    if (!body.empty() && walk) body += ": ";
     if (walk)
-        body += walk_.what + ", array row " + std::to_string(std::min(walk_.done + 1, walk_.total)) + " of " +
-                std::to_string(walk_.total);
+        body += walk_.what + (walk_of_array_ ? ", array row " : " ") +
+                std::to_string(std::min(walk_.done + 1, walk_.total)) + " of " + std::to_string(walk_.total);
     // 100% is the end of the work, said once: before it the share stops at 99%.
     const int percent = final ? 100 : std::min(99, static_cast<int>(fraction * 100.0));
     std::string tail = "(" + std::to_string(percent) + "%" + time_left(fraction) + ")";

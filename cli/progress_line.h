@@ -52,6 +52,9 @@ public:
     // Row `done` (0-based) of `total` of one device's array; done == total ends the walk. `walks_after`:
     // the walks of the same operation still to come after this one.
     void array(std::string_view device, std::string_view work, int done, int total, int walks_after = 0);
+    // Within the current step: `done` (0-based) of `total` of what `what` counts ("demo0.tst, line"), said
+    // as "demo0.tst, line 4097 of 10000". A step ended while it is short of its end was cut short.
+    void within(std::string_view what, int done, int total);
     // Before other text: the rewritten line is taken away (the next report draws it again).
     void clear();
     // The step being worked on, 1-based ("row 2 of 4" gives 2), while the steps run.
@@ -76,6 +79,7 @@ private:
     ProgressOptions options_;
     Part step_;
     Part walk_;
+    bool walk_of_array_ = true;                 // walk_ counts array rows (array()), else what within() says
     int walks_done_ = 0;                        // walks of the current step (or operation) that have ended
     int walks_after_ = 0;                       // walks still to come after the current one
     double shown_share_ = 0;                    // never falls within one work

@@ -46,7 +46,8 @@ SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& opt
             [&session] {
                 if (!torvex::stop_requested()) session.show_message(kStoppedByUserText);
             }};
-    // The last file's report, so that a replay that played every file ends at its last line.
+    // One report for the whole replay: the file is the step, its lines the count within it. The last file's
+    // lines are kept, so that a replay that played every file ends at its last line.
     std::string last_what;
     int last_lines = 0;
     request.progress = [&](int file, int files, std::string_view name, std::uint32_t line, std::uint32_t lines) {
@@ -55,16 +56,16 @@ SimulationResult run_simulation_ok(ShellSession& session, SimulationOptions& opt
             ui.progress(std::string(name) + ": file", file, files);
             return;
         }
-        const std::string what =
+        last_what =
             std::string(name) + " (file " + std::to_string(file + 1) + " of " + std::to_string(files) + "), line";
-        ui.progress(what, static_cast<int>(line), static_cast<int>(lines));
-        last_what = what;
         last_lines = static_cast<int>(lines);
+        ui.progress_in_step(file, files, last_what, static_cast<int>(line), last_lines);
     };
     const ate::ReplayOutcome replay = ate::run_ate_replay(session.engine(), request);
-    if (replay.started && !replay.stopped && replay.files_played == options.file_count && last_lines > 0) {
-        ui.progress(last_what, last_lines - 1, last_lines);  // the last line played
-        ui.progress(last_what, last_lines, last_lines);
+    const int files = options.file_count;
+    if (replay.started && !replay.stopped && replay.files_played == files && last_lines > 0) {
+        ui.progress_in_step(files - 1, files, last_what, last_lines - 1, last_lines);  // the last line played
+        ui.progress_in_step(files - 1, files, last_what, last_lines, last_lines);
     } else {
         ui.progress("line", 0, 0);  // ends the report
     }

@@ -65,6 +65,14 @@ public:
     virtual void array_walk(const ArrayProgress& report) {
         array_progress(report.device, array_work_name(report.work), report.done, report.total);
     }
+    // `done` of `total` of `what` ("L0.tst (file 1 of 3), line") within step `step_done` of `steps` (the
+    // file); done == total on the last step ends the report. Shown as progress(what, done, total), unless
+    // a console line that gives one share for the whole command takes both.
+    virtual void progress_in_step(int step_done, int steps, std::string_view what, int done, int total) {
+        static_cast<void>(step_done);
+        static_cast<void>(steps);
+        progress(what, done, total);
+    }
 };
 
 // The wait cursor for one command, shown while the object lives and put back on every path.

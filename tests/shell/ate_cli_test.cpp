@@ -47,18 +47,33 @@ TEST_F(AteReplayCli, AMissingFileIsExitOne) {
     EXPECT_NE(r.out.find("0 file(s) played, 1 failed"), std::string::npos) << r.out;
 }
 
-TEST_F(AteReplayCli, OnATerminalTheProgressLineFollowsTheLines) {
+// One share for the whole replay: a file's lines within its share of the files, rising from file to file
+// and ending at 100% on the last line of the last file.
+TEST_F(AteReplayCli, OnATerminalTheProgressLineFollowsTheLinesOfEveryFile) {
     std::string file;
     for (int i = 0; i < 10000; ++i) file += "1000H\n";
-    dir.write("P0.tst", file);
-    const CliRun r = replay({dir.file("P")}, true);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    // The lines of the file as the share; frames within a tenth of a second of the last are left out.
-    const torvex::test::ProgressFrames f = torvex::test::progress_frames(r.out);
-    ASSERT_FALSE(f.frames.empty()) << r.out;
-    EXPECT_TRUE(std::is_sorted(f.shares.begin(), f.shares.end())) << r.out;
-    EXPECT_EQ(f.frames.back(), dir.file("P0.tst") + " (file 1 of 1), line 10000 of 10000 (100%)") << r.out;
-    EXPECT_TRUE(f.kept.back());
+    for (const int files : {1, 3}) {
+        for (int k = 0; k < files; ++k) dir.write("P" + std::to_string(k) + ".tst", file);
+        const CliRun r = replay({dir.file("P"), "--files", std::to_string(files)}, true);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        // Frames within a tenth of a second of the last are left out.
+        const torvex::test::ProgressFrames f = torvex::test::progress_frames(r.out);
+        ASSERT_FALSE(f.frames.empty()) << r.out;
+        EXPECT_TRUE(std::is_sorted(f.shares.begin(), f.shares.end())) << r.out;
+        const std::string of = " of " + std::to_string(files);
+        for (std::size_t k = 0; k + 1 < f.frames.size(); ++k) {
+            const std::size_t at = f.frames[k].find("(file ");
+            if (at == std::string::npos) continue;
+            const int shown_file = std::stoi(f.frames[k].substr(at + 6));
+            // File n (1-based) of N starts at (n - 1) / N of the whole.
+            EXPECT_GE(f.shares[k], 100 * (shown_file - 1) / files) << f.frames[k];
+            EXPECT_LT(f.shares[k], 100 * shown_file / files + 1) << f.frames[k];
+        }
+        EXPECT_EQ(f.frames.back(), dir.file("P" + std::to_string(files - 1) + ".tst") + " (file " +
+                                       std::to_string(files) + of + "), line 10000 of 10000 (100%)")
+            << r.out;
+        EXPECT_TRUE(f.kept.back());
+    }
 }
 
 TEST_F(AteReplayCli, BadArgumentsAreExitTwoBeforeAnythingRuns) {
