@@ -25,13 +25,13 @@ struct RowRecord {
 };
 
 struct SetupReport {
-    std::string command;  // "check", "run", "stream run", ...
-    std::string setup;    // the file given (a setup or a stream file)
-    std::vector<RowRecord> rows;
-    std::optional<EngineResult> result;  // a result shown for the whole chain (a failed scan, the run's end)
+    std::string command = {};  // "check", "run", "stream run", ...
+    std::string setup = {};    // the file given (a setup or a stream file)
+    std::vector<RowRecord> rows = {};
+    std::optional<EngineResult> result = {};  // a result shown for the whole chain (a failed scan, the run's end)
     bool simulated_board = false;
-    std::optional<std::vector<int>> failing_chips;  // a stream play: the chips it names (1 = row 1)
-    bool more_failing_chips = false;                // more than those failed
+    std::optional<std::vector<int>> failing_chips = {};  // a stream play: the chips it names (1 = row 1)
+    bool more_failing_chips = false;                     // more than those failed
 };
 
 // The results the engine showed while a command ran: per row, and for the whole chain.

@@ -50,11 +50,11 @@ struct Cause {
 
 struct Finding {
     FindingKind kind{};
-    std::optional<int> position;
-    std::string evidence;  // what was sent and which bits came back
-    std::string check;     // what to probe or do
+    std::optional<int> position = {};
+    std::string evidence = {};  // what was sent and which bits came back
+    std::string check = {};     // what to probe or do
     // Causes the measurements cannot tell apart from this one: any of them fits what was seen.
-    std::vector<Cause> alternatives;
+    std::vector<Cause> alternatives = {};
 };
 
 // One line of what the doctor did, for the person watching (stage name and what it measured).

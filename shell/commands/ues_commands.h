@@ -21,7 +21,7 @@ struct UesEditorData {
     int device_code = 0;
     UesForm form = UesForm::hex;
     // The same UES as hexadecimal digits, so that the ASCII form can keep the bytes it shows as ".".
-    std::string original_hex;
+    std::string original_hex = {};
     int digit_count() const { return static_cast<int>(text.size()); }
 };
 

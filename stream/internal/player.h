@@ -20,7 +20,7 @@ struct PlayOutcome {
     int failing_step = 0;  // where the play stopped; meaningful after a failure
     // -11 at the end of the play: the chips (0 = row 1) the stream programs or verifies of which no bit
     // was compared (every chip when it programs and verifies none). Their failure needs no search.
-    std::vector<int> uncompared;
+    std::vector<int> uncompared = {};
 };
 
 // Plays `stream` on the chain of `driver` (whose JTAG flag must be the stream's kind). `erase_pulse_ms`

@@ -107,7 +107,9 @@ TEST_P(ClosedLoopTest, ReplayedVectorsLeaveEveryDeviceVerifying) {
     StreamRig& rig = *rig_;
     const std::string& base = base_;
     const int files = files_;
-    if (c.max_per_file > 0) EXPECT_GT(files, 2) << "the set is split";
+    if (c.max_per_file > 0) {
+        EXPECT_GT(files, 2) << "the set is split";
+    }
     TextSink messages;
     const ReplayOutcome outcome = replay(rig.engine, base, files, messages);
     EXPECT_TRUE(outcome.successful) << messages.text.substr(0, 4000);

@@ -79,9 +79,10 @@ TEST_P(HeaderCopyTest, CopiedWholeBeforeTheOpener) {
         EXPECT_EQ(text.substr(c.copied.size(), after.size()), after) << tester_key(tester);
         // Header lines are not generated vectors: the total counts only the walk's.
         const std::vector<std::string> lines = lines_of(g.names.at(0));
-        if (tester == Tester::zanpattern)
+        if (tester == Tester::zanpattern) {
             EXPECT_EQ(g.counts.vectors,
                       static_cast<std::int64_t>(vector_count(lines) - vector_count(lines_of(header))));
+        }
     }
 }
 

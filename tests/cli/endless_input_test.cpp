@@ -222,8 +222,12 @@ TEST(EndlessInput, EveryReaderStopsAtItsLimitWithAClearError) {
                 EXPECT_NE(outcome.text.find(reader.says), std::string::npos) << outcome.text;
             }
             // Within a second: a reader that read on to a large limit, or for ever, takes far longer.
-            if (kMeasured) EXPECT_LT(outcome.cpu_seconds, 1.0) << outcome.text;
-            if (kMeasured) EXPECT_LT(outcome.peak_kilobytes, 64 * 1024) << outcome.text;
+            if (kMeasured) {
+                EXPECT_LT(outcome.cpu_seconds, 1.0) << outcome.text;
+            }
+            if (kMeasured) {
+                EXPECT_LT(outcome.peak_kilobytes, 64 * 1024) << outcome.text;
+            }
         }
     }
 }
@@ -233,7 +237,9 @@ TEST(EndlessInput, ReadmeSaysWhereItStoppedReading) {
     const Outcome outcome = run_held(Program::readme, {"--keys", "ESC", "--dump", "/dev/zero"}, dir.path());
     EXPECT_EQ(outcome.status, 0) << outcome.text;
     EXPECT_NE(outcome.text.find("\"/dev/zero\" is longer than 67108864 bytes"), std::string::npos) << outcome.text;
-    if (kMeasured) EXPECT_LT(outcome.cpu_seconds, 1.0) << outcome.text;
+    if (kMeasured) {
+        EXPECT_LT(outcome.cpu_seconds, 1.0) << outcome.text;
+    }
 }
 
 }  // namespace

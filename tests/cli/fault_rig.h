@@ -162,7 +162,9 @@ public:
         bool said = false;
         for (const std::string& text : expected) said = said || o.out.find(text) != std::string::npos;
         EXPECT_TRUE(said) << where << ": no \"" << expected.front() << "\" (or the like) in\n" << o.out;
-        if (op == SweepOp::readback) EXPECT_EQ(o.read_back, "") << where << ": a file was written";
+        if (op == SweepOp::readback) {
+            EXPECT_EQ(o.read_back, "") << where << ": a file was written";
+        }
     }
 
 private:

@@ -249,7 +249,7 @@ TEST_F(OutputMode, ProgressWithoutATerminalOnlyWhenAsked) {
 
     const Output json = run({"--progress", "--json", "run", "setups/demo.dld"});
     EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_NO_THROW(static_cast<void>(nlohmann::json::parse(json.out))) << json.out;
+    EXPECT_TRUE(nlohmann::json::accept(json.out)) << json.out;
     EXPECT_TRUE(std::regex_search(json.err, progress_line)) << json.err;
 }
 

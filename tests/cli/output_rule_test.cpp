@@ -40,7 +40,9 @@ protected:
     // A fuse file for the model, made by jedec new.
     std::string jed(const std::string& name, const std::string& model) {
         const std::string path = dir_.file(name);
-        if (!fs::exists(path)) EXPECT_EQ(run({"jedec", "new", "--device", model, "-o", path}).status, kExitOk);
+        if (!fs::exists(path)) {
+            EXPECT_EQ(run({"jedec", "new", "--device", model, "-o", path}).status, kExitOk);
+        }
         return path;
     }
 

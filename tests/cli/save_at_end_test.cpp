@@ -23,7 +23,9 @@ TEST_F(Cli, ABoardOrATraceThatCannotBeSavedFailsTheCommand) {
           {"ate", "generate", "--tester", "zanpattern", "--source", isp, "--out", vectors, "--max", "100000"}}) {
         const Run r = run(made);
         ASSERT_EQ(r.status, kExitOk) << made[2] << "\n" << r.out << r.err;
-        if (made[0] == "ate") ASSERT_NE(r.out.find("1 file(s) written"), std::string::npos) << r.out;
+        if (made[0] == "ate") {
+            ASSERT_NE(r.out.find("1 file(s) written"), std::string::npos) << r.out;
+        }
     }
     fs::copy_file(dir_ / "demo.board", dir_ / "programmed.board");
     ASSERT_EQ(run({"--port", board("programmed.board"), "run", setup}).status, kExitOk);

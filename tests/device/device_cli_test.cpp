@@ -171,7 +171,9 @@ TEST_F(DeviceCliTest, KnownCausesAreNamedUnderTheText) {
         EXPECT_EQ(o.status, *c.note ? cli::kExitFailed : cli::kExitOk) << c.board_line;
         EXPECT_NE(o.out.find(c.text), std::string::npos) << o.out;
         EXPECT_NE(o.out.find(c.note), std::string::npos) << o.out;
-        if (!*c.note) EXPECT_EQ(o.out.find("\tSDO stays"), std::string::npos) << o.out;
+        if (!*c.note) {
+            EXPECT_EQ(o.out.find("\tSDO stays"), std::string::npos) << o.out;
+        }
     }
 }
 

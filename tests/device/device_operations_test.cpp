@@ -185,7 +185,9 @@ TEST_P(FamilyTest, UesCellThatDoesNotTakeFailsProgramAndVerify) {
               ues_programmed ? result::kVerifyFailed : result::kOk);
     // Nor is the security fuse set after the failure: the array still reads, and verifies (Verify alone
     // does not compare the UES).
-    if (ues_programmed) EXPECT_EQ(rig.run(EngineOp::verify, c().position, source(fuses, 0, "again.jed")), result::kOk);
+    if (ues_programmed) {
+        EXPECT_EQ(rig.run(EngineOp::verify, c().position, source(fuses, 0, "again.jed")), result::kOk);
+    }
 }
 
 using KmrTest = FamilyTest;  // zanTRV and zanWXS parts are always in-system-programmable and read at one level

@@ -118,8 +118,9 @@ TEST_P(ProgressTest, ReportsEveryRowInOrderWhileItIsWalked) {
     const std::string file = dir.file("map.jed");
     write_fuse_file(file, device(), fuses, false, 0);
     // Operations that read the device find the map there already.
-    if (c().op != EngineOp::program_and_verify)
+    if (c().op != EngineOp::program_and_verify) {
         ASSERT_EQ(rig.run(EngineOp::program_and_verify, c().position, file), result::kOk);
+    }
 
     RecordingProgress progress(*rig.board, c().position, fuses, jedec_fuse_count(device()));
     rig.engine.set_progress_sink(&progress);
@@ -138,7 +139,9 @@ TEST_P(ProgressTest, ReportsEveryRowInOrderWhileItIsWalked) {
             ASSERT_EQ(r.done, done);
             ASSERT_EQ(r.total, total);
             // Rows are clocked between two reports of one walk: none is reported ahead of its work.
-            if (done > 0) EXPECT_GT(progress.seen[k].clocks, progress.seen[k - 1].clocks) << "row " << done;
+            if (done > 0) {
+                EXPECT_GT(progress.seen[k].clocks, progress.seen[k - 1].clocks) << "row " << done;
+            }
         }
     }
     EXPECT_EQ(k, progress.seen.size()) << "reports beyond the walks expected";

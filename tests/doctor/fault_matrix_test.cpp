@@ -91,8 +91,9 @@ TEST_P(FaultMatrix, NamesEveryFaultAndNoWrongPosition) {
             case Outcome::wrong: ++wrong; break;
         }
         EXPECT_NE(s.outcome, Outcome::wrong) << c.name << ": " << s.why << "\n" << diagnosis_text(d);
-        if (c.told_apart)
+        if (c.told_apart) {
             EXPECT_EQ(s.outcome, Outcome::right) << c.name << " named only among others\n" << diagnosis_text(d);
+        }
     }
     std::cout << "fault matrix " << (chain.operation == sim::ChainOperation::jtag ? "jtag" : "isp") << chain.length
               << (chain.deep ? " deep" : "") << ": cases " << count << ", named right " << right << ", named together "

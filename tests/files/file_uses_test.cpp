@@ -52,7 +52,9 @@ TEST_F(FileUsesTest, TwoNamesOfOneFileAreOneFile) {
         SCOPED_TRACE(std::string(c.first) + " and " + c.second);
         const auto said = clash(c.first, Access::write, c.second, Access::read);
         EXPECT_EQ(said.has_value(), c.same);
-        if (said) EXPECT_EQ(*said, "the first " + dir_.file(c.first) + " is the second " + dir_.file(c.second));
+        if (said) {
+            EXPECT_EQ(*said, "the first " + dir_.file(c.first) + " is the second " + dir_.file(c.second));
+        }
     }
 }
 

@@ -53,8 +53,9 @@ TEST(FileDialogs, TheDialogFollowsTheCommandsDescription) {
             EXPECT_EQ(dialog->defaultSuffix(), c.suffix) << title;
             EXPECT_EQ(dialog->acceptMode(), c.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen) << title;
             EXPECT_EQ(dialog->fileMode(), c.mode) << title;
-            if (c.save)
+            if (c.save) {
                 EXPECT_EQ(!dialog->testOption(QFileDialog::DontConfirmOverwrite), c.asks_before_overwrite) << title;
+            }
             EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath()) << title;
             dialog->reject();
         });

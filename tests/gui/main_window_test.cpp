@@ -129,7 +129,9 @@ TEST(MainWindow, ToolbarButtonsInOrderFollowTheirMenuCommands) {
                                     0,     32783, 32782, 32784, 32785, 32795, 0,     32780, 32794};
     EXPECT_EQ(ids, expected);
     for (QAction* a : rig.frame.findChild<QToolBar*>("toolbar")->actions())
-        if (!a->isSeparator()) EXPECT_FALSE(a->icon().isNull()) << a->data().toInt();
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << a->data().toInt();
+        }
 }
 
 // Every toolbar button has a picture of its own: Check and the stream's Verify used to share one.

@@ -101,7 +101,9 @@ TEST_P(CloseDuringARun, AsksWhetherToStopTheRun) {
     const QString messages = rig.frame.messages()->toPlainText();
     EXPECT_EQ(messages.contains("Stopped at the user's request"), GetParam().closed) << messages.toStdString();
     EXPECT_EQ(messages.contains("Index: 3,"), !GetParam().closed) << "a stopped run leaves the last row";
-    if (!GetParam().closed) EXPECT_EQ(rig.session().setup().row_at(3)->status, "PASS");
+    if (!GetParam().closed) {
+        EXPECT_EQ(rig.session().setup().row_at(3)->status, "PASS");
+    }
     EXPECT_EQ(rig.frame.isVisible(), !GetParam().closed);
     EXPECT_FALSE(rig.frame.busy());
 }

@@ -158,13 +158,13 @@ int main(int argc, char** argv) {
 
     // A message box and a file dialog, as the commands show them.
     QTimer::singleShot(600, [] {
-        if (QWidget* w = QApplication::activeModalWidget()) shoot("box_save_question");
+        if (QApplication::activeModalWidget()) shoot("box_save_question");
         if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Escape);
     });
     frame.message_box("Save current configuration setup?", "Save Configuration Setup", BoxIcon::question,
                       BoxButtons::yes_no_cancel);
     QTimer::singleShot(900, [] {
-        if (QWidget* w = QApplication::activeModalWidget()) shoot("dialog_open_dld");
+        if (QApplication::activeModalWidget()) shoot("dialog_open_dld");
         if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Escape);
     });
     frame.open_file_dialog({.title = "Open  .DLD  File",

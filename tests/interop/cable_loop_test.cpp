@@ -68,9 +68,10 @@ TEST_P(CableLoop, EveryOperationThroughTheCableHoldsOnTheServedBoard) {
         EXPECT_EQ(ues.status, 0) << ues.output;
         ues_read.push_back(last_line(ues.output));
         // A zanKMR part takes the file's U field with Program & Verify.
-        if (is_kmr_code(listed_device(chain_[i].model).device_code))
+        if (is_kmr_code(listed_device(chain_[i].model).device_code)) {
             EXPECT_NE(ues_read.back().find(chain_[i].ues_hex), std::string::npos) << chain_[i].model << "\n"
                                                                                   << ues.output;
+        }
     }
     const Finished stream = cli(through(served, {"stream", "run", setup_}), 300000);
     EXPECT_EQ(stream.status, 0) << stream.output;

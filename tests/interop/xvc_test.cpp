@@ -76,9 +76,11 @@ TEST_F(Xvc, AShiftBringsTheIdcodeOutInPiecesAsTheClientSendsThem) {
     // settck: in three pieces, answered with the period the board really runs at (3 port accesses of
     // 1 us a cycle), not the one asked for.
     const std::string tck = "settck:" + u32(100);
-    for (const auto [from, length] : {std::pair<std::size_t, std::size_t>{0, 4}, {4, 5}, {9, 2}}) {
+    for (const auto& [from, length] : {std::pair<std::size_t, std::size_t>{0, 4}, {4, 5}, {9, 2}}) {
         ::send(fd, tck.data() + from, length, MSG_NOSIGNAL);
-        if (from == 0) EXPECT_EQ(receive(fd, 1, 100), "") << "answered before the period was whole";
+        if (from == 0) {
+            EXPECT_EQ(receive(fd, 1, 100), "") << "answered before the period was whole";
+        }
     }
     EXPECT_EQ(receive(fd, 4, 5000), u32(3000));
     // Test-Logic-Reset, Run-Test/Idle, Select-DR, Capture-DR, then 32 bits in Shift-DR; sent in two pieces.
@@ -104,7 +106,7 @@ TEST_F(Xvc, WhatIsNoMessageClosesTheConnectionOnly) {
     ServedBoard served(board_, "--xvc");
     ASSERT_GT(served.port(), 0);
     // 8192 bits are 2 x 1024 bytes of TMS and TDI, all getinfo's 2048 offer; one more bit is too many.
-    for (const std::string bad : {std::string("hello"), "shift:" + u32(8193)}) {
+    for (const std::string& bad : {std::string("hello"), "shift:" + u32(8193)}) {
         const int fd = connect_to(served.port());
         ASSERT_GE(fd, 0);
         ::send(fd, bad.data(), bad.size(), MSG_NOSIGNAL);

@@ -76,7 +76,9 @@ TEST_P(PortContract, CableAndPowerOnLpt1Only) {
         Signals s(*backend->port, *backend->clock, p.data_port, p.status_port);
         EXPECT_EQ(check_cable(s), n == 1) << "LPT" << n;
         EXPECT_EQ(cable_present_quick(s), n == 1) << "LPT" << n;
-        if (n == 1) EXPECT_TRUE(check_power(s));
+        if (n == 1) {
+            EXPECT_TRUE(check_power(s));
+        }
     }
 }
 

@@ -156,7 +156,9 @@ TEST_F(CliFixture, ALogThatCannotBeWrittenFailsTheRun) {
         EXPECT_EQ(r.status, 1) << r.out << r.err;
         EXPECT_NE(r.err.find("the log downld.log could not be written"), std::string::npos) << r.err;
         EXPECT_NE(r.out.find("Error in opening log file downld.log."), std::string::npos) << r.out;
-        if (!directory) EXPECT_EQ(read_whole("downld.log"), "the last run's log\r\n");
+        if (!directory) {
+            EXPECT_EQ(read_whole("downld.log"), "the last run's log\r\n");
+        }
         std::filesystem::remove_all("downld.log");
     }
 }

@@ -50,7 +50,9 @@ TEST(CableTest, OnlyThePortTheBoardIsPluggedIntoAnswers) {
         board.write(port.data, 0x00);
         const std::uint8_t b = board.read(port.status);
         EXPECT_EQ(((a ^ b) & kSense) != 0, port.plugged) << std::hex << port.status;
-        if (port.plugged) EXPECT_NE(b & kPower, 0);
+        if (port.plugged) {
+            EXPECT_NE(b & kPower, 0);
+        }
     }
 }
 

@@ -142,7 +142,7 @@ struct SteppingCase {
     ChainOperation operation;
     std::vector<int> dead;  // chain positions that do not answer
     FloatLevel sdo_float;
-    std::optional<std::uint64_t> power_lost_after_clock;
+    std::optional<std::uint64_t> power_lost_after_clock = {};
 };
 
 const SteppingCase kCases[] = {

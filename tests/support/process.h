@@ -43,12 +43,12 @@ struct ResourceLimit {
 };
 
 struct ProcessOptions {
-    std::filesystem::path directory;  // the child's working folder; empty: the test's own
+    std::filesystem::path directory = {};  // the child's working folder; empty: the test's own
     // Where standard output and error go: unset, into the pipe that output() reads; else that file
     // ("/dev/null" throws the stream away).
-    std::optional<std::filesystem::path> out_file;
-    std::optional<std::filesystem::path> err_file;
-    std::vector<ResourceLimit> limits;
+    std::optional<std::filesystem::path> out_file = {};
+    std::optional<std::filesystem::path> err_file = {};
+    std::vector<ResourceLimit> limits = {};
 };
 
 // The exit status as a shell reports it: the program's own, or 128 + the signal that ended it.

@@ -15,11 +15,11 @@ namespace torvex::test {
 struct PeerFaults {
     // From the N-th answer (0 = the first) on, one bit in each answer byte flipped (an XVC answer's bit 0
     // of every byte, a remote_bitbang answer's digit).
-    std::optional<std::size_t> flip_from_answer;
-    std::optional<std::size_t> short_answer;     // the N-th answer loses its last byte, then the link closes
-    std::optional<std::size_t> no_answer;        // the N-th answer never comes
-    std::optional<std::size_t> drop_at_message;  // the link closes when the N-th message is sent
-    std::optional<std::string> info;             // what getinfo: is answered instead
+    std::optional<std::size_t> flip_from_answer = {};
+    std::optional<std::size_t> short_answer = {};     // the N-th answer loses its last byte, then the link closes
+    std::optional<std::size_t> no_answer = {};        // the N-th answer never comes
+    std::optional<std::size_t> drop_at_message = {};  // the link closes when the N-th message is sent
+    std::optional<std::string> info = {};             // what getinfo: is answered instead
 };
 
 class SessionLink final : public ByteLink {
