@@ -54,6 +54,12 @@ void ProgressLine::start_work() {
     walks_after_ = 0;
     walk_ = {};
     board_start_ = options_.board_ms ? std::optional(options_.board_ms()) : std::nullopt;
+    planned_ = {};
+    planned_done_ms_ = 0;
+    step_started_ms_ = board_start_.value_or(0);
+    steps_ended_ms_ = 0;
+    steps_ended_ = 0;
+    step_planned_ = false;
     last_drawn_.reset();
 }
 
@@ -84,6 +90,14 @@ void ProgressLine::step(std::string_view what, int done, int total) {
         walks_done_ = 0;
         walks_after_ = 0;
         walk_ = {};
+        const std::uint32_t now = options_.board_ms ? options_.board_ms() : 0;
+        if (step_.active && done > step_.done) {
+            steps_ended_ms_ += now - step_started_ms_;
+            steps_ended_ += done - step_.done;
+        }
+        step_started_ms_ = now;
+        step_planned_ = false;
+        planned_ = {};
     }
     step_ = {true, std::string(what), done, total};
     draw(false);
@@ -99,10 +113,19 @@ void ProgressLine::within(std::string_view what, int done, int total) {
     draw(false);
 }
 
-void ProgressLine::array(std::string_view device, std::string_view work, int done, int total, int walks_after) {
+void ProgressLine::array(std::string_view device, std::string_view work, int done, int total, int walks_after,
+                         PlannedTime planned) {
     if (total <= 0) return;
     start_work();
     walk_of_array_ = true;
+    if (planned.row_ms > 0) {
+        // The rows done since the last report, at the time they were planned to take.
+        const int before =
+            walk_.total == total && walk_.done <= done && planned_.row_ms == planned.row_ms ? walk_.done : 0;
+        planned_done_ms_ += static_cast<std::uint64_t>(done - before) * planned.row_ms;
+        step_planned_ = true;
+    }
+    planned_ = planned;
     walk_.what.assign(device);
     walk_.what += ' ';
     walk_.what.append(work);
@@ -144,12 +167,35 @@ double ProgressLine::share() const {
     return std::clamp(whole, 0.0, 1.0);
 }
 
+// The board time still to come by the plan: the rows left of the walk and the walks after it, at the time
+// the rows done so far took against their plan; then the steps still to come, each as long as the steps
+// ended took (or as this one, while none has ended). Empty without a plan.
+std::optional<double> ProgressLine::planned_left_ms(std::uint32_t now) const {
+    if (planned_done_ms_ == 0) return std::nullopt;
+    const double pace = static_cast<double>(now - *board_start_) / static_cast<double>(planned_done_ms_);
+    const double in_step = now - step_started_ms_;
+    double step_left = 0;
+    if (step_planned_) {
+        // A walk that has ended leaves the walks after it (its plan's after_ms) to come.
+        const int rows_left = walk_.active ? walk_.total - walk_.done : 0;
+        step_left = pace * (static_cast<double>(rows_left) * planned_.row_ms + planned_.after_ms);
+    }
+    if (!step_.active) return step_left;
+    const double per_step =
+        steps_ended_ > 0 ? static_cast<double>(steps_ended_ms_) / steps_ended_ : in_step + step_left;
+    // A step whose walks have not begun is as long as those before it.
+    if (!step_planned_) step_left = std::max(0.0, per_step - in_step);
+    return step_left + per_step * (step_.total - step_.done - 1);
+}
+
 std::string ProgressLine::time_left(double fraction) const {
     if (!options_.board_ms || !board_start_ || fraction <= 0.0 || fraction >= 1.0) return "";
-    const std::uint32_t elapsed = options_.board_ms() - *board_start_;
+    const std::uint32_t now = options_.board_ms();
+    const std::uint32_t elapsed = now - *board_start_;
     // Below a second of board time the rate says too little to be worth showing.
     if (elapsed < 1000) return "";
-    const auto left_s = static_cast<unsigned long>(elapsed * (1.0 - fraction) / fraction / 1000.0 + 0.5);
+    const double left_ms = planned_left_ms(now).value_or(elapsed * (1.0 - fraction) / fraction);
+    const auto left_s = static_cast<unsigned long>(left_ms / 1000.0 + 0.5);
     char text[48];
     if (left_s < 60)
         std::snprintf(text, sizeof text, ", about %lu s left", left_s);

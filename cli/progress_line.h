@@ -40,6 +40,13 @@ inline constexpr std::uint64_t kRedrawIntervalMs = 100;
 // terminal as wide as standard output's.
 ProgressOptions progress_options(const OutputMode& mode, Clock* board);
 
+// The board time a walk is planned to take (engine/progress_sink.h): each row's and that of the walks still
+// to come after it. Zero: not known, and the time left is the time so far for each share done.
+struct PlannedTime {
+    std::uint32_t row_ms = 0;
+    std::uint32_t after_ms = 0;
+};
+
 class ProgressLine {
 public:
     explicit ProgressLine(ProgressOptions options);
@@ -51,7 +58,8 @@ public:
     void step(std::string_view what, int done, int total);
     // Row `done` (0-based) of `total` of one device's array; done == total ends the walk. `walks_after`:
     // the walks of the same operation still to come after this one.
-    void array(std::string_view device, std::string_view work, int done, int total, int walks_after = 0);
+    void array(std::string_view device, std::string_view work, int done, int total, int walks_after = 0,
+               PlannedTime planned = {});
     // Within the current step: `done` (0-based) of `total` of what `what` counts ("demo0.tst, line"), said
     // as "demo0.tst, line 4097 of 10000". A step ended while it is short of its end was cut short.
     void within(std::string_view what, int done, int total);
@@ -75,6 +83,7 @@ private:
     void draw(bool final);
     std::string text(double fraction, bool final) const;
     std::string time_left(double fraction) const;
+    std::optional<double> planned_left_ms(std::uint32_t now) const;
 
     ProgressOptions options_;
     Part step_;
@@ -86,7 +95,15 @@ private:
     bool working_ = false;                      // a work has begun and not ended
     bool shown_ = false;                        // a rewritten line stands on the terminal
     std::optional<std::uint32_t> board_start_;  // the board's time when this work began
-    std::optional<std::uint64_t> last_drawn_;   // wall time of the last redraw or logged line
+    // For the time left: the walk's plan, the planned board time of the rows done in this work, and the
+    // board time the steps ended so far took.
+    PlannedTime planned_;
+    std::uint64_t planned_done_ms_ = 0;
+    std::uint32_t step_started_ms_ = 0;
+    std::uint64_t steps_ended_ms_ = 0;
+    int steps_ended_ = 0;
+    bool step_planned_ = false;                // a walk with a plan was reported in the current step
+    std::optional<std::uint64_t> last_drawn_;  // wall time of the last redraw or logged line
 };
 
 }  // namespace torvex::cli

@@ -3,6 +3,7 @@
 // carry no text of their own making and cost no allocation, so that a sink that does nothing costs nothing.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "catalog/device_facts.h"
@@ -55,6 +56,10 @@ struct ArrayProgress {
     int done;
     int total;
     int walks_after = 0;  // array_walks_after(work, the device's family)
+    // The board time the walk is planned to take, from the pulses its rows hold: each row's, and that of
+    // the walks still to come after it. A row the fuse map leaves unprogrammed takes less.
+    std::uint32_t row_ms = 0;
+    std::uint32_t after_ms = 0;
 };
 
 class ProgressSink {

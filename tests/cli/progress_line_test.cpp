@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -132,6 +135,73 @@ TEST(ProgressLine, OneShareRisesOverEveryWalkAndEveryRow) {
     });
     ASSERT_NE(middle, f.frames.end());
     EXPECT_TRUE(middle->ends_with(" (38%, about 21 s left)")) << *middle;
+}
+
+// The seconds of "about 1 min 05 s left" in a frame; none when the frame says no time.
+std::optional<int> seconds_left(const std::string& frame) {
+    const std::size_t about = frame.find("about ");
+    if (about == std::string::npos) return std::nullopt;
+    int minutes = 0, seconds = 0;
+    if (std::sscanf(frame.c_str() + about, "about %d min %d s", &minutes, &seconds) == 2) return minutes * 60 + seconds;
+    if (std::sscanf(frame.c_str() + about, "about %d s", &seconds) == 1) return seconds;
+    return std::nullopt;
+}
+
+// A steady run of rows alike (an erase, a program walk whose rows take 22 or 42 ms as the fuse map has them,
+// two quick verify walks): the time left comes from the board time planned for the rows, walks and rows to
+// come, so it never goes up by more than a second from one redraw to the next, however unlike the walks
+// are, and stays near the board time that really is left. Without a plan it is the time so far for each
+// share done, which rises in every program walk (a third of a row's share, most of its time).
+TEST(ProgressLine, TimeLeftFromThePlanDoesNotJump) {
+    constexpr int kSteps = 6, kRows = 96;
+    constexpr std::uint32_t kEraseMs = 500, kVerifyRowMs = 4;
+    const PlannedTime program{.row_ms = 42, .after_ms = 2 * kRows * kVerifyRowMs};
+    for (const bool with_plan : {true, false}) {
+        std::ostringstream out;
+        Clocks clocks;
+        ProgressLine line(options_for(ProgressStyle::redrawn, out, clocks, true));
+        // After each report, the time left the line shows and the board time really left (known at the end).
+        std::vector<std::pair<int, std::uint32_t>> shown;
+        const auto report = [&](std::string_view work, int done, int walks_after, PlannedTime planned) {
+            clocks.wall_ms += kRedrawIntervalMs;  // every report drawn
+            line.array("zanKMR4210", work, done, kRows, walks_after, with_plan ? planned : PlannedTime{});
+            const std::string text = out.str();
+            if (const auto left = seconds_left(text.substr(text.rfind("\r\033[K"))))
+                shown.emplace_back(*left, clocks.board_ms);
+        };
+        for (int step = 0; step < kSteps; ++step) {
+            line.step("row", step, kSteps);
+            clocks.board_ms += kEraseMs;
+            for (int done = 0; done <= kRows; ++done) {
+                if (done > 0) clocks.board_ms += done % 2 ? 42 : 22;
+                report("program", done, 2, program);
+            }
+            for (const int walks_after : {1, 0}) {
+                const PlannedTime verify{.row_ms = kVerifyRowMs, .after_ms = walks_after * kRows * kVerifyRowMs};
+                for (int done = 0; done <= kRows; ++done) {
+                    if (done > 0) clocks.board_ms += kVerifyRowMs;
+                    report(walks_after ? "verify" : "verify (high level)", done, walks_after, verify);
+                }
+            }
+        }
+        line.step("row", kSteps, kSteps);
+        const std::uint32_t end_ms = clocks.board_ms;
+        ASSERT_FALSE(shown.empty()) << "no time left shown";
+        int worst_rise = 0, worst_error = 0;
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            const auto [left, board_ms] = shown[k];
+            if (k > 0) worst_rise = std::max(worst_rise, left - shown[k - 1].first);
+            // Once a row has ended, the estimate holds within a fifth of the whole run.
+            if (board_ms > end_ms / kSteps)
+                worst_error = std::max(worst_error, std::abs(left - static_cast<int>((end_ms - board_ms) / 1000)));
+        }
+        if (with_plan) {
+            EXPECT_LE(worst_rise, 1) << "the time left went up between two redraws";
+            EXPECT_LE(worst_error, static_cast<int>(end_ms / 1000 / 5)) << "of " << end_ms / 1000 << " s";
+        } else {
+            EXPECT_GT(worst_rise, 1) << "without a plan the extrapolation jumps (what the plan mends)";
+        }
+    }
 }
 
 // A run that stops before its last row (a failure that ends it) never shows 100%: the line goes.

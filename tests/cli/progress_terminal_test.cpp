@@ -1,6 +1,7 @@
 // The progress line of a 60-row Program & Verify run as a terminal of 80 columns shows it: a real
 // torvex-cli on a pseudo-terminal. No frame is wider than the terminal, the share never falls, the last
-// frame is 100% and stays, at most ten frames a second; a narrower terminal (SIGWINCH) is followed.
+// frame is 100% and stays, at most ten frames a second; a narrower terminal (SIGWINCH) is followed; the time
+// left of a steady run does not jump.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,38 @@ TEST_F(ProgressOnATerminal, EightyColumnsOneRisingShareEndingAt100) {
     // Ten a second at most, and one more for the end.
     EXPECT_LE(static_cast<double>(f.frames.size()), 10 * run.seconds + 2) << run.seconds << " s";
     EXPECT_NE(f.rest.find("Run Operation: successful."), std::string::npos);
+}
+
+// The seconds of "about 1 min 05 s left" in a frame; none when the frame says no time.
+std::optional<int> seconds_left(const std::string& frame) {
+    const std::size_t about = frame.find("about ");
+    if (about == std::string::npos) return std::nullopt;
+    int minutes = 0, seconds = 0;
+    if (std::sscanf(frame.c_str() + about, "about %d min %d s", &minutes, &seconds) == 2) return minutes * 60 + seconds;
+    if (std::sscanf(frame.c_str() + about, "about %d s", &seconds) == 1) return seconds;
+    return std::nullopt;
+}
+
+// A steady run, the same part and fuse file on every row: the board time left the line shows comes from the
+// work still planned, so from one redraw to the next it never goes up by more than a second, and it is
+// shown on most of the frames.
+TEST_F(ProgressOnATerminal, TheTimeLeftOfASteadyRunDoesNotJump) {
+    std::string chain, setup;
+    for (int row = 0; row < kRows; ++row) {
+        chain += std::string(row > 0 ? "," : "") + "4210";
+        setup += "4210  PV    4210.jed \r\n";
+    }
+    ASSERT_EQ(run_to_end(work_.path(), {"board", "new", "--chain", chain, "-o", "steady.board"}, logs_.path()), 0);
+    work_.write("steady.dld", setup);
+    const TerminalRun run = run_on_terminal(work_.path(), {"--port", "sim:steady.board", "run", "steady.dld"}, 80);
+    ASSERT_EQ(run.status, 0) << run.screen.substr(run.screen.size() > 2000 ? run.screen.size() - 2000 : 0);
+    const ProgressFrames f = progress_frames(run.screen);
+    std::vector<int> left;
+    for (const std::string& frame : f.frames)
+        if (const auto s = seconds_left(frame)) left.push_back(*s);
+    ASSERT_GE(left.size(), f.frames.size() / 2) << run.screen.substr(0, 2000);
+    for (std::size_t k = 1; k < left.size(); ++k)
+        EXPECT_LE(left[k], left[k - 1] + 1) << "frame " << k << ": " << left[k - 1] << " s, then " << left[k] << " s";
 }
 
 TEST_F(ProgressOnATerminal, ANarrowerTerminalIsFollowed) {
