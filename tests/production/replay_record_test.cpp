@@ -115,7 +115,9 @@ TEST_P(ReplayFault, TheFailingFileIsNamedWithItsCodeAndText) {
         }
     }
     ASSERT_GE(failed_at, 0) << run.dump();
-    if (failing >= 0) EXPECT_EQ(failed_at, failing);
+    if (failing >= 0) {
+        EXPECT_EQ(failed_at, failing);
+    }
     const nlohmann::json& row = run["rows"][static_cast<std::size_t>(failed_at)];
     EXPECT_EQ(row["code"], fault.code);
     EXPECT_NE(row["result"].get<std::string>().find(fault.said), std::string::npos) << row;
