@@ -126,7 +126,6 @@ class WeakDeviceTest : public VectorSetTest {};
 
 TEST_P(WeakDeviceTest, FailsAtTheLineThatComparesIt) {
     const LoopCase& c = GetParam();
-    StreamRig& rig = *rig_;
     const std::string& base = base_;
     const int files = files_;
     sim::BoardDescription weak = torvex::test::board_of_rows(rows_of(c.models), c.jtag);
@@ -160,7 +159,6 @@ TEST_P(WeakDeviceTest, FailsAtTheLineThatComparesIt) {
 // through the queue the steps up to the next wait were driven before the mismatch was seen.)
 TEST_P(WeakDeviceTest, ThroughAQueuedCableSaysTheSame) {
     const LoopCase& c = GetParam();
-    StreamRig& rig = *rig_;
     const std::string& base = base_;
     const int files = files_;
     struct Run {
@@ -178,7 +176,9 @@ TEST_P(WeakDeviceTest, ThroughAQueuedCableSaysTheSame) {
         engine.select_lpt_port(1);
         Run r;
         r.outcome = replay(engine, base, files, r.messages);
-        if (queued) EXPECT_LT(cable.flushes() * 8, static_cast<std::size_t>(r.outcome.vectors)) << "a flush per block";
+        if (queued) {
+            EXPECT_LT(cable.flushes() * 8, static_cast<std::size_t>(r.outcome.vectors)) << "a flush per block";
+        }
         return r;
     };
     const Run direct = run(false);
