@@ -42,9 +42,10 @@ int wait_for_input(int fd) {
     }
 }
 
-// Every byte up to the end of the file or to `most`, read into the room the vector has; when none is left
-// it grows by `block` at first and then doubles, never past `most`. With `stop_at_nul`, the reading also
-// stops after the read that brought a NUL byte. 0 or the errno of the failure.
+// Every byte up to the end of the file or to `most`, read into the room the vector has (up to `block` at
+// first, then up to twice what was read: the room is zeroed before each read); when none is left it grows
+// by `block` at first and then doubles, never past `most`. With `stop_at_nul`, the reading also stops after
+// the read that brought a NUL byte. 0 or the errno of the failure.
 // A file that is no regular one (`waits`) is waited for before each read: it was opened without blocking,
 // so that a FIFO with no writer does not hold the program where no stop can reach it.
 int read_all(int fd, std::size_t block, std::size_t most, bool stop_at_nul, bool waits,
@@ -54,7 +55,7 @@ int read_all(int fd, std::size_t block, std::size_t most, bool stop_at_nul, bool
         if (bytes.size() == bytes.capacity())
             bytes.reserve(std::min(most, std::max(bytes.size() + block, 2 * bytes.size())));
         const std::size_t had = bytes.size();
-        const std::size_t room = std::min(bytes.capacity(), most) - had;
+        const std::size_t room = std::min({bytes.capacity(), most, had < block ? block : 2 * had}) - had;
         if (waits)
             if (const int error = wait_for_input(fd); error != 0) {
                 bytes.resize(had);
@@ -91,10 +92,19 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std:
 
 std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::filesystem::path& path,
                                                                       const ReadLimit& limit) {
+    std::vector<std::uint8_t> bytes;
+    if (auto read = read_file_bytes(path, limit, bytes); !read) return std::unexpected(read.error());
+    return bytes;
+}
+
+std::expected<void, std::string> read_file_bytes(const std::filesystem::path& path, const ReadLimit& limit,
+                                                 std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
     if (g_read_once != nullptr)
         if (const auto held = g_read_once->find(path.string()); held != g_read_once->end()) {
             if (auto fits = within(path, limit, held->second); !fits) return std::unexpected(fits.error());
-            return held->second;
+            bytes = held->second;
+            return {};
         }
     auto& system = internal::system();
     // Opening never blocks (a FIFO with no writer yet opens at once); the reading waits where it must.
@@ -110,20 +120,24 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std:
         system.close(fd);
         return std::unexpected("cannot read " + path.string() + ": it is a directory");
     }
-    // The file's size is only a hint (the file may change while it is read, a pipe has none); one byte
-    // more than it lets the read that finds the end come without growing the vector again.
-    const std::size_t size_hint = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 0;
+    // The file's size is only a hint (the file may change while it is read, a pipe has none, a file of
+    // /proc shows 0); one byte more than it lets the read that finds the end come without growing the
+    // vector again.
+    const bool regular = S_ISREG(st.st_mode);
+    const std::size_t size_hint = regular ? static_cast<std::size_t>(st.st_size) + 1 : 0;
     const std::size_t most = limit.bytes + 1;  // one byte past the limit tells a file that is too long
-    const std::size_t block = std::min(most, std::max<std::size_t>(65536, size_hint));
-    std::vector<std::uint8_t> bytes;
-    const bool waits = !S_ISREG(st.st_mode);
-    const int error = read_all(fd, block, most, limit.text, waits, bytes);
+    const std::size_t block = std::min(most, std::max<std::size_t>(regular ? 4096 : 65536, size_hint));
+    const int error = read_all(fd, block, most, limit.text, !regular, bytes);
     system.close(fd);
-    if (error == ECANCELED) return std::unexpected("stopped while waiting for " + path.string());
-    if (error != 0) return std::unexpected(failure("cannot read", path, error));
-    if (auto fits = within(path, limit, bytes); !fits) return std::unexpected(fits.error());
-    if (waits && g_read_once != nullptr) (*g_read_once)[path.string()] = bytes;
-    return bytes;
+    const auto failed = [&bytes](std::string text) {
+        bytes.clear();
+        return std::unexpected(std::move(text));
+    };
+    if (error == ECANCELED) return failed("stopped while waiting for " + path.string());
+    if (error != 0) return failed(failure("cannot read", path, error));
+    if (auto fits = within(path, limit, bytes); !fits) return failed(fits.error());
+    if (!regular && g_read_once != nullptr) (*g_read_once)[path.string()] = bytes;
+    return {};
 }
 
 void set_wait_stop(WaitStop stop) {

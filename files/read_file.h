@@ -28,6 +28,10 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std:
 // byte with "cannot read PATH: an SVF file is text, but byte N is a NUL".
 std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::filesystem::path& path,
                                                                       const ReadLimit& limit);
+// The same into `bytes`, whose room is used again (a reader of many files keeps one buffer instead of
+// having the memory returned to the system and faulted in again for each file); empty after a failure.
+std::expected<void, std::string> read_file_bytes(const std::filesystem::path& path, const ReadLimit& limit,
+                                                 std::vector<std::uint8_t>& bytes);
 
 // What ends a read that waits for input that may never come (a FIFO no program writes to yet, a pipe, a
 // terminal): asked about ten times a second while such a read waits; true ends the read with "stopped

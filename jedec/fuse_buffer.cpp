@@ -10,6 +10,7 @@
 #endif
 
 #include "jedec/internal/bit_tables.h"
+#include "jedec/internal/fuse_blocks.h"
 
 namespace torvex {
 
@@ -29,27 +30,95 @@ __m128i swap_bit_groups(__m128i x, int width, __m128i low) {
 
 }  // namespace
 
+FuseBuffer::FuseBuffer() : block_(fuse_blocks::take(false)) {}
+
+FuseBuffer::FuseBuffer(const FuseBuffer& other)
+    : block_(fuse_blocks::take(other.ones_)), ones_(other.ones_), changed_(other.changed_) {
+    if (changed_ > 0) std::memcpy(block_, other.block_, changed_);
+}
+
+FuseBuffer& FuseBuffer::operator=(const FuseBuffer& other) {
+    if (this == &other) return *this;
+    if (block_ == nullptr || ones_ != other.ones_) {
+        fuse_blocks::give(block_, ones_, changed_);
+        block_ = fuse_blocks::take(other.ones_);
+        ones_ = other.ones_;
+        changed_ = 0;
+    }
+    // Past its own end `other` is the kind both blocks are: copying that far sets back what this buffer
+    // changed beyond it.
+    if (const std::size_t end = std::max(changed_, other.changed_); end > 0) std::memcpy(block_, other.block_, end);
+    changed_ = other.changed_;
+    return *this;
+}
+
+FuseBuffer::FuseBuffer(FuseBuffer&& other) noexcept
+    : block_(other.block_), ones_(other.ones_), changed_(other.changed_) {
+    other.block_ = nullptr;
+    other.changed_ = 0;
+}
+
+FuseBuffer& FuseBuffer::operator=(FuseBuffer&& other) noexcept {
+    std::swap(block_, other.block_);
+    std::swap(ones_, other.ones_);
+    std::swap(changed_, other.changed_);
+    return *this;
+}
+
+FuseBuffer::~FuseBuffer() {
+    fuse_blocks::give(block_, ones_, changed_);
+}
+
+bool operator==(const FuseBuffer& a, const FuseBuffer& b) {
+    const std::size_t differ = a.ones_ == b.ones_ ? std::max(a.changed_, b.changed_) : kFuseBufferBytes;
+    return std::memcmp(a.block_, b.block_, differ) == 0;
+}
+
 bool FuseBuffer::get(std::uint32_t n) const {
     check_fuse(n);
-    return (bytes_[n >> 3] & (0x80u >> (n & 7))) != 0;
+    return (block_[n >> 3] & (0x80u >> (n & 7))) != 0;
 }
 
 void FuseBuffer::set(std::uint32_t n, bool value) {
     check_fuse(n);
     const auto mask = static_cast<std::uint8_t>(0x80u >> (n & 7));
-    std::uint8_t& byte = bytes_[n >> 3];
+    changed_up_to((n >> 3) + 1);
+    std::uint8_t& byte = block_[n >> 3];
     byte = value ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
 }
 
 void FuseBuffer::fill(std::uint8_t byte) {
-    std::fill(bytes_.begin(), bytes_.end(), byte);
+    if (byte != 0x00 && byte != 0xFF) {
+        std::memset(block_, byte, kFuseBufferBytes);
+        changed_ = kFuseBufferBytes;
+        return;
+    }
+    const bool ones = byte == 0xFF;
+    if (ones == ones_) {
+        std::memset(block_, byte, changed_);
+    } else {
+        fuse_blocks::give(block_, ones_, changed_);
+        block_ = fuse_blocks::take(ones);
+        ones_ = ones;
+    }
+    changed_ = 0;
 }
 
 void FuseBuffer::set_ones_from(std::uint32_t first) {
     if (first >= kFuseCapacity) return;
-    std::size_t byte = first >> 3;
-    bytes_[byte] = static_cast<std::uint8_t>(bytes_[byte] | (0xFFu >> (first & 7)));
-    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(byte) + 1, bytes_.end(), std::uint8_t{0xFF});
+    const std::size_t byte = first >> 3;
+    if (!ones_) {
+        // Onto a block of ones, with the bytes before `first` (and its own byte) copied.
+        std::uint8_t* ones = fuse_blocks::take(true);
+        std::memcpy(ones, block_, byte + 1);
+        fuse_blocks::give(block_, false, changed_);
+        block_ = ones;
+        ones_ = true;
+    } else if (changed_ > byte + 1) {
+        std::memset(block_ + byte + 1, 0xFF, changed_ - byte - 1);
+    }
+    block_[byte] = static_cast<std::uint8_t>(block_[byte] | (0xFFu >> (first & 7)));
+    changed_ = byte + 1;
 }
 
 std::uint32_t fuse_checksum(const FuseBuffer& fuses, std::uint32_t first, std::uint32_t count) {

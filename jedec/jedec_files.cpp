@@ -8,39 +8,53 @@
 
 namespace torvex {
 
+namespace {
+
+// A buffer that grew past this for a large file is let go after it.
+constexpr std::size_t kKeptBufferBytes = std::size_t{1} << 20;
+
+// The bytes of the file being read by name, kept from read to read by each thread: a program reading the
+// fuse files of a setup one after the other then does not hand the memory back to the system and fault
+// it in again for every file. `read` takes the bytes (or is not called: the load's result comes back).
+template <class Read>
+auto with_file_bytes(const std::string& path, std::string* reason, Read&& read)
+    -> decltype(read(std::span<const std::uint8_t>{})) {
+    thread_local std::vector<std::uint8_t> bytes;
+    using Result = decltype(read(std::span<const std::uint8_t>{}));
+    Result done;
+    if (const EngineResult r = load_file_bytes(path, bytes, reason); r != result::kOk)
+        done.result = r;
+    else
+        done = read(std::span<const std::uint8_t>(bytes));
+    bytes.clear();
+    if (bytes.capacity() > kKeptBufferBytes) std::vector<std::uint8_t>().swap(bytes);
+    return done;
+}
+
+}  // namespace
+
 EngineResult load_file_bytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* reason) {
-    auto read = files::read_file_bytes(path, kFuseFileLimit);
-    if (!read) {
-        bytes.clear();
+    if (auto read = files::read_file_bytes(path, kFuseFileLimit, bytes); !read) {
         if (reason != nullptr) *reason = read.error();
         return result::kFileNotFound;
     }
-    bytes = std::move(*read);
     return result::kOk;
 }
 
 JedecRead read_jedec_path(const std::string& path, ChainKind chain) {
-    std::vector<std::uint8_t> bytes;
-    if (const EngineResult r = load_file_bytes(path, bytes); r != result::kOk)
-        return JedecRead{.result = r, .image = {}};
-    return get_jedec_file(bytes, chain);
+    return with_file_bytes(path, nullptr,
+                           [chain](std::span<const std::uint8_t> bytes) { return get_jedec_file(bytes, chain); });
 }
 
 JedecRead read_and_check_jedec_path(const std::string& path, const DeviceEntry& target, ChainKind chain) {
-    std::vector<std::uint8_t> bytes;
-    if (const EngineResult r = load_file_bytes(path, bytes); r != result::kOk)
-        return JedecRead{.result = r, .image = {}};
-    return read_and_check_jedec_file(bytes, target, chain);
+    return with_file_bytes(path, nullptr, [&target, chain](std::span<const std::uint8_t> bytes) {
+        return read_and_check_jedec_file(bytes, target, chain);
+    });
 }
 
 UesFileRead read_file_ues_path(const std::string& path, UesForm form, std::string* reason) {
-    std::vector<std::uint8_t> bytes;
-    if (const EngineResult r = load_file_bytes(path, bytes, reason); r != result::kOk) {
-        UesFileRead failed;
-        failed.result = r;
-        return failed;
-    }
-    return read_file_ues(bytes, form);
+    return with_file_bytes(path, reason,
+                           [form](std::span<const std::uint8_t> bytes) { return read_file_ues(bytes, form); });
 }
 
 EngineResult write_file_ues_path(const std::string& path, std::string_view text, UesForm form, const std::tm& created) {

@@ -70,6 +70,7 @@ enum class Skip { star, etx, bad };
 // Reads up to and including "*". A non-text byte stops it: ETX ends the transmission, anything else
 // makes the file unreadable.
 Skip skip_field(Cursor& in) {
+    skip_text(in, '*');  // the design text and notes are long, the other fields short
     for (;;) {
         const int c = in.next();
         if (c == '*') return Skip::star;
@@ -269,10 +270,13 @@ std::optional<std::uint32_t> start_fuse(Cursor& in) {
     return static_cast<std::uint32_t>(*start);
 }
 
-// The fuses of a run of L fields from `first` on are stored: counted, and marked as read when there were any.
+// The fuses of a run of L fields from `first` on are stored: counted, marked as read when there were any,
+// and the bytes the sink wrote (up to the byte of the last fuse) reported to both buffers.
 inline void FieldReader::close_run(FuseSink& sink, std::uint32_t first) {
     const std::uint32_t end = sink.next_fuse();
     img_.defined_count += sink.finish();
+    img_.fuses.changed_up_to((end + 7) / 8);
+    img_.defined.changed_up_to((end + 7) / 8);
     if (end != first) {
         img_.fuse_data_read = true;
         defined_end_ = std::max(defined_end_, end);
@@ -286,7 +290,7 @@ EngineResult FieldReader::l_fields() {
     l_seen_ = true;
     std::optional<std::uint32_t> first = start_fuse(in_);
     if (!first) return result::kNotJedec;
-    FuseSink sink(img_.fuses.bytes().data(), img_.defined.bytes().data(), *first);
+    FuseSink sink(img_.fuses.bytes_to_report(), img_.defined.bytes_to_report(), *first);
     EngineResult r = result::kOk;
     for (;;) {
         const std::uint8_t* const from = in_.here();
@@ -305,7 +309,7 @@ EngineResult FieldReader::l_fields() {
         if (*next != sink.next_fuse()) {
             close_run(sink, *first);
             first = next;
-            sink = FuseSink(img_.fuses.bytes().data(), img_.defined.bytes().data(), *first);
+            sink = FuseSink(img_.fuses.bytes_to_report(), img_.defined.bytes_to_report(), *first);
         }
     }
     close_run(sink, *first);
