@@ -2,8 +2,10 @@
 // and the epilogue.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 
+#include "ate/internal/data_vectors.h"
 #include "ate/internal/vector_line.h"
 #include "ate/internal/vector_walk.h"
 
@@ -16,28 +18,6 @@ constexpr std::uint8_t kSlowClockId = 0x10;
 constexpr int kProgressSteps = 64;
 
 constexpr std::size_t kPiece = 256;  // vectors gathered before they go to the output
-
-// The stream's stored bits from a position on, read a byte at a time.
-class StreamBytes {
-public:
-    StreamBytes(const stream::TurboStream& stream, std::uint64_t position) : stream_(stream), position_(position) {
-        load();
-    }
-    bool next() {
-        const bool one = (byte_ >> (7 - position_ % 8) & 1u) != 0;
-        if (++position_ % 8 == 0) load();
-        return one;
-    }
-
-private:
-    void load() {
-        const std::uint64_t chunk = position_ / stream::kChunkBits;
-        if (chunk < stream_.chunk_count()) byte_ = stream_.chunk(chunk)[position_ / 8 % stream::kChunkBytes];
-    }
-    const stream::TurboStream& stream_;
-    std::uint64_t position_;
-    std::uint8_t byte_ = 0;
-};
 
 bool buffer_bit(const std::vector<std::uint8_t>& buffer, int s) {
     return (buffer[s / 8] >> (7 - s % 8) & 1u) != 0;
@@ -274,7 +254,7 @@ void VectorWalk::plain_data_and_compare(int n, const VectorData& data) {
     const bool compare = data.compare;
     std::uint8_t* const held = b_.data();  // B as it was before this step stores into it
     std::uint8_t* const store = current_->data();
-    StreamBytes stream_bits(stream_, bits_.position());
+    StreamBits stream_bits(stream_, bits_.position());
     std::array<VectorWord, kPiece> piece;
     std::size_t pieced = 0;
     char d = sdi_;
@@ -284,17 +264,32 @@ void VectorWalk::plain_data_and_compare(int n, const VectorData& data) {
         const int count = std::min(8, n - at);
         const std::uint8_t was = held[at / 8];
         unsigned shifted = 0;
-        // The bits are as random as the fuse maps: they are used as numbers, never tested by a branch.
-        for (int j = 0; j < count; ++j) {
+        if (count == 8) {
+            // A whole byte: the vectors from the tables, the first of the phase then made its own.
+            shifted = shift_in ? stream_bits.next8() : d == '1' ? 0xFFu : 0x00u;
+            eight_vectors(piece.data() + pieced, d == '1' ? 1u : 0u, shifted, was, compare);
+            if (at == 0)
+                piece[pieced] = with_column(with_column(piece[pieced], kSclkColumn, '0'), kSdiColumn,
+                                            static_cast<char>('0' + (shifted >> 7)));
+            pieced += 8;
             if (shift_in) {
-                const unsigned one = stream_bits.next() ? 1u : 0u;
-                shifted |= one << (7 - j);
-                ones += static_cast<int>(one);
-                d = static_cast<char>('0' + one);
+                ones += std::popcount(shifted);
+                d = static_cast<char>('0' + (shifted & 1u));
             }
-            const char e = compare ? static_cast<char>('L' - ('L' - 'H') * (was >> (7 - j) & 1u)) : 'X';
-            piece[pieced++] = vector_word('0', '0', at + j == 0 ? '0' : 'C', at + j == 0 ? d : p, e);
             p = d;
+        } else {
+            // The bits are as random as the fuse maps: they are used as numbers, never tested by a branch.
+            for (int j = 0; j < count; ++j) {
+                if (shift_in) {
+                    const unsigned one = stream_bits.next();
+                    shifted |= one << (7 - j);
+                    ones += static_cast<int>(one);
+                    d = static_cast<char>('0' + one);
+                }
+                const char e = compare ? static_cast<char>('L' - ('L' - 'H') * (was >> (7 - j) & 1u)) : 'X';
+                piece[pieced++] = vector_word('0', '0', at + j == 0 ? '0' : 'C', at + j == 0 ? d : p, e);
+                p = d;
+            }
         }
         const auto touched = static_cast<std::uint8_t>(0xFF00u >> count);
         if (shift_in)

@@ -82,8 +82,8 @@ public:
         return 3 * (12 + DecimalCount::kMostPut + 1 + 8 + 18 + 8 + 2 * PinLine::kWidth + 7);
     }
 
-    [[gnu::always_inline]] static int write_vector_if(State& s, VectorWord v, char*& at, bool keep) {
-        return keep ? write_vector(s, v, at) : 0;
+    [[gnu::always_inline]] static int write_vector_if(State& s, VectorWord v, char*& at, int keep) {
+        return keep != 0 ? write_vector(s, v, at) : 0;
     }
     // A block: a comment line with the vector's number and columns, the SDO expectation when it is one or
     // changed, the pins whose level changed (high ones, then low ones), then the test.

@@ -52,11 +52,11 @@ public:
     static constexpr std::size_t most_per_vector() { return 6 * (Format::kMostPut + RewritingFormat::kMostNumbering); }
 
     // A vector without a clock is written in any case, and the text goes on past it only when `keep`.
-    [[gnu::always_inline]] static int write_vector_if(State& s, VectorWord v, char*& at, bool keep) {
-        if (any_column_is(v, 'C')) return keep ? write_vector(s, v, at) : 0;
+    [[gnu::always_inline]] static int write_vector_if(State& s, VectorWord v, char*& at, int keep) {
+        if (any_column_is(v, 'C')) return keep != 0 ? write_vector(s, v, at) : 0;
         char* const end = Format::put(at, Format::levels(v));
-        at = RewritingFormat::count_vector(s.carry, Format::kNumbering, keep ? end : at, keep ? 1 : 0);
-        return keep ? 1 : 0;
+        at = RewritingFormat::count_vector(s.carry, Format::kNumbering, at + keep * (end - at), keep);
+        return keep;
     }
     [[gnu::always_inline]] static int write_vector(State& s, VectorWord v, char*& at) {
         const VectorWord t = Format::levels(v);
@@ -126,7 +126,10 @@ private:
 // The columns upper-cased: a byte from "a" to "z" loses 0x20. Its low seven bits plus 0x80 - "a" reach
 // the byte's top bit from "a" on, plus 0x80 - "z" - 1 from past "z" on; a byte with its top bit set is
 // no letter.
+// The walk's own columns hold no small letter (a byte with bits 6 and 5 both set, 0x60 to 0x7F): those
+// words are taken as they are, the test costing far less than the change.
 constexpr VectorWord upper_case(VectorWord v) {
+    if ((v & (v << 1) & (kEveryByte * 0x40)) == 0) return v;
     const VectorWord low7 = v & (kEveryByte * 0x7F);
     const VectorWord from_a = low7 + kEveryByte * (0x80 - 'a');
     const VectorWord past_z = low7 + kEveryByte * (0x80 - 'z' - 1);
@@ -145,12 +148,13 @@ public:
     State state;
     static constexpr std::size_t most_per_vector() { return 3 * (kVectorColumns + 1) + 2; }
 
-    [[gnu::always_inline]] static int write_vector_if(State&, VectorWord v, char*& at, bool keep) {
-        at = put_word(at, upper_case(v) | at_column(kVectorColumns, '\n'), keep ? kVectorColumns + 1 : 0);
-        return keep ? 1 : 0;
+    [[gnu::always_inline]] static int write_vector_if(State&, VectorWord v, char*& at, int keep) {
+        at = put_word(at, upper_case(v) | at_column(kVectorColumns, '\n'),
+                      static_cast<std::size_t>(keep) * (kVectorColumns + 1));
+        return keep;
     }
     [[gnu::always_inline]] static int write_vector(State& s, VectorWord v, char*& at) {
-        return write_vector_if(s, v, at, true);
+        return write_vector_if(s, v, at, 1);
     }
 
 protected:
@@ -172,10 +176,11 @@ public:
     static constexpr char kNumbering = '\'';
     static constexpr std::size_t kMostPut = 9;
     static constexpr char level(char c) { return kTeradyneLevels[static_cast<unsigned char>(c)]; }
-    static VectorWord levels(VectorWord v) {
-        VectorWord t = 0;
-        for (std::size_t c = 0; c < kVectorColumns; ++c) t |= at_column(c, level(column_of(v, c)));
-        return t;
+    // Column by column, written out: the compiler keeps a loop over the columns as a loop.
+    static constexpr VectorWord levels(VectorWord v) {
+        return at_column(0, level(column_of(v, 0))) | at_column(1, level(column_of(v, 1))) |
+               at_column(2, level(column_of(v, 2))) | at_column(3, level(column_of(v, 3))) |
+               at_column(4, level(column_of(v, 4)));
     }
     // The delay one-shot pins held low ("LL"), the five levels, ";" and the newline.
     static char* put(char* at, VectorWord t) {

@@ -56,11 +56,19 @@ protected:
 };
 
 // A format whose vectors are written by the static `Format::write_vector(state, vector, at)` (and
-// `Format::write_vector_if(state, vector, at, keep)`, which writes the vector only when `keep`), called
+// `Format::write_vector_if(state, vector, at, keep)`, which writes the vector only when `keep` is 1, not 0),
+// called
 // directly (not through a virtual call) on a copy of `Format::state` held in locals for a batch: the
 // rewriter runs once for every vector of a run, and stores into the text could alias the members. It
 // writes at most `Format::most_per_vector()` characters (scratch included) for a vector of the walk and
 // the clock-return vectors before it.
+// `value` as the optimizer cannot see through: what is made of it stays arithmetic (a 0 or 1 times a
+// length) instead of becoming a branch on the random data it came from.
+[[gnu::always_inline]] inline int opaque(int value) {
+    asm("" : "+r"(value));
+    return value;
+}
+
 template <class Format>
 class DirectRewriting : public RewritingFormat {
 public:
@@ -86,11 +94,11 @@ private:
         const VectorWord p = carry.previous;
         const char sclk = column_of(p, kSclkColumn);
         const bool moved = ((v ^ p) & (column_mask(kModeColumn) | column_mask(kSdiColumn))) != 0;
-        const bool back = ((sclk == 'C') | (sclk == '1')) & moved;
+        const int back = opaque(((sclk == 'C') | (sclk == '1')) & moved);
         const VectorWord compare = with_column(p, kSclkColumn, '0');
         int written = Format::write_vector_if(state, with_column(compare, kSdoColumn, 'X'), at, back);
         written += Format::write_vector_if(state, compare, at, back & (column_of(p, kSdoColumn) != 'X'));
-        carry.pending = carry.pending & !back;
+        carry.pending = carry.pending & (back == 0);
         carry.previous = v;
         return written + Format::write_vector(state, v, at);
     }
