@@ -48,6 +48,15 @@ bool PendingSteps::settle(bool stopping) {
     if (entries_.empty() && !unflushed_) return true;
     const std::span<const std::uint8_t> answers = lines_.flush();
     unflushed_ = false;
+    // A cable that failed answers nothing true: no step after its failure passes.
+    if (lines_.cable().failed()) {
+        run_.mismatch = "the cable failed: " + lines_.cable().problem();
+        messages_.show_message(run_.mismatch + "\r\n");
+        entries_.clear();
+        texts_.clear();
+        unedged_from_ = kNone;
+        return false;
+    }
     const std::uint32_t line = run_.line;
     // Stopped where a sample still waits for its edge: what came before is compared, the rest is not.
     const std::size_t end = stopping && !can_settle() ? unedged_from_ : entries_.size();

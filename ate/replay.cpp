@@ -211,9 +211,12 @@ ReplayOutcome replay_vector_files(Signals& lines, MessageSink& messages, const R
             ++outcome.files_failed;
             break;
         }
+        // Nothing more reaches a board through a cable that failed.
+        if (lines.cable().failed()) break;
     }
     if (request.progress) request.progress(request.files, request.files, {}, 0, 0);
     if (run.stopped && request.on_stopped) request.on_stopped();
+    if (lines.cable().failed()) run.failed = true;
     // Vectors that never compare SDO say nothing of the board.
     if (!run.failed && !run.stopped && run.compared == 0) {
         messages.show_message("No vector compared SDO: the replay verified nothing.\r\n");

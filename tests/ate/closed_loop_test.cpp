@@ -10,8 +10,11 @@
 
 #include "ate/generator.h"
 #include "ate/replay.h"
+#include "port/xvc_cable.h"
+#include "sim/serve/xvc.h"
 #include "tests/stream/stream_rig.h"
 #include "tests/support/queued_cable.h"
+#include "tests/support/session_link.h"
 
 namespace torvex::ate {
 namespace {
@@ -197,6 +200,44 @@ TEST_P(WeakDeviceTest, ThroughAQueuedCableSaysTheSame) {
                              << got.substr(got.size() > 600 ? got.size() - 600 : 0) << "\nat the port:\n"
                              << want.substr(want.size() > 600 ? want.size() - 600 : 0);
 }
+
+// The JTAG chain's vectors through an XVC client to the board's XVC session, whose answers lie: a replay
+// that a lying peer interrupted or misled never passes, and a cable that failed is named.
+struct LieCase {
+    const char* name;
+    torvex::test::PeerFaults faults;
+    const char* said;  // in the messages
+};
+
+class ReplayThroughALyingPeer : public ::testing::TestWithParam<LieCase> {};
+
+TEST_P(ReplayThroughALyingPeer, NeverPasses) {
+    const LoopCase c = kLoops[4];  // jtag_one_file
+    StreamRig rig(rows_of(c.models), c.jtag);
+    const std::string base = rig.dir.file("BOARD1");
+    const int files = generate_set(rig, c, base);
+    ASSERT_EQ(files, 1);
+    sim::SimulatedBoard served(torvex::test::board_of_rows(rows_of(c.models), c.jtag));
+    sim::XvcSession session(served);
+    auto opened = XvcCable::open(std::make_unique<torvex::test::SessionLink>(session, GetParam().faults), served);
+    ASSERT_TRUE(opened.has_value()) << opened.error().text;
+    Engine engine(**opened);
+    engine.select_lpt_port(1);
+    TextSink messages;
+    const ReplayOutcome outcome = replay(engine, base, files, messages);
+    EXPECT_FALSE(outcome.successful);
+    EXPECT_NE(messages.text.find(GetParam().said), std::string::npos) << messages.text.substr(0, 3000);
+    EXPECT_NE(messages.text.find("End ATE Download: Failed."), std::string::npos);
+}
+
+// Answers 0 and 1 are getinfo's and settck's; the vectors' shifts follow (some 1200 of them).
+INSTANTIATE_TEST_SUITE_P(
+    Peers, ReplayThroughALyingPeer,
+    ::testing::Values(LieCase{"flipped_bits", {.flip_from_answer = 300}, "SDO = "},
+                      LieCase{"short_answer", {.short_answer = 300}, "the cable failed: the XVC server"},
+                      LieCase{"no_answer", {.no_answer = 600}, "the cable failed: the XVC server"},
+                      LieCase{"dropped_mid_shift", {.drop_at_message = 900}, "it refuses shifts of that size"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Chains, ClosedLoopTest, ::testing::ValuesIn(kLoops),
                          [](const auto& info) { return std::string(info.param.name); });
