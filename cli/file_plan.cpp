@@ -82,7 +82,7 @@ FilePlan& FilePlan::numbered_outputs(files::NumberedOutputs outputs, std::string
 FilePlan& FilePlan::board(const CliContext& context) {
     const auto choice = connect::resolve_port_choice(context.options.port, context.port_environment,
                                                      connect::demo_board_candidates(context.executable));
-    if (choice && choice->kind == connect::PortKind::sim) {
+    if (choice && connect::on_board_file(*choice)) {
         if (choice->save_back)
             updates("the board file", choice->argument);
         else

@@ -12,8 +12,9 @@ namespace {
 constexpr std::array kGlobalOptions{
     OptionSpec{.name = "--port",
                .value = "SPEC",
-               .help = "sim:BOARDFILE | ppdev[:DEVICE] | direct | xvc:HOST:PORT | rbb:HOST:PORT\n(else TORVEX_PORT, "
-                       "else the simulated demo board)"},
+               .help =
+                   "sim:BOARDFILE | ppdev[:DEVICE] | direct | xvc:HOST:PORT | rbb:HOST:PORT |\n"
+                   "ftdi[:VID:PID[:SERIAL]] | ftdi-sim:BOARDFILE (else TORVEX_PORT, else the simulated demo board)"},
     OptionSpec{.name = "--cable",
                .value = "FILE",
                .help = "the FTDI adapter's pins for --port ftdi: a cable file, or a shipped one's name\n"

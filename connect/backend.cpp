@@ -1,7 +1,9 @@
-// The backends behind one interface: a simulated board from its file, ppdev, direct port I/O, and the
-// network cables (connect/network_backend.cpp).
+// The backends behind one interface: a simulated board from its file (directly, or through a simulated
+// FT232H), ppdev, direct port I/O, and the network and USB cables (connect/network_backend.cpp,
+// connect/ftdi_backend.cpp).
 #include "connect/internal/backend.h"
 
+#include "connect/internal/ftdi_backend.h"
 #include "connect/internal/network_backend.h"
 
 #include <filesystem>
@@ -35,11 +37,18 @@ public:
           save_back_(save_back),
           lock_(std::move(lock)),
           read_text_(board_text(*board_)),
-          cable_(*board_, *board_) {}
-    Cable& cable() override { return cable_; }
+          cable_(std::make_unique<ImmediateCable>(*board_, *board_)),
+          description_("simulated board " + file_.string()) {}
+    Cable& cable() override { return *cable_; }
     Clock& clock() override { return *board_; }
     bool simulated() const override { return true; }
-    std::string description() const override { return "simulated board " + file_.string(); }
+    std::string description() const override { return description_; }
+    sim::SimulatedBoard& board() { return *board_; }
+    // The board reached through another cable than its own port (a simulated adapter in front of it).
+    void use_cable(std::unique_ptr<Cable> cable, std::string description) {
+        cable_ = std::move(cable);
+        description_ = std::move(description);
+    }
     // Through a temporary file beside the board file, renamed over it once whole; not at all when the
     // board is as it was read (a scan, a verify), so a read-only command never writes the file.
     std::expected<void, std::string> save_back() override {
@@ -59,7 +68,8 @@ private:
     bool save_back_;
     std::optional<files::FileLock> lock_;  // held from the reading to the end of the run
     std::string read_text_;
-    ImmediateCable cable_;
+    std::unique_ptr<Cable> cable_;  // after the board it drives
+    std::string description_;
 };
 
 class HardwareBackend final : public Backend {
@@ -84,7 +94,8 @@ std::expected<std::unique_ptr<Backend>, std::string> open_backend(const PortChoi
                                                                   std::function<void(const std::string&)> diagnostics,
                                                                   files::FileLock::Wait wait) {
     switch (choice.kind) {
-        case PortKind::sim: {
+        case PortKind::sim:
+        case PortKind::ftdi_sim: {
             std::optional<files::FileLock> lock;
             if (choice.save_back) {
                 auto locked = files::FileLock::acquire(choice.argument, wait, diagnostics,
@@ -96,7 +107,15 @@ std::expected<std::unique_ptr<Backend>, std::string> open_backend(const PortChoi
             }
             auto board = sim::load_board_file(choice.argument);
             if (!board) return std::unexpected(board.error().text());
-            return std::make_unique<SimBackend>(std::move(*board), choice.argument, choice.save_back, std::move(lock));
+            auto backend =
+                std::make_unique<SimBackend>(std::move(*board), choice.argument, choice.save_back, std::move(lock));
+            if (choice.kind == PortKind::ftdi_sim) {
+                auto cable = open_simulated_ftdi(backend->board(), choice.cable.value_or(FtdiLayout{}));
+                if (!cable) return std::unexpected(cable.error());
+                backend->use_cable(std::move(*cable),
+                                   "simulated FT232H in front of simulated board " + choice.argument);
+            }
+            return backend;
         }
         case PortKind::ppdev: {
             std::optional<std::string> device;
@@ -113,6 +132,7 @@ std::expected<std::unique_ptr<Backend>, std::string> open_backend(const PortChoi
         }
         case PortKind::xvc:
         case PortKind::rbb: return open_network_backend(choice);
+        case PortKind::ftdi: return open_ftdi_backend(choice);
     }
     return std::unexpected(std::string("unknown port kind"));
 }

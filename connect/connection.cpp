@@ -19,6 +19,8 @@ constexpr bool takes_cable_file(PortKind kind) {
         case PortKind::direct:
         case PortKind::xvc:
         case PortKind::rbb: return false;
+        case PortKind::ftdi:
+        case PortKind::ftdi_sim: return true;
     }
     return false;
 }
@@ -91,13 +93,15 @@ std::string Connection::description() const {
 
 std::string Connection::notice() const {
     if (!simulated()) return {};
-    return "using a simulated board (" + choice_.argument +
+    const char* adapter = choice_.kind == PortKind::ftdi_sim ? "a simulated FT232H in front of " : "";
+    return std::string("using ") + adapter + "a simulated board (" + choice_.argument +
            (choice_.save_back ? "" : ", the built-in demo board, not saved") + "), not real hardware";
 }
 
 std::string Connection::title_notice() const {
     if (!simulated()) return {};
-    return "simulated board (" + std::filesystem::path(choice_.argument).filename().string() + ")";
+    return std::string(choice_.kind == PortKind::ftdi_sim ? "simulated FT232H, " : "") + "simulated board (" +
+           std::filesystem::path(choice_.argument).filename().string() + ")";
 }
 
 std::expected<void, std::string> Connection::save_back() {

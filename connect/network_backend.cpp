@@ -2,8 +2,8 @@
 // cable on it, the real clock.
 #include "connect/internal/network_backend.h"
 
+#include "connect/internal/cable_backend.h"
 #include "port/rbb_cable.h"
-#include "port/steady_clock.h"
 #include "port/tcp_link.h"
 #include "port/xvc_cable.h"
 
@@ -14,21 +14,6 @@ namespace {
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kTurnedAwayAttempts = 30;
 constexpr std::uint32_t kTurnedAwayPauseMs = 100;
-
-class NetworkBackend final : public Backend {
-public:
-    NetworkBackend(std::unique_ptr<SteadyClock> clock, std::unique_ptr<Cable> cable, std::string description)
-        : clock_(std::move(clock)), cable_(std::move(cable)), description_(std::move(description)) {}
-    Cable& cable() override { return *cable_; }
-    Clock& clock() override { return *clock_; }
-    bool simulated() const override { return false; }
-    std::string description() const override { return description_; }
-
-private:
-    std::unique_ptr<SteadyClock> clock_;  // before the cable, which waits on it
-    std::unique_ptr<Cable> cable_;
-    std::string description_;
-};
 
 // A server that serves one client at a time closes a second connection at once; the client that was
 // served before may still be finishing there. Tried again for a while.
@@ -42,7 +27,7 @@ std::expected<std::unique_ptr<Backend>, std::string> open_xvc(const PortChoice& 
         if (cable) {
             const std::string description =
                 "XVC server " + peer + " (shifts of up to " + std::to_string((*cable)->shift_bits()) + " bits)";
-            return std::make_unique<NetworkBackend>(std::move(clock), std::move(*cable), description);
+            return std::make_unique<CableBackend>(std::move(clock), std::move(*cable), description);
         }
         if (!cable.error().turned_away || attempt == kTurnedAwayAttempts) return std::unexpected(cable.error().text);
         clock->wait_ms(kTurnedAwayPauseMs);
@@ -62,8 +47,7 @@ std::expected<std::unique_ptr<Backend>, std::string> open_rbb(const PortChoice& 
                         : std::expected<void, LinkError>(std::unexpected(sent.error()));
         if (got && (answer == '0' || answer == '1')) {
             auto cable = std::make_unique<RbbCable>(std::move(*link), *clock);
-            return std::make_unique<NetworkBackend>(std::move(clock), std::move(cable),
-                                                    "remote_bitbang server " + peer);
+            return std::make_unique<CableBackend>(std::move(clock), std::move(cable), "remote_bitbang server " + peer);
         }
         if (got)
             return std::unexpected("the remote_bitbang server at " + peer + " answered a read with byte " +

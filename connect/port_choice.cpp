@@ -13,8 +13,10 @@ namespace {
 constexpr std::string_view kSimPrefix = "sim:";
 constexpr std::string_view kPpdev = "ppdev";
 constexpr std::string_view kDirect = "direct";
+constexpr std::string_view kFtdiSimPrefix = "ftdi-sim:";
+constexpr std::string_view kFtdi = "ftdi";
 constexpr std::string_view kSpecForms =
-    "expected sim:BOARDFILE, ppdev[:DEVICE], direct, xvc:HOST:PORT or rbb:HOST:PORT";
+    "expected sim:BOARDFILE, ppdev[:DEVICE], direct, xvc:HOST:PORT, rbb:HOST:PORT or ftdi[:VID:PID[:SERIAL]]";
 
 struct NetworkPrefix {
     std::string_view prefix;
@@ -49,6 +51,35 @@ std::expected<PortChoice, std::string> parse_network_spec(std::string_view spec,
 }
 constexpr const char* kDemoBoard = "examples/boards/demo.board";
 
+// Four hexadecimal digits of a USB id.
+std::optional<std::uint16_t> usb_id(std::string_view digits) {
+    if (digits.size() != 4 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(std::stoul(std::string(digits), nullptr, 16));
+}
+
+// "ftdi", "ftdi:VID:PID" or "ftdi:VID:PID:SERIAL".
+std::expected<PortChoice, std::string> parse_ftdi_spec(std::string_view spec) {
+    PortChoice choice{PortKind::ftdi, {}};
+    if (spec == kFtdi) return choice;
+    const std::string quoted = quoted_text(spec);
+    const std::string_view rest = spec.substr(kFtdi.size() + 1);
+    const std::size_t colon = rest.find(':');
+    const std::size_t second = colon == std::string_view::npos ? colon : rest.find(':', colon + 1);
+    const auto vid = usb_id(rest.substr(0, colon));
+    const auto pid =
+        colon == std::string_view::npos ? std::nullopt : usb_id(rest.substr(colon + 1, second - colon - 1));
+    if (!vid || !pid)
+        return std::unexpected("port " + quoted + " names no USB VID:PID (four hexadecimal digits each, as 0403:6014)");
+    choice.usb_vid = *vid;
+    choice.usb_pid = *pid;
+    if (second != std::string_view::npos) {
+        choice.argument = std::string(rest.substr(second + 1));
+        if (choice.argument.empty()) return std::unexpected("port " + quoted + " names no serial number after PID:");
+    }
+    return choice;
+}
+
 }  // namespace
 
 std::expected<PortChoice, std::string> parse_port_spec(std::string_view spec) {
@@ -65,6 +96,12 @@ std::expected<PortChoice, std::string> parse_port_spec(std::string_view spec) {
         return PortChoice{PortKind::ppdev, std::string(device)};
     }
     if (spec == kDirect) return PortChoice{PortKind::direct, {}};
+    if (spec.starts_with(kFtdiSimPrefix)) {
+        const std::string_view file = spec.substr(kFtdiSimPrefix.size());
+        if (file.empty()) return std::unexpected("port " + quoted + " names no board file; " + std::string(kSpecForms));
+        return PortChoice{PortKind::ftdi_sim, std::string(file)};
+    }
+    if (spec == kFtdi || spec.starts_with(std::string(kFtdi) + ":")) return parse_ftdi_spec(spec);
     for (const NetworkPrefix& network : kNetworkPrefixes)
         if (spec.starts_with(network.prefix)) return parse_network_spec(spec, network);
     return std::unexpected("unknown port " + quoted + "; " + std::string(kSpecForms));
@@ -113,7 +150,7 @@ std::vector<std::filesystem::path> demo_board_candidates(const std::filesystem::
 }
 
 std::vector<std::filesystem::path> simulated_board_inputs(const PortChoice& choice) {
-    if (choice.kind != PortKind::sim) return {};
+    if (!on_board_file(choice)) return {};
     return sim::board_fuse_files(choice.argument);
 }
 

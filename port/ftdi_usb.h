@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "port/mpsse_link.h"
 
 struct ftdi_context;  // libftdi1's, kept out of every other file
 
@@ -45,9 +48,24 @@ public:
     std::string failure(const char* call, int code) const;
 
 private:
+    friend class FtdiMpsseLink;
     explicit FtdiUsb(ftdi_context* context) : context_(context) {}
     ftdi_context* context_;
 };
+
+// Which channel of which adapter an MPSSE link opens: `serial` empty takes the first of the VID:PID,
+// `channel` 0 is interface A.
+struct MpsseTarget {
+    std::uint16_t vid = 0;
+    std::uint16_t pid = 0;
+    std::string serial;
+    int channel = 0;
+};
+
+// The channel opened in MPSSE mode (reset, latency timer 1 ms, buffers flushed), closed again by the
+// link's destruction (back to reset mode). Reads return what the chip has sent, waiting up to their
+// wait_ms for it; a write returns once libftdi has handed every byte to the USB.
+std::expected<std::unique_ptr<MpsseLink>, std::string> open_mpsse(const MpsseTarget& target);
 
 // "VVVV:PPPP" in lower-case hexadecimal, as lsusb and the cable files write it.
 std::string usb_id_text(std::uint16_t vid, std::uint16_t pid);

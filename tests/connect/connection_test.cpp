@@ -51,6 +51,43 @@ TEST(ParsePortSpec, Forms) {
     }
 }
 
+TEST(ParsePortSpec, FtdiForms) {
+    auto ftdi = [](std::uint16_t vid, std::uint16_t pid, const char* serial) {
+        PortChoice choice{PortKind::ftdi, serial};
+        choice.usb_vid = vid;
+        choice.usb_pid = pid;
+        return choice;
+    };
+    struct Case {
+        const char* spec;
+        std::optional<PortChoice> choice;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ftdi", ftdi(0, 0, ""), ""},
+        {"ftdi:0403:6014", ftdi(0x0403, 0x6014, ""), ""},
+        {"ftdi:15BA:002a:OL123", ftdi(0x15BA, 0x002A, "OL123"), ""},
+        {"ftdi-sim:x.board", PortChoice{PortKind::ftdi_sim, "x.board"}, ""},
+        {"ftdi:0403", std::nullopt, "names no USB VID:PID"},
+        {"ftdi:403:6014", std::nullopt, "names no USB VID:PID"},
+        {"ftdi:0403:60x4", std::nullopt, "names no USB VID:PID"},
+        {"ftdi:0403:6014:", std::nullopt, "names no serial number"},
+        {"ftdi-sim:", std::nullopt, "names no board file"},
+        {"ftdix", std::nullopt, "unknown port"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse_port_spec(c.spec);
+        if (c.choice) {
+            ASSERT_TRUE(parsed.has_value()) << c.spec << ": " << parsed.error();
+            EXPECT_EQ(*parsed, *c.choice) << c.spec;
+            EXPECT_EQ(on_board_file(*parsed), parsed->kind == PortKind::ftdi_sim) << c.spec;
+        } else {
+            ASSERT_FALSE(parsed.has_value()) << c.spec;
+            EXPECT_NE(parsed.error().find(c.error), std::string::npos) << parsed.error();
+        }
+    }
+}
+
 TEST(ResolvePortChoice, OptionThenEnvironmentThenDemoBoard) {
     TempDir dir("torvex-connect");
     const fs::path demo = dir.write("demo.board", "");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ inline const std::vector<std::string> kEveryKmr{"4210",  "4210x", "4220",  "4230
 // A served-board loop: the chain, which server serves it and the --port scheme that reaches it.
 struct CableLoopCase {
     const char* name;
-    const char* protocol;  // board serve's option
+    const char* protocol;  // board serve's option; none: the board file through the simulated FT232H
     const char* scheme;    // --port's prefix
     bool jtag;
     std::vector<std::string> models;
@@ -70,6 +71,10 @@ protected:
     }
     std::string port_of(const ServedBoard& served) const {
         return std::string(GetParam().scheme) + "127.0.0.1:" + std::to_string(served.port());
+    }
+    // No server: the board file itself ("ftdi-sim:BOARD").
+    std::string port_of(const std::optional<ServedBoard>& served) const {
+        return served ? port_of(*served) : GetParam().scheme + board_;
     }
 
     TempDir dir_{"torvex-cable-loop"};

@@ -1,6 +1,6 @@
-// torvex-cli through --port xvc: against `board serve --xvc`, on a JTAG chain of every zanKMR kind, and
+// torvex-cli through --port xvc: against `board serve --xvc`, on a JTAG chain of every zanKMR kind,
 // through --port rbb: against `board serve --remote-bitbang`, on an ISP chain of every family and on a JTAG
-// chain: the scan names every part, Run programs and verifies every row, the checksum is the file's, the read-back
+// chain, and through --port ftdi-sim: (the simulated FT232H in front of the board file) on both: the scan names every part, Run programs and verifies every row, the checksum is the file's, the read-back
 // is the fuse file bit for bit, the chip UES is the file's, the stream programs and verifies the chain,
 // and an exported SVF plays through the cable. The served board file is the witness.
 #include <arpa/inet.h>
@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "tests/interop/cable_loop.h"
+#include "tests/support/fuse_file.h"
 
 namespace torvex::test {
 namespace {
@@ -32,7 +34,7 @@ protected:
         ServedChainTest::SetUp();
         setup_ = write_setup(dir_, chain_);
     }
-    std::vector<std::string> through(const ServedBoard& served, std::vector<std::string> args) const {
+    std::vector<std::string> through(const std::optional<ServedBoard>& served, std::vector<std::string> args) const {
         args.insert(args.begin(), {"--port", port_of(served)});
         return args;
     }
@@ -41,8 +43,11 @@ protected:
 };
 
 TEST_P(CableLoop, EveryOperationThroughTheCableHoldsOnTheServedBoard) {
-    ServedBoard served(board_, GetParam().protocol);
-    ASSERT_GT(served.port(), 0) << served.process().output();
+    std::optional<ServedBoard> served;
+    if (GetParam().protocol) {
+        served.emplace(board_, GetParam().protocol);
+        ASSERT_GT(served->port(), 0) << served->process().output();
+    }
     const Finished scan = cli(through(served, {"scan"}));
     ASSERT_EQ(scan.status, 0) << scan.output;
     for (const SparseDevice& d : chain_)
@@ -83,7 +88,9 @@ TEST_P(CableLoop, EveryOperationThroughTheCableHoldsOnTheServedBoard) {
         const Finished played = cli(through(served, {"svf", "play", svf}), 300000);
         EXPECT_EQ(played.status, 0) << played.output;
     }
-    EXPECT_EQ(served.stop(), 0) << served.process().output();
+    if (served) {
+        EXPECT_EQ(served->stop(), 0) << served->process().output();
+    }
     // The witness: the board file the server saved verifies every row, read directly.
     for (std::size_t i = 0; i < chain_.size(); ++i) {
         const Finished v =
@@ -99,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CableLoopCase{"xvc_every_kmr", "--xvc", "xvc:", true, kEveryKmr},
         CableLoopCase{"rbb_isp_every_family", "--remote-bitbang", "rbb:", false, {"4210", "5110", "26M08", "WXS07"}},
-        CableLoopCase{"rbb_jtag", "--remote-bitbang", "rbb:", true, {"4210", "5110QN", "6320X"}}),
+        CableLoopCase{"rbb_jtag", "--remote-bitbang", "rbb:", true, {"4210", "5110QN", "6320X"}},
+        CableLoopCase{"ftdi_sim_isp_every_family", nullptr, "ftdi-sim:", false, {"4210", "5110", "26M08", "WXS07"}},
+        CableLoopCase{"ftdi_sim_jtag", nullptr, "ftdi-sim:", true, {"4210", "5110QN", "6320X"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -182,6 +191,43 @@ TEST(XvcClient, NoServerAtTheAddressIsAFailureThatSaysSo) {
     EXPECT_EQ(scan.status, 1) << scan.output;
     EXPECT_NE(scan.output.find("cannot connect to 127.0.0.1:1"), std::string::npos) << scan.output;
 }
+
+}  // namespace
+}  // namespace torvex::test
+
+namespace torvex::test {
+namespace {
+
+struct FtdiLie {
+    const char* name;
+    const char* faults;  // TORVEX_FTDI_SIM_FAULTS
+    const char* said;    // in the output
+};
+
+class FtdiSimLies : public ::testing::TestWithParam<FtdiLie> {};
+
+// A simulated FT232H that lies: the command fails with exit 1 and says why.
+TEST_P(FtdiSimLies, FailTheCommandWithExit1) {
+    TempDir dir("torvex-ftdi-lies");
+    const std::vector<SparseDevice> chain = sparse_chain({"4210"});
+    const std::string board = dir.file("lie.board");
+    ASSERT_EQ(cli({"board", "new", "--chain", chain_models(chain), "-o", board}).status, 0);
+    // A random map: every row programmed, so the lie strikes well inside the operation.
+    const std::string file = random_fuse_file(dir, "map.jed", "zanKMR4210", 3);
+    const Finished run = run_process({"/usr/bin/env", std::string("TORVEX_FTDI_SIM_FAULTS=") + GetParam().faults,
+                                      kTorvexCli, "--port", "ftdi-sim:" + board, "op", "program", "--pos", "1", file},
+                                     60000);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(GetParam().said), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("simulated FT232H"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chip, FtdiSimLies,
+                         ::testing::Values(FtdiLie{"flipped_verify", "flip-tdo:500", "The first difference"},
+                                           FtdiLie{"output_pin", "flip-pin:3", "read its output pins as"},
+                                           FtdiLie{"short_answer", "short:30", "a short read"},
+                                           FtdiLie{"late_answer", "late:30", "did not answer within"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace torvex::test
