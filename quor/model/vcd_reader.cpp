@@ -112,16 +112,24 @@ struct Step {
     std::uint32_t levels;
 };
 
-// The steps as they are read: room that doubles when it runs out and is not cleared before it is written.
+// The steps as they are read (room that doubles when it runs out, not cleared before it is written), and
+// the sample period found as they come: the largest step every time stamp is a whole number of, the
+// greatest common divisor of the steps between neighbours (each new step length taken once).
 class StepLog {
 public:
     explicit StepLog(std::size_t room) : room_(std::max<std::size_t>(room, 1)), steps_(new_room(room_)) {}
     void push(std::int64_t time, std::uint32_t levels) {
         if (size_ == room_) [[unlikely]]
             grow();
+        if (size_ > 0) {
+            const std::int64_t delta = time - steps_[size_ - 1].time;
+            if (delta != last_delta_) [[unlikely]]
+                period_ = std::gcd(period_, last_delta_ = delta);
+        }
         steps_[size_++] = Step{time, levels};
     }
     std::span<const Step> steps() const { return {steps_.get(), size_}; }
+    std::int64_t period() const { return period_ == 0 ? 1 : period_; }
 
 private:
     static std::unique_ptr<Step[]> new_room(std::size_t room) { return std::make_unique_for_overwrite<Step[]>(room); }
@@ -134,6 +142,7 @@ private:
     std::size_t room_;
     std::unique_ptr<Step[]> steps_;
     std::size_t size_ = 0;
+    std::int64_t period_ = 0, last_delta_ = 0;
 };
 
 struct Header {
@@ -327,38 +336,31 @@ std::optional<std::string> read_changes(VcdTokens& tokens, const Header& header,
 }
 
 // Each step's levels hold from its sample (the first step's is `first_sample`) up to the next step's; the
-// last time stamp ends the data. Steps one period apart inside the memory are stored buffer by buffer.
+// last time stamp ends the data.
 void store_steps(SampleMemory& samples, std::span<const Step> steps, std::int64_t first_sample, std::int64_t period,
                  std::int64_t limit) {
+    const std::array<std::uint8_t*, 4> out{samples.buffer(0).data(), samples.buffer(1).data(), samples.buffer(2).data(),
+                                           samples.buffer(3).data()};
     std::int64_t sample = first_sample;
-    std::size_t k = 0;
-    while (k + 1 < steps.size()) {
-        std::size_t end = k;
-        while (end + 1 < steps.size() && steps[end + 1].time - steps[end].time == period &&
-               sample + static_cast<std::int64_t>(end - k) >= 0 && sample + static_cast<std::int64_t>(end - k) < limit)
-            ++end;
-        if (end > k) {
-            std::array<std::uint8_t*, 4> out{};
-            for (int b = 0; b < 4; ++b) out[static_cast<std::size_t>(b)] = samples.buffer(b).data() + sample;
-            for (std::size_t j = k; j < end; ++j) {
-                const std::uint32_t levels = steps[j].levels;
-                out[0][j - k] = static_cast<std::uint8_t>(levels);
-                out[1][j - k] = static_cast<std::uint8_t>(levels >> 8);
-                out[2][j - k] = static_cast<std::uint8_t>(levels >> 16);
-                out[3][j - k] = static_cast<std::uint8_t>(levels >> 24);
-            }
-            sample += static_cast<std::int64_t>(end - k);
-            k = end;
+    for (std::size_t k = 0; k + 1 < steps.size(); ++k) {
+        const std::uint32_t levels = steps[k].levels;
+        const std::int64_t step = steps[k + 1].time - steps[k].time;
+        if (step == period && sample >= 0 && sample < limit) {  // the usual step: one sample
+            const auto at = static_cast<std::size_t>(sample);
+            out[0][at] = static_cast<std::uint8_t>(levels);
+            out[1][at] = static_cast<std::uint8_t>(levels >> 8);
+            out[2][at] = static_cast<std::uint8_t>(levels >> 16);
+            out[3][at] = static_cast<std::uint8_t>(levels >> 24);
+            ++sample;
             continue;
         }
-        const std::int64_t next = sample + (steps[k + 1].time - steps[k].time) / period;
+        const std::int64_t next = sample + step / period;
         const std::int64_t from = std::max<std::int64_t>(sample, 0);
         const std::int64_t to = std::min<std::int64_t>(next, limit);
         for (int b = 0; b < 4 && from < to; ++b)
-            std::fill(samples.buffer(b).begin() + from, samples.buffer(b).begin() + to,
-                      static_cast<std::uint8_t>(steps[k].levels >> (8 * b)));
+            std::fill(out[static_cast<std::size_t>(b)] + from, out[static_cast<std::size_t>(b)] + to,
+                      static_cast<std::uint8_t>(levels >> (8 * b)));
         sample = next;
-        ++k;
     }
 }
 
@@ -425,14 +427,7 @@ std::expected<VcdImport, std::string> read_vcd(std::string_view text, const VcdW
     if (auto problem = read_changes(tokens, header, log, result)) return std::unexpected(std::move(*problem));
     const std::span<const Step> steps = log.steps();
 
-    // The sample period is the largest step every time stamp is a whole number of: the greatest common
-    // divisor of the steps between neighbours (each new step length taken once).
-    std::int64_t period = 0, last_delta = 0;
-    for (std::size_t k = 1; k < steps.size(); ++k) {
-        const std::int64_t delta = steps[k].time - steps[k - 1].time;
-        if (delta != last_delta) period = std::gcd(period, last_delta = delta);
-    }
-    if (period == 0) period = 1;
+    const std::int64_t period = log.period();
     result.state.settings.clock_select = clock_select_for(header.unit_fs, period);
 
     result.period_fs = period * header.unit_fs;

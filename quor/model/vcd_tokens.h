@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,21 +16,29 @@
 
 namespace torvex::quor {
 
-// The level word's bit of each one-character identifier code (0 for a code no kept signal has). Beside
-// each bit stands a count of one (at bit 40): summed over a block of changes, the bits then show whether
-// a code stood in the block twice (carries leave fewer bits than the count says).
+// The level word's bit of each one-character identifier code (0 for a code no kept signal has); and the
+// same bits looked up by the two bytes of a change as they stand in the text (a level '0' or '1', then
+// a printable code '!' .. '~'), in the low half of the entry for '1' and in the high half for '0', so
+// that a block of changes is an OR of entries. The entries of a code lie side by side, at twice the code
+// and the level's low bit.
 class CodeBits {
 public:
-    static constexpr std::uint64_t kOne = std::uint64_t{1} << 40;
-    static constexpr std::uint64_t kBits = kOne - 1;
-
-    void set(char code, std::uint32_t bit) { counted_[index(code)] = bit | kOne; }
-    std::uint32_t bit(char code) const { return static_cast<std::uint32_t>(counted_[index(code)]); }
-    std::uint64_t counted(char code) const { return counted_[index(code)]; }
+    void set(char code, std::uint32_t bit) {
+        bits_[index(code)] = bit;
+        if (code < '!' || code > '~') return;
+        by_change_[2 * index(code) + 1] = bit;
+        by_change_[2 * index(code)] = std::uint64_t{bit} << 32;
+    }
+    std::uint32_t bit(char code) const { return bits_[index(code)]; }
+    // The entry of the change at `p` (a level '0' or '1', then a code '!' .. '~').
+    std::uint64_t change(const char* p) const {
+        return by_change_[2 * index(p[1]) + (static_cast<unsigned char>(p[0]) & 1u)];
+    }
 
 private:
     static std::size_t index(char code) { return static_cast<unsigned char>(code); }
-    std::array<std::uint64_t, 256> counted_{};
+    std::array<std::uint32_t, 256> bits_{};
+    std::array<std::uint64_t, 256> by_change_{};
 };
 
 class VcdTokens {
@@ -72,16 +78,12 @@ public:
         };
         for (;;) {
             // Sixteen at a time (a dense dump's lines): gathered independently of each other and made at
-            // once, which holds unless a code stands in the block twice; then one by one.
+            // once, which holds unless a code changes to both levels in the block; then one by one.
             while (end_ - p > 48 && (kind(p[1]) & kLevel) && sixteen_level_changes_at(p)) {
-                std::uint32_t high = 0, low = 0;
+                std::uint64_t both = 0;  // the low half: bit c - 1 for a '1' of channel c; the high half: for a '0'
 #pragma GCC unroll 16
-                for (int j = 0; j < 48; j += 3) {
-                    const std::uint32_t bit = codes.bit(p[j + 2]);
-                    const std::uint32_t to_high = bit & (0u - static_cast<std::uint32_t>(p[j + 1] & 1));
-                    high |= to_high;
-                    low |= bit ^ to_high;
-                }
+                for (int j = 0; j < 48; j += 3) both |= codes.change(p + j + 1);
+                const auto high = static_cast<std::uint32_t>(both), low = static_cast<std::uint32_t>(both >> 32);
                 if ((high & low) == 0) {
                     levels = (levels & ~low) | high;
                 } else {
@@ -196,21 +198,16 @@ private:
     }
 
     // The value of the first 1 .. 8 decimal digits at `q` and their count (0: no digit there, or fewer
-    // than 9 bytes left, so that a digit found here always has a byte after it). The digits are counted
-    // byte by byte, a count the processor foresees (a dump's time stamps grow a digit only now and then);
-    // shifted to the top of a little-endian word (the bytes shifted in count as leading zeros), they are
-    // summed in pairs, fours and eights by three multiplications.
+    // than 9 bytes left, so that a digit found here always has a byte after it). The loop's end is
+    // foreseen by the processor (a dump's time stamps grow a digit only now and then).
     std::pair<std::uint32_t, int> eight_digits(const char* q) const {
-        if (std::endian::native != std::endian::little || end_ - q < 9) return {0, 0};
-        std::uint64_t v = 0;
-        std::memcpy(&v, q, sizeof v);
+        if (end_ - q < 9) return {0, 0};
         int digits = 0;
-        while (digits < 8 && static_cast<unsigned>(static_cast<unsigned char>(q[digits]) - '0') <= 9) ++digits;
-        if (digits == 0) return {0, 0};
-        v <<= 8 * (8 - digits);
-        v = (v & 0x0F0F0F0F0F0F0F0Full) * 2561 >> 8;
-        v = (v & 0x00FF00FF00FF00FFull) * 6553601 >> 16;
-        return {static_cast<std::uint32_t>((v & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32), digits};
+        std::uint32_t value = 0;
+        for (unsigned digit; digits < 8 && (digit = static_cast<unsigned char>(q[digits]) - unsigned{'0'}) <= 9;
+             ++digits)
+            value = value * 10 + digit;
+        return {value, digits};
     }
 
     static std::uint8_t kind(char c) {
