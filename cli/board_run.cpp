@@ -109,10 +109,4 @@ int BoardRun::end(int status, const std::string& note) {
                              {.finished = finished, .document = extra});
 }
 
-std::filesystem::path port_log_name(const std::string& port) {
-    std::string name;
-    for (const char c : port) name += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') ? c : '_';
-    return "downld-" + name + ".log";
-}
-
 }  // namespace torvex::cli

@@ -62,7 +62,4 @@ private:
     std::int64_t board_ms_ = 0;
 };
 
-// The name of a port in a log file's name: "downld-LPT1.log", "downld-sim_boards_a.board.log".
-std::filesystem::path port_log_name(const std::string& port);
-
 }  // namespace torvex::cli

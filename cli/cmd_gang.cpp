@@ -12,6 +12,7 @@
 #include "cli/json_output.h"
 #include "cli/production_commands.h"
 #include "cli/production_record.h"
+#include "production/gang_run.h"
 
 namespace torvex::cli {
 
@@ -103,7 +104,7 @@ int run_gang(CliContext& context, const CommandArgs& args) {
     for (const std::string& port : ports) {
         CliContext board_context{context.options, context.out, context.err, false, context.executable, {}};
         board_context.options.port = port;
-        plan.board(board_context).writes("the log of " + port, port_log_name(port).string());
+        plan.board(board_context).writes("the log of " + port, production::gang_log_name(port).string());
     }
     if (const auto stop = check_file_plan(context, with_records(plan, context))) return *stop;
     const OutputMode mode(context);
@@ -113,7 +114,8 @@ int run_gang(CliContext& context, const CommandArgs& args) {
         auto w = std::make_unique<Worker>(context, port);
         w->run = std::make_unique<BoardRun>(
             w->context,
-            BoardRunOptions{.setup = setup, .command = "gang", .serial = *serial, .log_path = port_log_name(port)});
+            BoardRunOptions{
+                .setup = setup, .command = "gang", .serial = *serial, .log_path = production::gang_log_name(port)});
         workers.push_back(std::move(w));
     }
     // The records, the port and the setup opened on each worker's thread too (reading a board file is part

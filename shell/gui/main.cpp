@@ -10,6 +10,7 @@
 #include "connect/connection.h"
 #include "production/production_database.h"
 #include "shell/commands/startup.h"
+#include "shell/gui/gang_ports.h"
 #include "shell/gui/main_frame.h"
 #include "shell/gui/qt_boxes.h"
 #include "shell/gui/single_instance.h"
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
             options->database ? std::filesystem::path(*options->database) : production::default_database_path();
     frame_options.records.port = options->port ? *options->port : connect_options.environment.value_or("demo board");
     frame_options.records.board_ms = [&board] { return board.clock().now_ms(); };
+    frame_options.gang_ports = gui::connected_ports(connect_options);
     gui::CMainFrame frame(*devices, board.engine(), frame_options);
     frame_ptr = &frame;
     instance.on_activation_request = [&frame] {

@@ -206,7 +206,7 @@ QAction* CMainFrame::action(int id) const {
 
 void CMainFrame::refresh_actions() {
     for (auto& [id, act] : actions_) {
-        if (id == kShowMessagesId || id == kShowHistoryId || id == kShowProductionLineId) continue;
+        if (id == kShowMessagesId || id == kShowHistoryId || id == kShowProductionLineId || id == kShowGangId) continue;
         act->setEnabled(command_enabled(*session_, static_cast<CommandId>(id)));
     }
 }

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "jedec/ues_text.h"
+#include "production/gang_run.h"
 #include "production/session_record.h"
 #include "shell/commands/ate_generation.h"
 #include "shell/commands/ate_simulation.h"
@@ -47,12 +48,13 @@ class WindowSettings;
 inline constexpr const char* kMainTitle = "QTN Fusewright Version 1.3.3";
 
 struct MainFrameOptions {
-    std::string simulated_notice;         // names the simulated board in the first message line (and the title)
-    std::string simulated_title;          // a shorter name of it for the title bar; empty: the notice
-    std::function<void()> after_command;  // e.g. save a simulated board back
-    std::optional<bool> large_fonts;      // large-font mode; unset: chosen by the system font
-    std::string settings_file;            // an INI file for the remembered window state; empty: the user's
-    production::RecordOptions records;    // the production database Run Operation records in (empty: none)
+    std::string simulated_notice;           // names the simulated board in the first message line (and the title)
+    std::string simulated_title;            // a shorter name of it for the title bar; empty: the notice
+    std::function<void()> after_command;    // e.g. save a simulated board back
+    std::optional<bool> large_fonts;        // large-font mode; unset: chosen by the system font
+    std::string settings_file;              // an INI file for the remembered window state; empty: the user's
+    production::RecordOptions records;      // the production database Run Operation records in (empty: none)
+    production::GangPortOpener gang_ports;  // how Production Gang reaches each board (unset: it cannot)
 };
 
 class CMainFrame : public QMainWindow, public UserInterface {
@@ -73,6 +75,10 @@ public:
     HistoryWindow* history_window() const { return history_; }
     // The Production Line dialog; OK keeps its settings for the next Run Operations.
     void show_production_line();
+    // The Production Gang dialog: the saved setup run on several ports at once with the line's settings.
+    void show_gang();
+    // What its Run does with the ports given.
+    production::GangResult run_gang(const std::vector<std::string>& ports);
     const production::LineSettings& line_settings() const { return line_; }
     void set_line_settings(production::LineSettings settings) { line_ = std::move(settings); }
     // Menus and toolbar buttons enabled by the commands' rules.

@@ -11,6 +11,7 @@
 #include "shell/gui/ate_dialogs.h"
 #include "shell/gui/child_frame.h"
 #include "shell/gui/chip_ues_window.h"
+#include "shell/gui/gang_dialog.h"
 #include "shell/gui/help_window.h"
 #include "shell/gui/history_window.h"
 #include "shell/gui/main_frame.h"
@@ -53,7 +54,7 @@ QString stop_tip_of(CommandId id) {
 
 void CMainFrame::run_command(int id) {
     if (busy()) return;
-    if (id != kShowMessagesId && id != kShowHistoryId && id != kShowProductionLineId &&
+    if (id != kShowMessagesId && id != kShowHistoryId && id != kShowProductionLineId && id != kShowGangId &&
         !command_enabled(*session_, static_cast<CommandId>(id)))
         return;
     std::unique_ptr<production::SessionRunRecord> recorded;
@@ -98,6 +99,7 @@ void CMainFrame::run_command(int id) {
             if (id == kShowMessagesId) messages_frame_->show();
             if (id == kShowHistoryId) show_history();
             if (id == kShowProductionLineId) show_production_line();
+            if (id == kShowGangId) show_gang();
             break;
     }
     stop_tip_.clear();
@@ -111,6 +113,25 @@ void CMainFrame::run_command(int id) {
 void CMainFrame::show_production_line() {
     ProductionDialog dialog(line_, this);
     if (dialog.exec() == QDialog::Accepted) line_ = dialog.settings();
+}
+
+production::GangResult CMainFrame::run_gang(const std::vector<std::string>& ports) {
+    const ConfigurationSetup& setup = session_->setup();
+    if (!setup.exists || !setup.has_file_name || setup.modified)
+        return {.refused = "save the setup first: each board's worker reads it from its file"};
+    if (!options_.gang_ports) return {.refused = "this window cannot reach other boards"};
+    return production::run_gang({.setup = setup.file_name,
+                                 .ports = ports,
+                                 .database = options_.records.database,
+                                 .line = line_,
+                                 .devices = &session_->devices(),
+                                 .log_folder = session_->log_path.parent_path()},
+                                options_.gang_ports);
+}
+
+void CMainFrame::show_gang() {
+    GangDialog dialog([this](const std::vector<std::string>& ports) { return run_gang(ports); }, this);
+    dialog.exec();
 }
 
 void CMainFrame::show_history() {

@@ -53,6 +53,7 @@ constexpr std::array kMenu{
     MenuLine{K::menu, "&Window"},
     MenuLine{K::item, "Show &Messages", kShowMessagesId},
     MenuLine{K::item, "Production &Line...", kShowProductionLineId},
+    MenuLine{K::item, "Production &Gang...", kShowGangId},
     MenuLine{K::item, "Production &History...", kShowHistoryId},
     MenuLine{K::menu, "&Help"},
     MenuLine{K::item, "&Index", id(CommandId::help_index)},
@@ -61,7 +62,7 @@ constexpr std::array kMenu{
     MenuLine{K::item, "&About Veltrane Semiconductor FWDL", id(CommandId::app_about)},
 };
 
-constexpr std::array<std::pair<int, std::string_view>, 20> kPrompts{{
+constexpr std::array<std::pair<int, std::string_view>, 21> kPrompts{{
     {32770, "Scan the devices on the board"},
     {32776, "Check Configuration Setup"},
     {32780, "Generate an ATE vector file from .ISP file for ATEs"},
@@ -80,6 +81,7 @@ constexpr std::array<std::pair<int, std::string_view>, 20> kPrompts{{
     {57667, "Display instructions about how to use help"},
     {kShowMessagesId, "Show the messages window"},
     {kShowHistoryId, "Show the runs recorded in the production database"},
+    {kShowGangId, "Run the saved setup on several boards at once, a table per board"},
     {kShowProductionLineId, "Serial numbers, the board's barcode and the operator for Run Operation"},
     {32901, "Find where the chain breaks and what to probe; nothing is programmed"},
 }};

@@ -27,6 +27,8 @@ inline constexpr int kShowMessagesId = 32900;
 inline constexpr int kShowHistoryId = 32910;
 // "Production &Line..." in the Window menu: serials, barcode and operator for Run Operation.
 inline constexpr int kShowProductionLineId = 32911;
+// "Production &Gang..." in the Window menu: the saved setup on several boards at once.
+inline constexpr int kShowGangId = 32912;
 
 // The status-bar prompt of a command ("" when it has none) and the idle text.
 std::string_view command_prompt(int id);

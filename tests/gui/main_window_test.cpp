@@ -72,6 +72,7 @@ TEST(MainWindow, MenusHoldTheTextsIdsAndSeparatorsInOrder) {
         "C&ommand|&Simulate ATE Testing|32794",
         "&Window|Show &Messages|32900",
         "&Window|Production &Line...|32911",
+        "&Window|Production &Gang...|32912",
         "&Window|Production &History...|32910",
         "&Help|&Index|57666",
         "&Help|&Using Help|57667",

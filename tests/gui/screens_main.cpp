@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,8 @@
 #include "shell/gui/ate_dialogs.h"
 #include "shell/gui/child_frame.h"
 #include "shell/gui/config_window.h"
+#include "shell/gui/gang_dialog.h"
+#include "shell/gui/gang_ports.h"
 #include "shell/gui/help_window.h"
 #include "shell/gui/main_frame.h"
 #include "shell/gui/production_dialog.h"
@@ -147,6 +150,34 @@ int main(int argc, char** argv) {
     production::SerialOptions serial{.start = 1000, .end = 1999};
     ProductionDialog line({.serial = serial, .board_id = "PCB-7", .operator_name = "night shift"}, &frame);
     shoot_dialog(line, "dialog_production_line");
+    {
+        // Three boards at once from a saved setup, the second with a device that answers nothing.
+        const std::string setup = (work.path() / "gang.dld").string();
+        std::ofstream(setup) << "4210  PV  " << a << "\n5110  NOP\n";
+        std::vector<std::string> ports;
+        for (const char* name : {"line-a", "line-b", "line-c"}) {
+            const std::string path = (work.path() / (std::string(name) + ".board")).string();
+            std::ofstream(path) << shell::test::board_text(
+                {"zanKMR4210", "zanKMR5110"}, "cable looped\n",
+                {std::string(name) == "line-b" ? "security off\nno-answer\n" : "security off\n", "security off\n"});
+            ports.push_back("sim:" + path);
+        }
+        const production::GangPortOpener opener = connected_ports({});
+        GangDialog gang(
+            [&](const std::vector<std::string>& given) {
+                return production::run_gang({.setup = setup,
+                                             .ports = given,
+                                             .database = work.path() / "production.sqlite",
+                                             .line = {.serial = serial},
+                                             .devices = &devices,
+                                             .log_folder = work.path()},
+                                            opener);
+            },
+            &frame);
+        gang.ports_field()->setPlainText(QString::fromStdString(ports[0] + "\n" + ports[1] + "\n" + ports[2]));
+        gang.run();
+        shoot_dialog(gang, "dialog_production_gang");
+    }
     const AteOptions ate_options{
         .tester_type = kZanPatternType, .max_vectors = "5000", .output_base = "BOARD1", .source_file = "chain.isp"};
     AteOptionsDialog ate(
