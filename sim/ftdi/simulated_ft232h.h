@@ -32,6 +32,10 @@
 
 namespace torvex::sim {
 
+// The TCK period the simulated chip runs at: a cycle is three port accesses of the board (TDO read, TCK
+// high, TCK low with the next bit out), each kPortAccessCostUs of the board's time.
+inline constexpr std::uint32_t kFt232hTckPeriodNs = 3 * static_cast<std::uint32_t>(kPortAccessCostUs) * 1000;
+
 // Faults of a chip that lies, counted by answer (the bytes one 0x87 sends; 0 = the first).
 struct Ft232hFaults {
     std::optional<std::size_t> flip_tdo_from{};  // from this answer on, every TDO bit read is flipped
