@@ -1,5 +1,24 @@
 # Helpers shared by the folders' CMakeLists: tests, benchmarks and fuzz targets.
 
+# Where the tests make their temporary folders (TMPDIR). The programs under test sync every file they
+# write whole; on a disk shared with other work each sync waits its turn, and the suite would wait on the
+# disk rather than on its own work. A memory file system with room to spare takes the syncs at once (the
+# same calls are made and checked); where there is none, the system's temporary folder.
+function(torvex_pick_test_tmpdir)
+  set(chosen "")
+  if(IS_DIRECTORY /dev/shm)
+    execute_process(COMMAND df -Pk /dev/shm OUTPUT_VARIABLE df_out RESULT_VARIABLE df_status ERROR_QUIET)
+    if(df_status EQUAL 0 AND df_out MATCHES "\n[^ ]+ +[0-9]+ +[0-9]+ +([0-9]+)")
+      # At least 2 GiB free.
+      if(CMAKE_MATCH_1 GREATER_EQUAL 2097152)
+        set(chosen /dev/shm)
+      endif()
+    endif()
+  endif()
+  set(TORVEX_TEST_TMPDIR "${chosen}" CACHE PATH "TMPDIR of the tests (empty: the system's temporary folder)")
+endfunction()
+torvex_pick_test_tmpdir()
+
 # torvex_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [SLOW])
 # One GoogleTest executable, its cases discovered by CTest. Tests find the checkout and shared/ through
 # the compile definitions TORVEX_SOURCE_DIR and TORVEX_SHARED_DIR. SLOW marks a program whose cases take
@@ -14,6 +33,10 @@ function(torvex_add_gtest name)
   # Runs that record (torvex-cli run, stream, op, ...) go to a production database in the build tree, never
   # to the user's own under ~/.local/share.
   set(properties PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data")
+  # A property of its own: gtest_discover_tests flattens a list value into the properties that follow it.
+  if(TORVEX_TEST_TMPDIR)
+    list(APPEND properties ENVIRONMENT_MODIFICATION "TMPDIR=set:${TORVEX_TEST_TMPDIR}")
+  endif()
   if(ARG_SLOW)
     list(APPEND properties COST 1000)
   endif()

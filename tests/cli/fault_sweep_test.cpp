@@ -53,31 +53,48 @@ std::vector<std::uint64_t> sweep_points(std::uint64_t length) {
     return {n.begin(), n.end()};
 }
 
-TEST(FaultSweep, PowerLostAfterAnyClockIsNeverASuccessThatDidNotHappen) {
-    for (const Family& family : kFamilies) {
-        FaultRig rig({family.row}, 1);
-        for (SweepOp op : kSweepOps) {
-            // Without the fault every operation does its work and says so.
-            const OpOutcome clean = rig.run(op, rig.base());
-            ASSERT_EQ(clean.status, cli::kExitOk) << family.model << " " << op_word(op) << "\n" << clean.out;
-            ASSERT_EQ(rig.wrong_success(op, clean), "") << family.model << " " << op_word(op);
+// Each family and operation its own case, so that the sweeps run side by side.
+struct PowerCase {
+    Family family;
+    SweepOp op;
+};
 
-            const std::uint64_t length = clocks_of(rig, op, 1);
-            int failed = 0;
-            for (std::uint64_t n : sweep_points(length)) {
-                sim::BoardDescription board = rig.base();
-                board.power_lost_after_clock = n;
-                const OpOutcome o = rig.run(op, board);
-                const std::string where = std::string(family.model) + " " + op_word(op) + ", power lost after clock " +
-                                          std::to_string(n) + " of " + std::to_string(length);
-                rig.expect_honest(op, o, {kPowerText}, where);
-                if (o.status != cli::kExitOk) ++failed;
-            }
-            // Power lost within the operation's own clocks must have failed nearly every run.
-            EXPECT_GE(failed, 40) << family.model << " " << op_word(op);
-        }
-    }
+std::vector<PowerCase> power_cases() {
+    std::vector<PowerCase> cases;
+    for (const Family& family : kFamilies)
+        for (SweepOp op : kSweepOps) cases.push_back({family, op});
+    return cases;
 }
+
+class PowerLostSweep : public ::testing::TestWithParam<PowerCase> {};
+
+TEST_P(PowerLostSweep, PowerLostAfterAnyClockIsNeverASuccessThatDidNotHappen) {
+    const auto [family, op] = GetParam();
+    FaultRig rig({family.row}, 1);
+    // Without the fault every operation does its work and says so.
+    const OpOutcome clean = rig.run(op, rig.base());
+    ASSERT_EQ(clean.status, cli::kExitOk) << family.model << " " << op_word(op) << "\n" << clean.out;
+    ASSERT_EQ(rig.wrong_success(op, clean), "") << family.model << " " << op_word(op);
+
+    const std::uint64_t length = clocks_of(rig, op, 1);
+    int failed = 0;
+    for (std::uint64_t n : sweep_points(length)) {
+        sim::BoardDescription board = rig.base();
+        board.power_lost_after_clock = n;
+        const OpOutcome o = rig.run(op, board);
+        const std::string where = std::string(family.model) + " " + op_word(op) + ", power lost after clock " +
+                                  std::to_string(n) + " of " + std::to_string(length);
+        rig.expect_honest(op, o, {kPowerText}, where);
+        if (o.status != cli::kExitOk) ++failed;
+    }
+    // Power lost within the operation's own clocks must have failed nearly every run.
+    EXPECT_GE(failed, 40) << family.model << " " << op_word(op);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamilyAndOperation, PowerLostSweep, ::testing::ValuesIn(power_cases()),
+                         [](const ::testing::TestParamInfo<PowerCase>& info) {
+                             return std::string(info.param.family.model) + "_" + op_word(info.param.op);
+                         });
 
 // SDO stuck at either level: nothing can be found on the board, and the line is named as the cause.
 TEST(FaultSweep, SdoStuckAtEitherLevelFailsEveryOperationAndSaysSo) {
@@ -124,7 +141,10 @@ TEST(FaultSweep, DeadDeviceAnywhereInTheChainIsNeverASuccess) {
 // A weak fuse (right at the low read level, wrong at the high one) in every array row of a zanKMR part:
 // program and verify, which read both levels, fail and name the row; checksum and readback read the low
 // level and give the device's own map.
-TEST(FaultSweep, WeakFuseInAnyRowFailsTheVerifyThatReadsTheHighLevel) {
+class WeakFuseRowSweep : public ::testing::TestWithParam<SweepOp> {};
+
+TEST_P(WeakFuseRowSweep, WeakFuseInAnyRowFailsTheVerifyThatReadsTheHighLevel) {
+    const SweepOp op = GetParam();
     FaultRig rig({1}, 1);
     const DeviceEntry& device = device_row(1);
     const std::uint32_t per_row = 2u * device.row_bits;
@@ -132,22 +152,25 @@ TEST(FaultSweep, WeakFuseInAnyRowFailsTheVerifyThatReadsTheHighLevel) {
         const std::uint32_t fuse = (row - 1) * per_row + (row * 37) % per_row;
         sim::BoardDescription board = rig.base();
         board.devices[0].weak_fuses = {fuse};
-        for (SweepOp op : kSweepOps) {
-            const OpOutcome o = rig.run(op, board);
-            const std::string where =
-                std::string(op_word(op)) + ", weak fuse " + std::to_string(fuse) + " in row " + std::to_string(row);
-            if (op == SweepOp::program || op == SweepOp::verify) {
-                EXPECT_EQ(o.status, cli::kExitFailed) << where << "\n" << o.out;
-                const std::string said = "\tUnsuccessful program verification.\n\tThe first difference: array row " +
-                                         std::to_string(row) + ", fuse " + std::to_string(fuse) + ".\n";
-                rig.expect_honest(op, o, {said}, where);
-            } else {
-                EXPECT_EQ(o.status, cli::kExitOk) << where << "\n" << o.out;
-                EXPECT_EQ(rig.wrong_success(op, o), "") << where;
-            }
+        const OpOutcome o = rig.run(op, board);
+        const std::string where =
+            std::string(op_word(op)) + ", weak fuse " + std::to_string(fuse) + " in row " + std::to_string(row);
+        if (op == SweepOp::program || op == SweepOp::verify) {
+            EXPECT_EQ(o.status, cli::kExitFailed) << where << "\n" << o.out;
+            const std::string said = "\tUnsuccessful program verification.\n\tThe first difference: array row " +
+                                     std::to_string(row) + ", fuse " + std::to_string(fuse) + ".\n";
+            rig.expect_honest(op, o, {said}, where);
+        } else {
+            EXPECT_EQ(o.status, cli::kExitOk) << where << "\n" << o.out;
+            EXPECT_EQ(rig.wrong_success(op, o), "") << where;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, WeakFuseRowSweep, ::testing::ValuesIn(kSweepOps),
+                         [](const ::testing::TestParamInfo<SweepOp>& info) {
+                             return std::string(op_word(info.param));
+                         });
 
 // The same rule through real torvex-cli processes: the exit status a script sees.
 TEST(FaultSweep, TorvexCliProcessesExitAsTheWorkWent) {

@@ -104,13 +104,20 @@ protected:
     TempDir logs_{"torvex-interrupt-logs"};
 };
 
-TEST_F(Interrupt, AtAnyMomentTheRunStopsInOrderAndKeepsWhatWasDone) {
+// The twenty moments from 5 % to 81 % of the whole run, in four cases of five that run side by side.
+struct Moments {
+    int first_percent, last_percent;  // every 4 %
+};
+
+class InterruptAtAMoment : public Interrupt, public ::testing::WithParamInterface<Moments> {};
+
+TEST_P(InterruptAtAMoment, TheRunStopsInOrderAndKeepsWhatWasDone) {
     const auto whole_run = this->whole_run();
     ASSERT_EQ(passed_rows(read_whole(logs_.path() / "out.txt")).size(), std::size_t{kRows});
     const std::set<std::string> names = names_in(work_.path());
 
-    for (int moment = 0; moment < 20; ++moment) {
-        auto delay = whole_run * (5 + 4 * moment) / 100;  // from 5 % to 81 % of the whole run
+    for (int percent = GetParam().first_percent; percent <= GetParam().last_percent; percent += 4) {
+        auto delay = whole_run * percent / 100;
         int status = 0;
         // A machine busy elsewhere makes runs last longer or shorter than the one measured: a run that was
         // over before its signal came is started again with half the delay.
@@ -143,22 +150,35 @@ TEST_F(Interrupt, AtAnyMomentTheRunStopsInOrderAndKeepsWhatWasDone) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(AtAnyMoment, InterruptAtAMoment,
+                         ::testing::Values(Moments{5, 21}, Moments{25, 41}, Moments{45, 61}, Moments{65, 81}),
+                         [](const ::testing::TestParamInfo<Moments>& info) {
+                             return "at_" + std::to_string(info.param.first_percent) + "_to_" +
+                                    std::to_string(info.param.last_percent) + "_percent";
+                         });
+
 // Asked twice, the program ends at once, whether the second signal comes with the first or while the
 // orderly stop is saving the board, the log and the trace: no hidden temporary file stays beside them, and
 // each of them is its old whole self or a new whole one.
-TEST_F(Interrupt, ASecondSignalEndsAtOnceLeavingNoTemporaryFile) {
+struct SecondSignal {
+    int percent;                           // of the whole run, when the first signal comes
+    std::chrono::microseconds then_after;  // when the second one follows it
+};
+// The eight moments, two to a case.
+struct SecondSignals {
+    const char* name;
+    SecondSignal moments[2];
+};
+
+class InterruptTwice : public Interrupt, public ::testing::WithParamInterface<SecondSignals> {};
+
+TEST_P(InterruptTwice, TheSecondSignalEndsAtOnceLeavingNoTemporaryFile) {
     const std::vector<std::string> trace = {"--trace", "trace.txt"};
     const auto whole_run = this->whole_run(trace);
     const std::set<std::string> names = names_in(work_.path());
     ASSERT_TRUE(names.contains("trace.txt"));
 
-    struct Moment {
-        int percent;                           // of the whole run, when the first signal comes
-        std::chrono::microseconds then_after;  // when the second one follows it
-    };
-    const Moment moments[] = {{5, 0us},     {20, 0us},     {35, 200us}, {50, 1000us},
-                              {65, 3000us}, {80, 10000us}, {95, 0us},   {95, 2000us}};
-    for (const Moment& moment : moments) {
+    for (const SecondSignal& moment : GetParam().moments) {
         SCOPED_TRACE("at " + std::to_string(moment.percent) + " %, the second signal " +
                      std::to_string(moment.then_after.count()) + " us after the first");
         const Child child = start_run(trace);
@@ -177,6 +197,14 @@ TEST_F(Interrupt, ASecondSignalEndsAtOnceLeavingNoTemporaryFile) {
             << read_whole(logs_.path() / "err.txt");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ASecondSignal, InterruptTwice,
+    ::testing::Values(SecondSignals{"at_5_and_20_percent_with_the_first", {{5, 0us}, {20, 0us}}},
+                      SecondSignals{"at_35_and_50_percent_200_and_1000_us_later", {{35, 200us}, {50, 1000us}}},
+                      SecondSignals{"at_65_and_80_percent_3_and_10_ms_later", {{65, 3000us}, {80, 10000us}}},
+                      SecondSignals{"at_95_percent_with_the_first_and_2_ms_later", {{95, 0us}, {95, 2000us}}}),
+    [](const ::testing::TestParamInfo<SecondSignals>& info) { return std::string(info.param.name); });
 
 // Check Configuration Setup stopped by SIGINT: the row whose fuse file is a FIFO holds the check until the
 // signal has come; the check then stops before the next row, says where in its log, and exits with 130.

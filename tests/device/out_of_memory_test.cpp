@@ -71,77 +71,80 @@ struct OperationCase {
     const char* file;  // "" for none
 };
 
-TEST(OutOfMemory, EveryAllocationOfAnOperationGivesMinusTwenty) {
+class OutOfMemory : public ::testing::TestWithParam<OperationCase> {};
+
+// Each operation its own case: the sweeps of the ten run side by side.
+TEST_P(OutOfMemory, EveryAllocationOfAnOperationGivesMinusTwenty) {
+    const OperationCase& c = GetParam();
     TempDir dir;
     const DeviceEntry& device = device_row(1);
     const std::string jed = dir.file("a.jed");
     write_fuse_file(jed, device, random_fuse_map(device, 5), true, 0);
-    const std::string saved = dir.file("saved.jed");
-    const OperationCase cases[] = {
-        {"program and verify", EngineOp::program_and_verify, "a.jed"},
-        {"verify", EngineOp::verify, "a.jed"},
-        {"checksum", EngineOp::checksum, ""},
-        {"read and save", EngineOp::read_and_save, "saved.jed"},
-        {"erase", EngineOp::erase, ""},
-        {"check file", EngineOp::check_file, "a.jed"},
-        {"read file UES", EngineOp::read_file_ues, "a.jed"},
-        {"write file UES", EngineOp::write_file_ues, "a.jed"},
-        {"read chip UES", EngineOp::read_chip_ues, ""},
-        {"release", EngineOp::release, ""},
+    const bool with_buffer =
+        c.op == EngineOp::read_file_ues || c.op == EngineOp::write_file_ues || c.op == EngineOp::read_chip_ues;
+    const std::string file = *c.file ? dir.file(c.file) : std::string();
+    // The device programmed with the file's map once; every run starts from a copy of that board.
+    const sim::BoardDescription programmed = [&] {
+        Rig rig(board_of_rows({1}, false));
+        EXPECT_EQ(rig.run(EngineOp::program_and_verify, 1, jed), result::kOk);
+        return rig.board->description();
+    }();
+    // The operation on a fresh copy of the programmed board, the k-th allocation failing; k < 0: none fails.
+    const auto run = [&](long k) {
+        Rig rig(programmed);
+        EXPECT_EQ(rig.scan(), result::kOk);
+        std::vector<char> ues(134, '\0');
+        ues[0] = 'F';
+        g_allocations_left = k;
+        const EngineResult r = rig.engine.dl_win_down(kStatus, kData, 1, static_cast<int>(c.op),
+                                                      *c.file ? std::optional<std::string_view>(file) : std::nullopt,
+                                                      with_buffer ? std::span<char>(ues) : std::span<char>());
+        const bool reached = k >= 0 && g_allocations_left == -1;
+        g_allocations_left = -1;
+        return std::pair{r, reached};
     };
-    for (const OperationCase& c : cases) {
-        const bool with_buffer =
-            c.op == EngineOp::read_file_ues || c.op == EngineOp::write_file_ues || c.op == EngineOp::read_chip_ues;
-        const std::string file = *c.file ? dir.file(c.file) : std::string();
-        // The device programmed with the file's map once; every run starts from a copy of that board.
-        const sim::BoardDescription programmed = [&] {
-            Rig rig(board_of_rows({1}, false));
-            EXPECT_EQ(rig.run(EngineOp::program_and_verify, 1, jed), result::kOk);
-            return rig.board->description();
-        }();
-        // The operation on a fresh copy of the programmed board, the k-th allocation failing; k < 0: none fails.
-        const auto run = [&](long k) {
-            Rig rig(programmed);
-            EXPECT_EQ(rig.scan(), result::kOk);
-            std::vector<char> ues(134, '\0');
-            ues[0] = 'F';
-            g_allocations_left = k;
-            const EngineResult r =
-                rig.engine.dl_win_down(kStatus, kData, 1, static_cast<int>(c.op),
-                                       *c.file ? std::optional<std::string_view>(file) : std::nullopt,
-                                       with_buffer ? std::span<char>(ues) : std::span<char>());
-            const bool reached = k >= 0 && g_allocations_left == -1;
+    const EngineResult clean = run(-1).first;
+    bool ran_through = false;
+    long failures = 0;
+    for (long k = 0; !ran_through; ++k) {
+        std::pair<EngineResult, bool> outcome;
+        try {
+            outcome = run(k);
+        } catch (...) {
             g_allocations_left = -1;
-            return std::pair{r, reached};
-        };
-        const EngineResult clean = run(-1).first;
-        bool ran_through = false;
-        long failures = 0;
-        for (long k = 0; !ran_through; ++k) {
-            std::pair<EngineResult, bool> outcome;
-            try {
-                outcome = run(k);
-            } catch (...) {
-                g_allocations_left = -1;
-                ADD_FAILURE() << c.name << ": an exception left dl_win_down at allocation " << k + 1;
-                break;
-            }
-            const auto [r, reached] = outcome;
-            ran_through = !reached;
-            if (ran_through) {
-                EXPECT_EQ(r, clean) << c.name;
-            } else {
-                EXPECT_EQ(r, result::kOutOfMemory) << c.name << ": allocation " << k + 1;
-                ++failures;
-            }
-            if (k > 100000) {
-                ADD_FAILURE() << c.name << ": never ran through";
-                break;
-            }
+            ADD_FAILURE() << c.name << ": an exception left dl_win_down at allocation " << k + 1;
+            break;
         }
-        EXPECT_GE(failures, 3) << c.name << ": the work buffers at least";
+        const auto [r, reached] = outcome;
+        ran_through = !reached;
+        if (ran_through) {
+            EXPECT_EQ(r, clean) << c.name;
+        } else {
+            EXPECT_EQ(r, result::kOutOfMemory) << c.name << ": allocation " << k + 1;
+            ++failures;
+        }
+        if (k > 100000) {
+            ADD_FAILURE() << c.name << ": never ran through";
+            break;
+        }
     }
+    EXPECT_GE(failures, 3) << c.name << ": the work buffers at least";
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, OutOfMemory,
+                         ::testing::Values(OperationCase{"program_and_verify", EngineOp::program_and_verify, "a.jed"},
+                                           OperationCase{"verify", EngineOp::verify, "a.jed"},
+                                           OperationCase{"checksum", EngineOp::checksum, ""},
+                                           OperationCase{"read_and_save", EngineOp::read_and_save, "saved.jed"},
+                                           OperationCase{"erase", EngineOp::erase, ""},
+                                           OperationCase{"check_file", EngineOp::check_file, "a.jed"},
+                                           OperationCase{"read_file_ues", EngineOp::read_file_ues, "a.jed"},
+                                           OperationCase{"write_file_ues", EngineOp::write_file_ues, "a.jed"},
+                                           OperationCase{"read_chip_ues", EngineOp::read_chip_ues, ""},
+                                           OperationCase{"release", EngineOp::release, ""}),
+                         [](const ::testing::TestParamInfo<OperationCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace torvex::test

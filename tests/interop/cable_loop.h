@@ -59,28 +59,36 @@ struct CableLoopCase {
     std::vector<std::string> models;
 };
 
-// The case's chain of sparse devices in a new, erased board file.
-class ServedChainTest : public ::testing::TestWithParam<CableLoopCase> {
+inline const CableLoopCase& case_of(const CableLoopCase& c) {
+    return c;
+}
+
+// The case's chain of sparse devices in a new, erased board file. A parameter of another type names its
+// chain through a case_of(const Param&) of its own.
+template <class Param = CableLoopCase>
+class ServedChainTestOf : public ::testing::TestWithParam<Param> {
 protected:
+    const CableLoopCase& loop_case() const { return case_of(this->GetParam()); }
     void SetUp() override {
-        const CableLoopCase& c = GetParam();
+        const CableLoopCase& c = loop_case();
         chain_ = sparse_chain(c.models);
         std::vector<std::string> args{"board", "new", "--chain", chain_models(chain_), "-o", board_};
         if (c.jtag) args.push_back("--jtag");
         ASSERT_EQ(cli(args).status, 0);
     }
     std::string port_of(const ServedBoard& served) const {
-        return std::string(GetParam().scheme) + "127.0.0.1:" + std::to_string(served.port());
+        return std::string(loop_case().scheme) + "127.0.0.1:" + std::to_string(served.port());
     }
     // No server: the board file itself ("ftdi-sim:BOARD").
     std::string port_of(const std::optional<ServedBoard>& served) const {
-        return served ? port_of(*served) : GetParam().scheme + board_;
+        return served ? port_of(*served) : loop_case().scheme + board_;
     }
 
     TempDir dir_{"torvex-cable-loop"};
     std::string board_ = dir_.file("loop.board");
     std::vector<SparseDevice> chain_;
 };
+using ServedChainTest = ServedChainTestOf<>;
 
 // The fuse map of a fuse file as the reader gives it (QF fuses), or empty when it cannot be read.
 inline std::vector<bool> fuse_map_of(const std::string& path, std::string* checksum = nullptr) {

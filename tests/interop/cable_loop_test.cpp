@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -20,6 +22,51 @@
 namespace torvex::test {
 namespace {
 
+const CableLoopCase kLoops[] = {
+    {"xvc_every_kmr", "--xvc", "xvc:", true, kEveryKmr},
+    {"rbb_isp_every_family", "--remote-bitbang", "rbb:", false, {"4210", "5110", "26M08", "WXS07"}},
+    {"rbb_jtag", "--remote-bitbang", "rbb:", true, {"4210", "5110QN", "6320X"}},
+    {"ftdi_sim_isp_every_family", nullptr, "ftdi-sim:", false, {"4210", "5110", "26M08", "WXS07"}},
+    {"ftdi_sim_jtag", nullptr, "ftdi-sim:", true, {"4210", "5110QN", "6320X"}},
+};
+
+// What one case does through the cable; each of a loop's parts is its own case, so that they run side by
+// side. The reads take the chain's positions a few at a time, each share on a board of its own.
+enum class Stage { run, reads, stream, svf };
+struct LoopPart {
+    const CableLoopCase* loop;
+    Stage stage;
+    std::size_t first = 0, last = 0;  // the positions of a share of the reads (from 1)
+};
+constexpr std::size_t kReadsPerShare = 6;
+
+std::vector<LoopPart> loop_parts() {
+    std::vector<LoopPart> parts;
+    for (const CableLoopCase& loop : kLoops) {
+        parts.push_back({&loop, Stage::run});
+        for (std::size_t first = 1; first <= loop.models.size(); first += kReadsPerShare)
+            parts.push_back({&loop, Stage::reads, first, std::min(first + kReadsPerShare - 1, loop.models.size())});
+        parts.push_back({&loop, Stage::stream});
+        if (loop.jtag) parts.push_back({&loop, Stage::svf});
+    }
+    return parts;
+}
+
+const CableLoopCase& case_of(const LoopPart& part) {
+    return *part.loop;
+}
+
+std::string part_name(const LoopPart& part) {
+    const std::string loop = part.loop->name;
+    switch (part.stage) {
+        case Stage::run: return loop + "_run";
+        case Stage::reads: return loop + "_reads_" + std::to_string(part.first) + "_to_" + std::to_string(part.last);
+        case Stage::stream: return loop + "_stream";
+        case Stage::svf: return loop + "_svf";
+    }
+    return loop;
+}
+
 std::string last_line(const std::string& text) {
     const std::size_t end = text.find_last_not_of('\n');
     if (end == std::string::npos) return {};
@@ -28,88 +75,112 @@ std::string last_line(const std::string& text) {
                        end + 1 - (start == std::string::npos ? 0 : start + 1));
 }
 
-class CableLoop : public ServedChainTest {
+class CableLoop : public ServedChainTestOf<LoopPart> {
 protected:
     void SetUp() override {
-        ServedChainTest::SetUp();
+        ServedChainTestOf::SetUp();
         setup_ = write_setup(dir_, chain_);
     }
     std::vector<std::string> through(const std::optional<ServedBoard>& served, std::vector<std::string> args) const {
         args.insert(args.begin(), {"--port", port_of(served)});
         return args;
     }
+    // The witness: the board file the server saved verifies every row, read directly.
+    void expect_every_row_verifies() {
+        for (std::size_t i = 0; i < chain_.size(); ++i) {
+            const Finished v = cli(
+                {"--port", "sim:" + board_, "op", "verify", "--pos", std::to_string(i + 1), dir_.file(chain_[i].file)});
+            EXPECT_EQ(v.status, 0) << chain_[i].model << "\n" << v.output;
+        }
+    }
 
     std::string setup_;
 };
 
+// The scan names every part, and Run programs and verifies every row through the cable.
+void run_through_the_cable(const std::vector<SparseDevice>& chain, const std::string& setup,
+                           const std::function<Finished(std::vector<std::string>, int)>& through) {
+    const Finished scan = through({"scan"}, 60000);
+    ASSERT_EQ(scan.status, 0) << scan.output;
+    for (const SparseDevice& d : chain)
+        EXPECT_NE(scan.output.find(std::string(listed_device(d.model).model_name)), std::string::npos) << scan.output;
+    const Finished run = through({"run", setup}, 300000);
+    ASSERT_EQ(run.status, 0) << run.output;
+}
+
 TEST_P(CableLoop, EveryOperationThroughTheCableHoldsOnTheServedBoard) {
+    const LoopPart& part = GetParam();
+    // The reads are of a chain that holds its files already: Run on the board file itself.
+    if (part.stage == Stage::reads) {
+        ASSERT_EQ(cli({"--port", "sim:" + board_, "run", setup_}, 300000).status, 0);
+    }
     std::optional<ServedBoard> served;
-    if (GetParam().protocol) {
-        served.emplace(board_, GetParam().protocol);
+    if (loop_case().protocol) {
+        served.emplace(board_, loop_case().protocol);
         ASSERT_GT(served->port(), 0) << served->process().output();
     }
-    const Finished scan = cli(through(served, {"scan"}));
-    ASSERT_EQ(scan.status, 0) << scan.output;
-    for (const SparseDevice& d : chain_)
-        EXPECT_NE(scan.output.find(std::string(listed_device(d.model).model_name)), std::string::npos) << scan.output;
-
-    const Finished run = cli(through(served, {"run", setup_}), 300000);
+    const auto cable = [&](std::vector<std::string> args, int timeout_ms) {
+        return cli(through(served, std::move(args)), timeout_ms);
+    };
     std::vector<std::string> ues_read;
-    ASSERT_EQ(run.status, 0) << run.output;
-    for (std::size_t i = 0; i < chain_.size(); ++i) {
-        const std::string position = std::to_string(i + 1);
-        const std::string file = dir_.file(chain_[i].file);
-        std::string want_sum;
-        const std::vector<bool> want = fuse_map_of(file, &want_sum);
-        ASSERT_FALSE(want.empty()) << file;
-        const Finished sum = cli(through(served, {"op", "checksum", "--pos", position}));
-        EXPECT_EQ(sum.status, 0) << sum.output;
-        EXPECT_NE(sum.output.find("checksum " + want_sum), std::string::npos) << chain_[i].model << "\n" << sum.output;
-        const std::string back = dir_.file("back" + position + ".jed");
-        const Finished read = cli(through(served, {"op", "readback", "--pos", position, back}));
-        EXPECT_EQ(read.status, 0) << read.output;
-        EXPECT_EQ(fuse_map_of(back), want) << chain_[i].model << ": the read-back differs from the fuse file";
-        const Finished ues = cli(through(served, {"ues", "chip", "--pos", position}));
-        EXPECT_EQ(ues.status, 0) << ues.output;
-        ues_read.push_back(last_line(ues.output));
-        // A zanKMR part takes the file's U field with Program & Verify.
-        if (is_kmr_code(listed_device(chain_[i].model).device_code)) {
-            EXPECT_NE(ues_read.back().find(chain_[i].ues_hex), std::string::npos) << chain_[i].model << "\n"
-                                                                                  << ues.output;
+    switch (part.stage) {
+        case Stage::run: run_through_the_cable(chain_, setup_, cable); break;
+        case Stage::reads:
+            // The checksum is the file's, the read-back is the fuse file bit for bit, the chip UES is the file's.
+            for (std::size_t i = part.first - 1; i < part.last; ++i) {
+                const std::string position = std::to_string(i + 1);
+                const std::string file = dir_.file(chain_[i].file);
+                std::string want_sum;
+                const std::vector<bool> want = fuse_map_of(file, &want_sum);
+                ASSERT_FALSE(want.empty()) << file;
+                const Finished sum = cable({"op", "checksum", "--pos", position}, 60000);
+                EXPECT_EQ(sum.status, 0) << sum.output;
+                EXPECT_NE(sum.output.find("checksum " + want_sum), std::string::npos) << chain_[i].model << "\n"
+                                                                                      << sum.output;
+                const std::string back = dir_.file("back" + position + ".jed");
+                const Finished read = cable({"op", "readback", "--pos", position, back}, 60000);
+                EXPECT_EQ(read.status, 0) << read.output;
+                EXPECT_EQ(fuse_map_of(back), want) << chain_[i].model << ": the read-back differs from the fuse file";
+                const Finished ues = cable({"ues", "chip", "--pos", position}, 60000);
+                EXPECT_EQ(ues.status, 0) << ues.output;
+                ues_read.push_back(last_line(ues.output));
+                // A zanKMR part takes the file's U field with Program & Verify.
+                if (is_kmr_code(listed_device(chain_[i].model).device_code)) {
+                    EXPECT_NE(ues_read.back().find(chain_[i].ues_hex), std::string::npos) << chain_[i].model << "\n"
+                                                                                          << ues.output;
+                }
+            }
+            break;
+        case Stage::stream: {
+            // The stream programs and verifies the chain.
+            const Finished stream = cable({"stream", "run", setup_}, 300000);
+            EXPECT_EQ(stream.status, 0) << stream.output;
+            const Finished verified = cable({"stream", "verify", setup_}, 300000);
+            EXPECT_EQ(verified.status, 0) << verified.output;
+            break;
         }
-    }
-    const Finished stream = cli(through(served, {"stream", "run", setup_}), 300000);
-    EXPECT_EQ(stream.status, 0) << stream.output;
-    const Finished verified = cli(through(served, {"stream", "verify", setup_}), 300000);
-    EXPECT_EQ(verified.status, 0) << verified.output;
-    if (GetParam().jtag) {
-        const std::string svf = dir_.file("loop.svf");
-        ASSERT_EQ(cli({"svf", "export", setup_, "-o", svf}).status, 0);
-        const Finished played = cli(through(served, {"svf", "play", svf}), 300000);
-        EXPECT_EQ(played.status, 0) << played.output;
+        case Stage::svf: {
+            // An exported SVF plays through the cable.
+            const std::string svf = dir_.file("loop.svf");
+            ASSERT_EQ(cli({"svf", "export", setup_, "-o", svf}).status, 0);
+            const Finished played = cable({"svf", "play", svf}, 300000);
+            EXPECT_EQ(played.status, 0) << played.output;
+            break;
+        }
     }
     if (served) {
         EXPECT_EQ(served->stop(), 0) << served->process().output();
     }
-    // The witness: the board file the server saved verifies every row, read directly.
-    for (std::size_t i = 0; i < chain_.size(); ++i) {
-        const Finished v =
-            cli({"--port", "sim:" + board_, "op", "verify", "--pos", std::to_string(i + 1), dir_.file(chain_[i].file)});
-        EXPECT_EQ(v.status, 0) << chain_[i].model << "\n" << v.output;
-        const Finished ues = cli({"--port", "sim:" + board_, "ues", "chip", "--pos", std::to_string(i + 1)});
-        EXPECT_EQ(last_line(ues.output), ues_read[i]) << chain_[i].model << ": the UES read through the cable";
+    expect_every_row_verifies();
+    for (std::size_t i = part.first; part.stage == Stage::reads && i <= part.last; ++i) {
+        const Finished ues = cli({"--port", "sim:" + board_, "ues", "chip", "--pos", std::to_string(i)});
+        EXPECT_EQ(last_line(ues.output), ues_read.at(i - part.first))
+            << chain_[i - 1].model << ": the UES read through the cable";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cables, CableLoop,
-    ::testing::Values(
-        CableLoopCase{"xvc_every_kmr", "--xvc", "xvc:", true, kEveryKmr},
-        CableLoopCase{"rbb_isp_every_family", "--remote-bitbang", "rbb:", false, {"4210", "5110", "26M08", "WXS07"}},
-        CableLoopCase{"rbb_jtag", "--remote-bitbang", "rbb:", true, {"4210", "5110QN", "6320X"}},
-        CableLoopCase{"ftdi_sim_isp_every_family", nullptr, "ftdi-sim:", false, {"4210", "5110", "26M08", "WXS07"}},
-        CableLoopCase{"ftdi_sim_jtag", nullptr, "ftdi-sim:", true, {"4210", "5110QN", "6320X"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cables, CableLoop, ::testing::ValuesIn(loop_parts()),
+                         [](const ::testing::TestParamInfo<LoopPart>& info) { return part_name(info.param); });
 
 }  // namespace
 }  // namespace torvex::test
