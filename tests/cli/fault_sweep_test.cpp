@@ -274,18 +274,27 @@ private:
     sim::BoardDescription erased_, programmed_;
 };
 
-TEST(FaultSweep, SvfPlayIsNeverASuccessThatDidNotHappen) {
-    SvfPlaySweep sweep;
-    const std::string no_cable = "\tDownload cable is not detected";
-    for (const char* name : {"program", "erase"}) {
-        const sim::BoardDescription& start = std::string(name) == "program" ? sweep.erased() : sweep.programmed();
-        const OpOutcome clean = sweep.play(name, start);
-        ASSERT_EQ(clean.status, cli::kExitOk) << name << "\n" << clean.out;
-        ASSERT_EQ(sweep.wrong_success(name, clean), "") << name;
-        const std::size_t counted = clean.out.find(" TCK cycles");
-        ASSERT_NE(counted, std::string::npos) << clean.out;
-        const std::uint64_t length = std::stoull(clean.out.substr(clean.out.rfind(' ', counted - 1) + 1));
+// Each file and each half of the faults its own case, so that they run side by side: the faults that hold
+// for the whole play (the cable, the power, SDO), and the power lost after any clock of it.
+struct SvfPlayCase {
+    const char* file;  // "program" or "erase"
+    bool power_lost_sweep;
+};
 
+class SvfPlayFaults : public ::testing::TestWithParam<SvfPlayCase> {};
+
+TEST_P(SvfPlayFaults, SvfPlayIsNeverASuccessThatDidNotHappen) {
+    const std::string name = GetParam().file;
+    SvfPlaySweep sweep;
+    const sim::BoardDescription& start = name == "program" ? sweep.erased() : sweep.programmed();
+    const OpOutcome clean = sweep.play(name, start);
+    ASSERT_EQ(clean.status, cli::kExitOk) << name << "\n" << clean.out;
+    ASSERT_EQ(sweep.wrong_success(name, clean), "") << name;
+    const std::size_t counted = clean.out.find(" TCK cycles");
+    ASSERT_NE(counted, std::string::npos) << clean.out;
+    const std::uint64_t length = std::stoull(clean.out.substr(clean.out.rfind(' ', counted - 1) + 1));
+
+    if (!GetParam().power_lost_sweep) {
         const auto expect_failed = [&](const sim::BoardDescription& board, const std::string& said,
                                        const std::string& where) {
             const OpOutcome o = sweep.play(name, board);
@@ -296,34 +305,44 @@ TEST(FaultSweep, SvfPlayIsNeverASuccessThatDidNotHappen) {
              {sim::CableSense::absent, sim::CableSense::stuck_low, sim::CableSense::stuck_high}) {
             sim::BoardDescription board = start;
             board.cable = cable;
-            expect_failed(board, no_cable, std::string(name) + ", cable " + std::to_string(static_cast<int>(cable)));
+            expect_failed(board, "\tDownload cable is not detected",
+                          name + ", cable " + std::to_string(static_cast<int>(cable)));
         }
         sim::BoardDescription off = start;
         off.power = false;
-        expect_failed(off, "\tThe board power is off.", std::string(name) + ", power off");
+        expect_failed(off, "\tThe board power is off.", name + ", power off");
         for (int level : {0, 1}) {
             sim::BoardDescription stuck = start;
             stuck.sdo_stuck = level;
-            expect_failed(stuck, "TDO mismatch", std::string(name) + ", SDO stuck at " + std::to_string(level));
+            expect_failed(stuck, "TDO mismatch", name + ", SDO stuck at " + std::to_string(level));
         }
-        int failed = 0;
-        for (std::uint64_t n : sweep_points(length)) {
-            sim::BoardDescription board = start;
-            board.power_lost_after_clock = n;
-            const OpOutcome o = sweep.play(name, board);
-            const std::string where =
-                std::string(name) + ", power lost after clock " + std::to_string(n) + " of " + std::to_string(length);
-            if (o.status == cli::kExitOk) {
-                EXPECT_EQ(sweep.wrong_success(name, o), "") << where << "\n" << o.out;
-                continue;
-            }
-            ++failed;
-            EXPECT_EQ(o.status, cli::kExitFailed) << where << "\n" << o.out;
-            EXPECT_NE(o.out.find(kPowerText), std::string::npos) << where << "\n" << o.out;
-        }
-        EXPECT_GE(failed, 40) << name;
+        return;
     }
+    int failed = 0;
+    for (std::uint64_t n : sweep_points(length)) {
+        sim::BoardDescription board = start;
+        board.power_lost_after_clock = n;
+        const OpOutcome o = sweep.play(name, board);
+        const std::string where =
+            name + ", power lost after clock " + std::to_string(n) + " of " + std::to_string(length);
+        if (o.status == cli::kExitOk) {
+            EXPECT_EQ(sweep.wrong_success(name, o), "") << where << "\n" << o.out;
+            continue;
+        }
+        ++failed;
+        EXPECT_EQ(o.status, cli::kExitFailed) << where << "\n" << o.out;
+        EXPECT_NE(o.out.find(kPowerText), std::string::npos) << where << "\n" << o.out;
+    }
+    EXPECT_GE(failed, 40) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, SvfPlayFaults,
+                         ::testing::Values(SvfPlayCase{"program", false}, SvfPlayCase{"program", true},
+                                           SvfPlayCase{"erase", false}, SvfPlayCase{"erase", true}),
+                         [](const ::testing::TestParamInfo<SvfPlayCase>& info) {
+                             return std::string(info.param.file) +
+                                    (info.param.power_lost_sweep ? "_power_lost_after_any_clock" : "_lasting_faults");
+                         });
 
 }  // namespace
 }  // namespace torvex::test
