@@ -50,6 +50,9 @@ int EngineSession::finish(int status) {
         context_.err << "torvex-cli: " << cable << "\n";
         out = kExitFailed;
     }
+    if (out != kExitOk)
+        if (const std::string note = connection_->cable_note(); !note.empty())
+            context_.err << "torvex-cli: " << note << "\n";
     for (const std::string& problem : connection_->finish()) {
         context_.err << "torvex-cli: " << problem << "\n";
         out = kExitFailed;

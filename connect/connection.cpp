@@ -6,6 +6,7 @@
 #include "connect/cable_files.h"
 #include "connect/internal/backend.h"
 #include "files/replace_file.h"
+#include "port/ftdi_cable_file.h"
 
 namespace torvex::connect {
 
@@ -102,6 +103,12 @@ std::string Connection::title_notice() const {
     if (!simulated()) return {};
     return std::string(choice_.kind == PortKind::ftdi_sim ? "simulated FT232H, " : "") + "simulated board (" +
            std::filesystem::path(choice_.argument).filename().string() + ")";
+}
+
+std::string Connection::cable_note() const {
+    if (!takes_cable_file(choice_.kind)) return {};
+    const std::string gap = chain_signal_gap(choice_.cable.value_or(FtdiLayout{}), false);
+    return gap.empty() ? gap : "if this is an ISP chain: " + gap;
 }
 
 std::expected<void, std::string> Connection::save_back() {

@@ -65,6 +65,11 @@ public:
     // without its folder); empty for real hardware.
     std::string title_notice() const;
 
+    // For a command that failed on an FTDI adapter whose cable has no ispEN line: that an ISP chain needs
+    // one, naming the cable file (the scan's words alone cannot tell a missing line from a dead chain).
+    // Empty for any other port or cable.
+    std::string cable_note() const;
+
     // Writes a simulated board's state back to its file (through a temporary file renamed over it), so
     // the next command sees what this one did. Nothing for hardware or the demo board.
     std::expected<void, std::string> save_back();

@@ -99,6 +99,43 @@ TEST_F(Cli, AWrongCableFileStopsTheCommandNamingItsLine) {
     EXPECT_EQ(on_sim.out.find("chain"), std::string::npos) << on_sim.out;
 }
 
+// Each shipped cable file through the simulated FT232H (wired as a bare FT232H: nISPEN on ADBUS4, nTRST on
+// ADBUS5). A cable without ispEN reaches a JTAG chain, and fails an ISP chain saying what it lacks.
+TEST_F(Cli, ShippedCablesDriveTheSimulatedFt232h) {
+    struct Case {
+        const char* cable;
+        const char* board;
+        int status;
+        const char* out;  // a line of the chain, or "" for none
+        const char* err;  // what the error says, or "" for none
+    };
+    const Case cases[] = {
+        {"ft232h", "demo.board", kExitOk, " 4  zanWXS07      0x0070  ISP\n", ""},
+        {"ft232h", "jtag.board", kExitOk, " 2  zanKMR5110QN  0x1000  JTAG\n", ""},
+        {"ft2232h-a", "demo.board", kExitOk, " 1  zanKMR4210    0x0001  ISP\n", ""},
+        {"olimex-arm-usb-ocd-h", "jtag.board", kExitOk, " 3  zanKMR5120    0x0012  JTAG\n", ""},
+        {"digilent-hs2", "jtag.board", kExitOk, " 1  zanKMR4210    0x0001  JTAG\n", ""},
+        {"digilent-hs2", "demo.board", kExitFailed, "",
+         "torvex-cli: if this is an ISP chain: " TORVEX_SOURCE_DIR "/share/torvex/cables/digilent-hs2.cfg: Digilent "
+         "Adept USB Device has no ispEN line, which an ISP chain needs: add `ftdi layout_signal nISPEN -data MASK` on "
+         "a "
+         "free GPIO\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.cable) + " on " + c.board;
+        const Run r = run({"--port", "ftdi-sim:" + (dir_ / c.board).string(), "--cable", c.cable, "scan"});
+        EXPECT_EQ(r.status, c.status) << where << "\n" << r.err;
+        if (*c.out) {
+            EXPECT_NE(r.out.find(c.out), std::string::npos) << where << "\n" << r.out;
+        }
+        if (*c.err) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << where << "\n" << r.err;
+        } else {
+            EXPECT_EQ(r.err.find("ispEN"), std::string::npos) << where << "\n" << r.err;
+        }
+    }
+}
+
 TEST_F(Cli, PortsWithoutBoardPowerPrintsTheEngineLines) {
     const Run r = run({"--port", board("no-power.board"), "ports"});
     EXPECT_EQ(r.status, kExitFailed);
