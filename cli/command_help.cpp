@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/global_options.h"
@@ -10,6 +13,60 @@
 namespace torvex::cli {
 
 namespace {
+
+// The help is written for a terminal of 80 columns: no line fills the last one.
+constexpr std::size_t kHelpColumns = 79;
+
+// The words of `text` at blanks outside brackets, so "[--serial START]" stays one, and an option with its
+// value ("-o FILE", "--pos P").
+std::vector<std::string> synopsis_words(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    int depth = 0;
+    for (const char c : text) {
+        depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        if (c == ' ' && depth == 0) {
+            if (!word.empty()) words.push_back(std::exchange(word, {}));
+            continue;
+        }
+        word += c;
+    }
+    if (!word.empty()) words.push_back(word);
+    std::vector<std::string> joined;
+    for (std::string& w : words) {
+        const bool value = !joined.empty() && joined.back().starts_with('-') && !w.starts_with('-') && w != "|" &&
+                           joined.back().find(' ') == std::string::npos;
+        if (value)
+            joined.back() += " " + w;
+        else
+            joined.push_back(std::move(w));
+    }
+    return joined;
+}
+
+std::vector<std::string> plain_words(std::string_view text) {
+    std::vector<std::string> words;
+    std::istringstream in{std::string(text)};
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// `first`, then the words of `text` as far as the line holds them; the lines after begin with `indent`.
+void print_wrapped(std::ostream& out, const std::string& first, std::size_t indent,
+                   const std::vector<std::string>& words) {
+    std::string line = first;
+    bool empty = first.empty() || first.back() == ' ';
+    for (const std::string& word : words) {
+        if (!empty && line.size() + 1 + word.size() > kHelpColumns) {
+            out << line << "\n";
+            line = std::string(indent, ' ');
+            empty = true;
+        }
+        line += (empty ? "" : " ") + word;
+        empty = false;
+    }
+    out << line << "\n";
+}
 
 // "--pos P", "[--seed N]", "--remote-bitbang|--xvc [HOST:]PORT".
 std::string options_synopsis(std::span<const OptionSpec> options) {
@@ -43,12 +100,22 @@ void print_options(std::ostream& out, const std::vector<const OptionSpec*>& opti
     std::size_t width = 0;
     for (const OptionSpec* o : options) width = std::max(width, option_label(*o).size());
     width = std::min<std::size_t>(width, 20);
+    const std::string indent(width + 4, ' ');
     for (const OptionSpec* o : options) {
         const std::string label = option_label(*o);
-        out << "  " << label << std::string(label.size() < width ? width - label.size() + 2 : 2, ' ');
-        const std::string indent(width + 4, ' ');
-        for (const char c : o->help) out << c << (c == '\n' ? indent : "");
-        out << "\n";
+        // A label wider than the column has its help on the next line, in the column.
+        std::string first = "  " + label + std::string(label.size() < width ? width - label.size() + 2 : 2, ' ');
+        if (label.size() > width) {
+            out << "  " << label << "\n";
+            first = indent;
+        }
+        // Each line of the help (a "\n" starts one) wrapped in the column.
+        for (std::string_view rest = o->help; !rest.empty() || !first.empty();) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            print_wrapped(out, first.empty() ? indent : first, indent.size(), plain_words(rest.substr(0, end)));
+            first.clear();
+            rest = end < rest.size() ? rest.substr(end + 1) : std::string_view();
+        }
     }
 }
 
@@ -79,30 +146,33 @@ void print_usage(std::ostream& out) {
     print_options(out, globals);
     out << "\ncommands:\n";
     for (const auto& command : command_table()) {
-        const std::string synopsis = command_synopsis(command);
-        out << "  " << command.name << (synopsis.empty() ? "" : " " + synopsis) << "\n      " << command.summary
-            << "\n";
+        // The synopsis continued four columns in, the summary six.
+        print_wrapped(out, "  " + std::string(command.name), 4, synopsis_words(command_synopsis(command)));
+        print_wrapped(out, std::string(6, ' '), 6, plain_words(command.summary));
     }
     out << "\n"
            "exit status:\n"
            "  0    the outcome is successful: the devices hold or match what was asked\n"
            "  1    the work ran and failed (engine result, verify, file error)\n"
            "  2    bad options or arguments; nothing was done\n"
-           "  130  interrupted (SIGINT or SIGTERM): stopped at the next row, statement or wait, the board released\n";
+           "  130  interrupted (SIGINT or SIGTERM): stopped at the next row, statement or\n"
+           "       wait, the board released\n";
 }
 
 void print_command_help(std::ostream& out, const CliCommand& command) {
     std::vector<const OptionSpec*> options;
     bool first = true;
     for (const CommandForm& form : command.forms) {
-        std::string line = std::string(command.name) + (form.name.empty() ? "" : " " + std::string(form.name));
-        out << (first ? "usage: torvex-cli " : "       torvex-cli ") << line << form_tail(form) << "\n";
+        // Continued under the form's first operand or option.
+        const std::string line = std::string(first ? "usage: torvex-cli " : "       torvex-cli ") +
+                                 std::string(command.name) + (form.name.empty() ? "" : " " + std::string(form.name));
+        print_wrapped(out, line, line.size() + 1, synopsis_words(form_tail(form)));
         first = false;
         for (const OptionSpec& o : form.options)
             if (std::ranges::none_of(options, [&](const OptionSpec* seen) { return seen->name == o.name; }))
                 options.push_back(&o);
     }
-    out << "  " << command.summary << "\n";
+    print_wrapped(out, "  ", 2, plain_words(command.summary));
     if (!options.empty()) {
         out << "\noptions:\n";
         print_options(out, options);

@@ -119,8 +119,12 @@ TEST_F(BashCompletion, OptionValuesAndTheCommandsAfterHelp) {
     // starts with.
     const Offered forms = complete({"--port", ""});
     const std::string help = help_text(TORVEX_CLI);
-    std::string line = help.substr(help.find("  --port SPEC"));
-    line = line.substr(0, line.find('\n')).substr(std::string("  --port SPEC").size());
+    // The forms' lines, up to the "(else ...)".
+    std::istringstream help_lines(help.substr(help.find("  --port SPEC") + std::string("  --port SPEC").size()));
+    std::string line;
+    for (std::string next; std::getline(help_lines, next) && (line.empty() || next.starts_with("   "));)
+        line += " " + next;
+    line = line.substr(0, line.find('('));
     std::istringstream alternatives(line);
     int named = 0;
     for (std::string form; alternatives >> form;) {

@@ -63,9 +63,16 @@ inline CliHelp parse_cli_help(const std::string& text) {
     CliHelp help;
     std::istringstream lines(text);
     std::string section;
+    // A command's synopsis, its continued lines (four columns in) joined on.
+    std::map<std::string, std::string> synopses;
+    std::string command;
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line[0] != ' ') {
             section = line.substr(0, line.find_first_of(" (:"));
+            continue;
+        }
+        if (section == "commands" && line.starts_with("    ") && !line.starts_with("     ") && !command.empty()) {
+            synopses[command] += " " + line.substr(4);
             continue;
         }
         if (line.size() < 3 || line[0] != ' ' || line[1] != ' ' || line[2] == ' ') continue;
@@ -75,12 +82,13 @@ inline CliHelp parse_cli_help(const std::string& text) {
                 help.global_options.insert(option);
         } else if (section == "commands") {
             const std::size_t space = body.find(' ');
-            help.commands[body.substr(0, space)] =
-                command_listing(space == std::string::npos ? std::string() : body.substr(space + 1));
+            command = body.substr(0, space);
+            synopses[command] = space == std::string::npos ? std::string() : body.substr(space + 1);
         } else if (section == "exit") {
             help.exit_statuses.insert(body.substr(0, body.find(' ')));
         }
     }
+    for (const auto& [name, synopsis] : synopses) help.commands[name] = command_listing(synopsis);
     return help;
 }
 

@@ -1,8 +1,9 @@
-// torvex-cli's help forms, "did you mean" for an unknown command, global options after the command, and
+// torvex-cli's help forms (within 80 columns), "did you mean" for an unknown command, global options after the command, and
 // every command's example run as given on the example files.
 #include "tests/cli/cli_fixture.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace torvex::cli {
 namespace {
@@ -18,6 +19,19 @@ TEST_F(Cli, EveryHelpFormPrintsTheCommandsUsageWithAnExample) {
             EXPECT_EQ(r.out.rfind("usage: torvex-cli " + name, 0), 0u) << r.out;
             EXPECT_NE(r.out.find("example:\n  torvex-cli " + name), std::string::npos) << r.out;
             EXPECT_EQ(r.err, "") << name;
+        }
+    }
+    // Every help fits a terminal of 80 columns, the example a person copies aside.
+    std::vector<std::vector<std::string>> helps = {{"--help"}};
+    for (const auto& command : command_table()) helps.push_back({std::string(command.name), "--help"});
+    for (const auto& form : helps) {
+        std::istringstream lines(run(form).out);
+        bool example = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (!example) {
+                EXPECT_LT(line.size(), 80u) << form[0] << ": " << line;
+            }
+            example = line == "example:";
         }
     }
     // A --help among the arguments wins over whatever else is there: nothing is opened or run.
