@@ -151,8 +151,9 @@ void ConsoleUi::progress(std::string_view what, int done, int total) {
 }
 
 void ConsoleUi::array_walk(const ArrayProgress& report) {
-    progress_.array(report.device, array_work_name(report.work), report.done, report.total, report.walks_after,
-                    {.row_ms = report.row_ms, .after_ms = report.after_ms});
+    progress_.array(
+        report.device, array_work_name(report.work), report.done, report.total, report.walks_after,
+        {.row_ms = report.row_ms, .after_ms = report.after_ms, .program = report.work == ArrayWork::program});
 }
 
 void ConsoleUi::array_progress(std::string_view device, std::string_view work, int done, int total) {

@@ -56,6 +56,7 @@ void ProgressLine::start_work() {
     board_start_ = options_.board_ms ? std::optional(options_.board_ms()) : std::nullopt;
     planned_ = {};
     planned_done_ms_ = 0;
+    paces_[0] = paces_[1] = {};
     step_started_ms_ = board_start_.value_or(0);
     steps_ended_ms_ = 0;
     steps_ended_ = 0;
@@ -120,9 +121,17 @@ void ProgressLine::array(std::string_view device, std::string_view work, int don
     walk_of_array_ = true;
     if (planned.row_ms > 0) {
         // The rows done since the last report, at the time they were planned to take.
-        const int before =
-            walk_.total == total && walk_.done <= done && planned_.row_ms == planned.row_ms ? walk_.done : 0;
+        const bool same_walk = walk_.active && walk_.total == total && walk_.done <= done &&
+                               planned_.row_ms == planned.row_ms && planned_.program == planned.program;
+        const int before = same_walk ? walk_.done : 0;
         planned_done_ms_ += static_cast<std::uint64_t>(done - before) * planned.row_ms;
+        const std::uint32_t now = options_.board_ms ? options_.board_ms() : 0;
+        if (same_walk && done > before) {
+            Pace& p = paces_[planned.program ? 0 : 1];
+            p.planned_ms += static_cast<double>(done - before) * planned.row_ms;
+            p.board_ms += now - last_row_ms_;
+        }
+        last_row_ms_ = now;
         step_planned_ = true;
     }
     planned_ = planned;
@@ -170,15 +179,22 @@ double ProgressLine::share() const {
 // The board time still to come by the plan: the rows left of the walk and the walks after it, at the time
 // the rows done so far took against their plan; then the steps still to come, each as long as the steps
 // ended took (or as this one, while none has ended). Empty without a plan.
+double ProgressLine::pace(int kind, double fallback) const {
+    for (const int k : {kind, 1 - kind})
+        if (paces_[k].planned_ms > 0) return paces_[k].board_ms / paces_[k].planned_ms;
+    return fallback;
+}
+
 std::optional<double> ProgressLine::planned_left_ms(std::uint32_t now) const {
     if (planned_done_ms_ == 0) return std::nullopt;
-    const double pace = static_cast<double>(now - *board_start_) / static_cast<double>(planned_done_ms_);
+    const double overall = static_cast<double>(now - *board_start_) / static_cast<double>(planned_done_ms_);
     const double in_step = now - step_started_ms_;
     double step_left = 0;
     if (step_planned_) {
-        // A walk that has ended leaves the walks after it (its plan's after_ms) to come.
+        // A walk that has ended leaves the walks after it (its plan's after_ms, reads) to come.
         const int rows_left = walk_.active ? walk_.total - walk_.done : 0;
-        step_left = pace * (static_cast<double>(rows_left) * planned_.row_ms + planned_.after_ms);
+        step_left = pace(planned_.program ? 0 : 1, overall) * static_cast<double>(rows_left) * planned_.row_ms +
+                    pace(1, overall) * planned_.after_ms;
     }
     if (!step_.active) return step_left;
     const double per_step =

@@ -44,7 +44,8 @@ ProgressOptions progress_options(const OutputMode& mode, Clock* board);
 // to come after it. Zero: not known, and the time left is the time so far for each share done.
 struct PlannedTime {
     std::uint32_t row_ms = 0;
-    std::uint32_t after_ms = 0;
+    std::uint32_t after_ms = 0;  // the walks after it read (verify), whatever this one does
+    bool program = false;        // this walk's rows are programmed (their pace is not a read's)
 };
 
 class ProgressLine {
@@ -99,6 +100,15 @@ private:
     // board time the steps ended so far took.
     PlannedTime planned_;
     std::uint64_t planned_done_ms_ = 0;
+    // Board time against plan of the rows walked, programmed ([0]) and read ([1]): a read row's pulse is
+    // short against the steps around it, so the two keep different paces.
+    struct Pace {
+        double planned_ms = 0;
+        double board_ms = 0;
+    };
+    Pace paces_[2];
+    std::uint32_t last_row_ms_ = 0;  // the board's time at the walk's last report
+    double pace(int kind, double fallback) const;
     std::uint32_t step_started_ms_ = 0;
     std::uint64_t steps_ended_ms_ = 0;
     int steps_ended_ = 0;

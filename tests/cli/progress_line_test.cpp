@@ -148,14 +148,15 @@ std::optional<int> seconds_left(const std::string& frame) {
 }
 
 // A steady run of rows alike (an erase, a program walk whose rows take 22 or 42 ms as the fuse map has them,
-// two quick verify walks): the time left comes from the board time planned for the rows, walks and rows to
-// come, so it never goes up by more than a second from one redraw to the next, however unlike the walks
-// are, and stays near the board time that really is left. Without a plan it is the time so far for each
+// two quick verify walks whose rows take twice their pulses): the time left comes from the board time
+// planned for the rows, walks and rows to come, at the pace programmed and read rows each kept against their
+// plan, so once the first row has ended it never goes up by more than a second from one redraw to the next,
+// however unlike the walks are, and stays near the board time that really is left. Without a plan it is the time so far for each
 // share done, which rises in every program walk (a third of a row's share, most of its time).
 TEST(ProgressLine, TimeLeftFromThePlanDoesNotJump) {
     constexpr int kSteps = 6, kRows = 96;
     constexpr std::uint32_t kEraseMs = 500, kVerifyRowMs = 4;
-    const PlannedTime program{.row_ms = 42, .after_ms = 2 * kRows * kVerifyRowMs};
+    const PlannedTime program{.row_ms = 42, .after_ms = 2 * kRows * kVerifyRowMs, .program = true};
     for (const bool with_plan : {true, false}) {
         std::ostringstream out;
         Clocks clocks;
@@ -163,7 +164,7 @@ TEST(ProgressLine, TimeLeftFromThePlanDoesNotJump) {
         // After each report, the time left the line shows and the board time really left (known at the end).
         std::vector<std::pair<int, std::uint32_t>> shown;
         const auto report = [&](std::string_view work, int done, int walks_after, PlannedTime planned) {
-            clocks.wall_ms += kRedrawIntervalMs;  // every report drawn
+            clocks.wall_ms += kRedrawIntervalMs / 12 + 1;  // a redraw every twelve rows or so
             line.array("zanKMR4210", work, done, kRows, walks_after, with_plan ? planned : PlannedTime{});
             const std::string text = out.str();
             if (const auto left = seconds_left(text.substr(text.rfind("\r\033[K"))))
@@ -179,7 +180,7 @@ TEST(ProgressLine, TimeLeftFromThePlanDoesNotJump) {
             for (const int walks_after : {1, 0}) {
                 const PlannedTime verify{.row_ms = kVerifyRowMs, .after_ms = walks_after * kRows * kVerifyRowMs};
                 for (int done = 0; done <= kRows; ++done) {
-                    if (done > 0) clocks.board_ms += kVerifyRowMs;
+                    if (done > 0) clocks.board_ms += 2 * kVerifyRowMs;  // the steps around a read take longer
                     report(walks_after ? "verify" : "verify (high level)", done, walks_after, verify);
                 }
             }
@@ -190,10 +191,11 @@ TEST(ProgressLine, TimeLeftFromThePlanDoesNotJump) {
         int worst_rise = 0, worst_error = 0;
         for (std::size_t k = 0; k < shown.size(); ++k) {
             const auto [left, board_ms] = shown[k];
-            if (k > 0) worst_rise = std::max(worst_rise, left - shown[k - 1].first);
-            // Once a row has ended, the estimate holds within a fifth of the whole run.
-            if (board_ms > end_ms / kSteps)
-                worst_error = std::max(worst_error, std::abs(left - static_cast<int>((end_ms - board_ms) / 1000)));
+            // Once a row has ended (the first row learns how its reads keep to their plan), the estimate does
+            // not go up and holds within a fifth of the whole run.
+            if (board_ms <= end_ms / kSteps) continue;
+            if (shown[k - 1].second > end_ms / kSteps) worst_rise = std::max(worst_rise, left - shown[k - 1].first);
+            worst_error = std::max(worst_error, std::abs(left - static_cast<int>((end_ms - board_ms) / 1000)));
         }
         if (with_plan) {
             EXPECT_LE(worst_rise, 1) << "the time left went up between two redraws";

@@ -131,8 +131,8 @@ std::optional<int> seconds_left(const std::string& frame) {
 }
 
 // A steady run, the same part and fuse file on every row: the board time left the line shows comes from the
-// work still planned, so from one redraw to the next it never goes up by more than a second, and it is
-// shown on most of the frames.
+// work still planned, so once the first row has ended it never goes up by more than a second from one
+// redraw to the next, and it is shown on most of the frames.
 TEST_F(ProgressOnATerminal, TheTimeLeftOfASteadyRunDoesNotJump) {
     std::string chain, setup;
     for (int row = 0; row < kRows; ++row) {
@@ -144,9 +144,10 @@ TEST_F(ProgressOnATerminal, TheTimeLeftOfASteadyRunDoesNotJump) {
     const TerminalRun run = run_on_terminal(work_.path(), {"--port", "sim:steady.board", "run", "steady.dld"}, 80);
     ASSERT_EQ(run.status, 0) << run.screen.substr(run.screen.size() > 2000 ? run.screen.size() - 2000 : 0);
     const ProgressFrames f = progress_frames(run.screen);
+    // Once the first row has ended (it learns how the rows keep to their plan).
     std::vector<int> left;
     for (const std::string& frame : f.frames)
-        if (const auto s = seconds_left(frame)) left.push_back(*s);
+        if (const auto s = seconds_left(frame); s && !frame.starts_with("row 1 of")) left.push_back(*s);
     ASSERT_GE(left.size(), f.frames.size() / 2) << run.screen.substr(0, 2000);
     for (std::size_t k = 1; k < left.size(); ++k)
         EXPECT_LE(left[k], left[k - 1] + 1) << "frame " << k << ": " << left[k - 1] << " s, then " << left[k] << " s";
