@@ -147,11 +147,11 @@ std::expected<std::unique_ptr<MpsseLink>, std::string> open_mpsse(const MpsseTar
 }
 
 std::expected<std::unique_ptr<MpsseLink>, std::string> FtdiMpsseLink::open(const MpsseTarget& target) {
-    auto usb = FtdiUsb::create();
-    if (!usb) return std::unexpected(usb.error());
     std::string name = "FTDI adapter " + usb_id_text(target.vid, target.pid) +
                        (target.serial.empty() ? "" : " serial " + target.serial) + " channel " +
                        static_cast<char>('A' + target.channel);
+    auto usb = FtdiUsb::create();
+    if (!usb) return std::unexpected(name + ": " + usb.error());
     ftdi_context* c = usb->context_;
     if (target.channel < 0 || target.channel > 3) return std::unexpected(name + ": no such channel");
     if (const int r = ftdi_set_interface(c, static_cast<ftdi_interface>(INTERFACE_A + target.channel)); r < 0)

@@ -302,3 +302,20 @@ INSTANTIATE_TEST_SUITE_P(Chip, FtdiSimLies,
 
 }  // namespace
 }  // namespace torvex::test
+
+namespace torvex::test {
+namespace {
+
+// No adapter has this VID:PID: the open fails, naming the adapter with libftdi's words (the device not
+// found, or no USB at all where libusb cannot start), and the command with exit 1.
+TEST(FtdiPort, NoAdapterAtTheUsbIdIsAFailureThatSaysSo) {
+    const Finished scan = cli({"--port", "ftdi:ffff:fffe", "scan"});
+    EXPECT_EQ(scan.status, 1) << scan.output;
+    EXPECT_NE(scan.output.find("torvex-cli: FTDI adapter ffff:fffe channel A: "), std::string::npos) << scan.output;
+    EXPECT_TRUE(scan.output.find("ftdi_usb_open_desc failed: ") != std::string::npos ||
+                scan.output.find("libftdi could not start") != std::string::npos)
+        << scan.output;
+}
+
+}  // namespace
+}  // namespace torvex::test
