@@ -55,7 +55,9 @@ struct Bench {
             out,
             {.device = device, .fuses = random_fuse_map(device, 7), .design_name = "ftdi.jed", .created = std::tm{}});
         std::ofstream setup(dld.path(), std::ios::binary);
-        for (int k = 0; k < kChainLength; ++k) setup << "4210  PV  " << jed.path() << "\n";
+        // JPV: a zanKMR4210 has an ISP code only, so a setup of PV rows builds a stream for an ISP chain,
+        // whose identification step a JTAG chain never answers.
+        for (int k = 0; k < kChainLength; ++k) setup << "4210  JPV  " << jed.path() << "\n";
     }
     EngineResult run(EngineOp op, int position = 0, const std::string& file = {}) {
         return engine->run_operation(static_cast<std::int16_t>(position), op,
