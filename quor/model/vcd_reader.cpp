@@ -12,6 +12,7 @@
 #include <spanstream>
 #include <string_view>
 
+#include "quor/model/level_planes.h"
 #include "quor/model/settings_text.h"
 #include "quor/model/vcd.h"
 #include "quor/model/vcd_tokens.h"
@@ -123,13 +124,17 @@ public:
             grow();
         if (size_ > 0) {
             const std::int64_t delta = time - steps_[size_ - 1].time;
-            if (delta != last_delta_) [[unlikely]]
+            if (delta != last_delta_) [[unlikely]] {
                 period_ = std::gcd(period_, last_delta_ = delta);
+                ++step_lengths_;
+            }
         }
         steps_[size_++] = Step{time, levels};
     }
     std::span<const Step> steps() const { return {steps_.get(), size_}; }
     std::int64_t period() const { return period_ == 0 ? 1 : period_; }
+    // Whether every step is one period long (one sample each).
+    bool even() const { return step_lengths_ <= 1; }
 
 private:
     static std::unique_ptr<Step[]> new_room(std::size_t room) { return std::make_unique_for_overwrite<Step[]>(room); }
@@ -143,6 +148,7 @@ private:
     std::unique_ptr<Step[]> steps_;
     std::size_t size_ = 0;
     std::int64_t period_ = 0, last_delta_ = 0;
+    int step_lengths_ = 0;  // changes of step length from one step to the next, the first one counted
 };
 
 struct Header {
@@ -337,10 +343,20 @@ std::optional<std::string> read_changes(VcdTokens& tokens, const Header& header,
 
 // Each step's levels hold from its sample (the first step's is `first_sample`) up to the next step's; the
 // last time stamp ends the data.
-void store_steps(SampleMemory& samples, std::span<const Step> steps, std::int64_t first_sample, std::int64_t period,
-                 std::int64_t limit) {
+void store_steps(SampleMemory& samples, const StepLog& log, std::int64_t first_sample, std::int64_t limit) {
     const std::array<std::uint8_t*, 4> out{samples.buffer(0).data(), samples.buffer(1).data(), samples.buffer(2).data(),
                                            samples.buffer(3).data()};
+    const std::span<const Step> steps = log.steps();
+    if (log.even()) {  // step k is sample first_sample + k
+        const auto stored = static_cast<std::int64_t>(steps.size()) - 1;
+        const std::int64_t from = std::max<std::int64_t>(0, -first_sample);
+        const std::int64_t to = std::min<std::int64_t>(stored, limit - first_sample);
+        if (from < to)
+            store_level_planes(out, static_cast<std::size_t>(first_sample + from), static_cast<std::size_t>(to - from),
+                               [&](std::size_t i) { return steps[static_cast<std::size_t>(from) + i].levels; });
+        return;
+    }
+    const std::int64_t period = log.period();
     std::int64_t sample = first_sample;
     for (std::size_t k = 0; k + 1 < steps.size(); ++k) {
         const std::uint32_t levels = steps[k].levels;
@@ -443,7 +459,7 @@ std::expected<VcdImport, std::string> read_vcd(std::string_view text, const VcdW
     const std::int64_t end_sample = first_sample + (steps.back().time - steps.front().time) / period;
     result.dropped_samples = std::max<std::int64_t>(0, -first_sample) +
                              std::max<std::int64_t>(0, end_sample - std::max<std::int64_t>(first_sample, limit));
-    store_steps(result.state.samples, steps, first_sample, period, limit);
+    store_steps(result.state.samples, log, first_sample, limit);
     return result;
 }
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "quor/model/vcd_block_patterns.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -70,7 +72,7 @@ public:
 
     // Takes the level changes of one-character codes that stand next and returns `levels` with them made;
     // stops before any other token.
-    std::uint32_t level_changes(std::uint32_t levels, const CodeBits& codes) {
+    [[gnu::always_inline]] std::uint32_t level_changes(std::uint32_t levels, const CodeBits& codes) {
         const char* p = p_;
         const auto change = [&](char level, char code) {
             const std::uint32_t bit = codes.bit(code);
@@ -79,13 +81,19 @@ public:
         for (;;) {
             // Sixteen at a time (a dense dump's lines): gathered independently of each other and made at
             // once, which holds unless a code changes to both levels in the block; then one by one.
-            while (end_ - p > 48 && (kind(p[1]) & kLevel) && sixteen_level_changes_at(p)) {
+            while (end_ - p > 48 && (kind(p[1]) & kLevel) && (kind(p[48]) & kSeparator)) {
+                if (patterns_.apply(p, levels)) {
+                    p += 48;
+                    continue;
+                }
+                if (!sixteen_level_changes_at(p)) break;
                 std::uint64_t both = 0;  // the low half: bit c - 1 for a '1' of channel c; the high half: for a '0'
 #pragma GCC unroll 16
                 for (int j = 0; j < 48; j += 3) both |= codes.change(p + j + 1);
                 const auto high = static_cast<std::uint32_t>(both), low = static_cast<std::uint32_t>(both >> 32);
                 if ((high & low) == 0) {
                     levels = (levels & ~low) | high;
+                    patterns_.learn(p, [&codes](char code) { return codes.bit(code); });
                 } else {
                     for (int j = 0; j < 48; j += 3) change(p[j + 1], p[j + 2]);
                 }
@@ -223,6 +231,7 @@ private:
     const char* begin_;
     const char* p_;
     const char* end_;
+    BlockPatterns patterns_;
 };
 
 }  // namespace torvex::quor
