@@ -108,6 +108,8 @@ TEST_F(BashCompletion, OptionValuesAndTheCommandsAfterHelp) {
         {"rbb:localh", {"localhost:"}, true},
         {"xvc:localhost:", {}, false},
         {"sim:boa", {"board-a.board"}, true},
+        {"ft", {"ftdi", "ftdi:", "ftdi-sim:"}, true},
+        {"ftdi-sim:boa", {"board-a.board"}, true},
     };
     std::ofstream(dir_.path() / "board-a.board") << "";
     for (const auto& c : ports) {
@@ -129,7 +131,7 @@ TEST_F(BashCompletion, OptionValuesAndTheCommandsAfterHelp) {
     int named = 0;
     for (std::string form; alternatives >> form;) {
         if (form == "|") continue;
-        const std::string word = form.substr(0, form.find_first_not_of("abcdefghijklmnopqrstuvwxyz"));
+        const std::string word = form.substr(0, form.find_first_not_of("abcdefghijklmnopqrstuvwxyz-"));
         EXPECT_TRUE(forms.words.contains(word) || forms.words.contains(word + ":")) << form << " in " << line;
         ++named;
     }
