@@ -1,6 +1,7 @@
 // Blocks of sixteen level changes that come again with the same codes in the same places: a dense dump
 // writes its channels in one order on every line, so that only the levels differ. A block seen before
-// is checked against its pattern (three compares) and made by four table lookups, one per four changes.
+// is checked against its pattern (three compares) and made by six table lookups, one per byte of the
+// compare's mask.
 #pragma once
 
 #include <array>
@@ -22,22 +23,21 @@ public:
 #if defined(__SSE2__)
         const Pattern& pattern = patterns_[slot(p)];
         if (!pattern.usable) return false;
-        std::uint64_t exact = 0, ones = 0;
+        unsigned exact = 0xFFFF;
+        std::array<unsigned, 3> ones{};
 #pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
             const __m128i want = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.bytes.data() + 16 * k));
             const __m128i level_low = _mm_load_si128(reinterpret_cast<const __m128i*>(kLevelLowBits.data() + 16 * k));
             // With the level's low bit set, a '0' reads as the pattern's '1' and every other byte as itself.
-            exact |= std::uint64_t{static_cast<std::uint16_t>(
-                         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, level_low), want)))}
-                     << (16 * k);
-            ones |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, want)))} << (16 * k);
+            exact &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, level_low), want)));
+            ones[static_cast<std::size_t>(k)] = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, want)));
         }
-        if (exact != kAllBytes) return false;
-        const unsigned high = gather_levels(ones);
-        levels = (levels & ~pattern.bits) | pattern.by_four[0][high & 15] | pattern.by_four[1][(high >> 4) & 15] |
-                 pattern.by_four[2][(high >> 8) & 15] | pattern.by_four[3][high >> 12];
+        if (exact != 0xFFFF) return false;
+        const auto& t = pattern.by_byte;
+        levels = (levels & ~pattern.bits) | t[0][ones[0] & 0xFF] | t[1][ones[0] >> 8] | t[2][ones[1] & 0xFF] |
+                 t[3][ones[1] >> 8] | t[4][ones[2] & 0xFF] | t[5][ones[2] >> 8];
         return true;
 #else
         (void)p;
@@ -62,16 +62,24 @@ public:
             if ((pattern.bits & bits[j]) != 0) return;
             pattern.bits |= bits[j];
         }
-        for (std::size_t group = 0; group < 4; ++group)
-            for (unsigned v = 1; v < 16; ++v)
-                pattern.by_four[group][v] =
-                    pattern.by_four[group][v & (v - 1)] | bits[4 * group + static_cast<std::size_t>(__builtin_ctz(v))];
+        // Byte m of the compare mask covers the block's bytes 8m .. 8m + 7: its blanks' and codes' bits
+        // are always set, its levels' bits (at most three) are those of the levels at '1'.
+        for (std::size_t m = 0; m < pattern.by_byte.size(); ++m) {
+            unsigned fixed = 0, level_bits = 0;
+            for (unsigned i = 0; i < 8; ++i) ((8 * m + i) % 3 == 1 ? level_bits : fixed) |= 1u << i;
+            for (unsigned set = level_bits;; set = (set - 1) & level_bits) {  // every subset of the level bits
+                std::uint32_t made = 0;
+                for (unsigned i = 0; i < 8; ++i)
+                    if ((set >> i) & 1u) made |= bits[(8 * m + i) / 3];
+                pattern.by_byte[m][fixed | set] = made;
+                if (set == 0) break;
+            }
+        }
         pattern.usable = true;
     }
 
 private:
     static constexpr int kSlots = 4, kMissesBeforeRelearning = 4;
-    static constexpr std::uint64_t kAllBytes = (std::uint64_t{1} << kBytes) - 1;
     static constexpr std::array<char, kBytes> kLevelLowBits = [] {
         std::array<char, kBytes> low{};
         for (int i = 1; i < kBytes; i += 3) low[static_cast<std::size_t>(i)] = 1;
@@ -79,9 +87,10 @@ private:
     }();
 
     struct Pattern {
-        alignas(16) std::array<char, kBytes> bytes{};            // the block with every level '1'
-        std::uint32_t bits = 0;                                  // of all its channels
-        std::array<std::array<std::uint32_t, 16>, 4> by_four{};  // the bits set by changes 4g .. 4g + 3 to '1'
+        alignas(16) std::array<char, kBytes> bytes{};  // the block with every level '1'
+        std::uint32_t bits = 0;                        // of all its channels
+        // The bits set to '1' by the levels each byte of the compare mask shows, by that byte.
+        std::array<std::array<std::uint32_t, 256>, 6> by_byte{};
         int misses = 0;
         bool usable = false;
     };
@@ -90,17 +99,6 @@ private:
     static std::size_t slot(const char* p) {
         const auto code = static_cast<unsigned char>(p[2]);
         return (code ^ (code >> 4)) & (kSlots - 1);
-    }
-
-    // The sixteen level bits (bit j for change j's '1') from the byte compare mask, whose bit 3j + 1 is
-    // that level's: every third bit gathered to the bottom.
-    static unsigned gather_levels(std::uint64_t mask) {
-        std::uint64_t x = (mask >> 1) & 0x249249249249u;
-        x = (x | (x >> 2)) & 0x0C30C30C30C3u;
-        x = (x | (x >> 4)) & 0x00F00F00F00Fu;
-        x = (x | (x >> 8)) & 0x0000FF0000FFu;
-        x = (x | (x >> 16)) & 0xFFFFu;
-        return static_cast<unsigned>(x);
     }
 
     alignas(16) std::array<Pattern, kSlots> patterns_{};
