@@ -2,6 +2,8 @@
 // last of a work ends with a newline and stays), the share each frame shows, and the text outside them.
 #pragma once
 
+#include <cstdio>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -40,6 +42,16 @@ inline ProgressFrames progress_frames(const std::string& out) {
         if (kept) ++at;
     }
     return f;
+}
+
+// The seconds of "about 1 min 05 s left" in a frame; none when the frame says no time.
+inline std::optional<int> seconds_left(const std::string& frame) {
+    const std::size_t about = frame.find("about ");
+    if (about == std::string::npos) return std::nullopt;
+    int minutes = 0, seconds = 0;
+    if (std::sscanf(frame.c_str() + about, "about %d min %d s", &minutes, &seconds) == 2) return minutes * 60 + seconds;
+    if (std::sscanf(frame.c_str() + about, "about %d s", &seconds) == 1) return seconds;
+    return std::nullopt;
 }
 
 }  // namespace torvex::test

@@ -137,16 +137,6 @@ TEST(ProgressLine, OneShareRisesOverEveryWalkAndEveryRow) {
     EXPECT_TRUE(middle->ends_with(" (38%, about 21 s left)")) << *middle;
 }
 
-// The seconds of "about 1 min 05 s left" in a frame; none when the frame says no time.
-std::optional<int> seconds_left(const std::string& frame) {
-    const std::size_t about = frame.find("about ");
-    if (about == std::string::npos) return std::nullopt;
-    int minutes = 0, seconds = 0;
-    if (std::sscanf(frame.c_str() + about, "about %d min %d s", &minutes, &seconds) == 2) return minutes * 60 + seconds;
-    if (std::sscanf(frame.c_str() + about, "about %d s", &seconds) == 1) return seconds;
-    return std::nullopt;
-}
-
 // A steady run of rows alike (an erase, a program walk whose rows take 22 or 42 ms as the fuse map has them,
 // two quick verify walks whose rows take twice their pulses): the time left comes from the board time
 // planned for the rows, walks and rows to come, at the pace programmed and read rows each kept against their
@@ -167,7 +157,7 @@ TEST(ProgressLine, TimeLeftFromThePlanDoesNotJump) {
             clocks.wall_ms += kRedrawIntervalMs / 12 + 1;  // a redraw every twelve rows or so
             line.array("zanKMR4210", work, done, kRows, walks_after, with_plan ? planned : PlannedTime{});
             const std::string text = out.str();
-            if (const auto left = seconds_left(text.substr(text.rfind("\r\033[K"))))
+            if (const auto left = test::seconds_left(text.substr(text.rfind("\r\033[K"))))
                 shown.emplace_back(*left, clocks.board_ms);
         };
         for (int step = 0; step < kSteps; ++step) {

@@ -120,16 +120,6 @@ TEST_F(ProgressOnATerminal, EightyColumnsOneRisingShareEndingAt100) {
     EXPECT_NE(f.rest.find("Run Operation: successful."), std::string::npos);
 }
 
-// The seconds of "about 1 min 05 s left" in a frame; none when the frame says no time.
-std::optional<int> seconds_left(const std::string& frame) {
-    const std::size_t about = frame.find("about ");
-    if (about == std::string::npos) return std::nullopt;
-    int minutes = 0, seconds = 0;
-    if (std::sscanf(frame.c_str() + about, "about %d min %d s", &minutes, &seconds) == 2) return minutes * 60 + seconds;
-    if (std::sscanf(frame.c_str() + about, "about %d s", &seconds) == 1) return seconds;
-    return std::nullopt;
-}
-
 // A steady run, the same part and fuse file on every row: the board time left the line shows comes from the
 // work still planned, so once the first row has ended it never goes up by more than a second from one
 // redraw to the next, and it is shown on most of the frames.

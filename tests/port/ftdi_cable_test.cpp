@@ -14,6 +14,7 @@
 #include "port/ftdi_cable.h"
 #include "sim/ftdi/simulated_ft232h.h"
 #include "sim/simulated_board.h"
+#include "tests/support/cable_problem.h"
 #include "tests/support/case_name.h"
 #include "tests/support/fuse_file.h"
 #include "tests/support/temp_dir.h"
@@ -209,10 +210,7 @@ TEST_P(FtdiLies, NeverMakeAnOperationSucceed) {
     ASSERT_TRUE(rig.cable);
     const std::string file = random_fuse_file(dir, "map.jed", "zanKMR4210", 5);
     EXPECT_NE(rig.run(1, EngineOp::program_and_verify, file), result::kOk);
-    if (*GetParam().problem != '\0')
-        EXPECT_NE(rig.cable->problem().find(GetParam().problem), std::string::npos) << rig.cable->problem();
-    else
-        EXPECT_EQ(rig.cable->problem(), "");
+    expect_cable_problem(rig.cable->problem(), GetParam().problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include "port/rbb_cable.h"
 #include "sim/serve/remote_bitbang.h"
 #include "sim/simulated_board.h"
+#include "tests/support/cable_problem.h"
 #include "tests/support/fuse_file.h"
 #include "tests/support/session_link.h"
 #include "tests/support/temp_dir.h"
@@ -107,10 +108,7 @@ TEST_P(RbbLies, NeverMakeAnOperationSucceed) {
     Rig rig(board_of({"zanKMR4210"}, false), GetParam().faults);
     const EngineResult r = rig.program_and_verify(1, fuse_file(dir, "zanKMR4210"));
     EXPECT_EQ(r, GetParam().result);
-    if (*GetParam().problem != '\0')
-        EXPECT_NE(rig.cable->problem().find(GetParam().problem), std::string::npos) << rig.cable->problem();
-    else
-        EXPECT_EQ(rig.cable->problem(), "");
+    expect_cable_problem(rig.cable->problem(), GetParam().problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(

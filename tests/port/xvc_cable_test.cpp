@@ -10,6 +10,7 @@
 #include "port/xvc_cable.h"
 #include "sim/serve/xvc.h"
 #include "sim/simulated_board.h"
+#include "tests/support/cable_problem.h"
 #include "tests/support/fuse_file.h"
 #include "tests/support/session_link.h"
 #include "tests/support/temp_dir.h"
@@ -98,10 +99,7 @@ TEST_P(XvcLies, NeverMakeAnOperationSucceed) {
     const EngineResult r = rig.program_and_verify(fuse_file(dir));
     EXPECT_NE(r, result::kOk);
     EXPECT_EQ(r, GetParam().result);
-    if (*GetParam().problem != '\0')
-        EXPECT_NE(rig.cable->problem().find(GetParam().problem), std::string::npos) << rig.cable->problem();
-    else
-        EXPECT_EQ(rig.cable->problem(), "");
+    expect_cable_problem(rig.cable->problem(), GetParam().problem);
 }
 
 // Answers 0 and 1 are getinfo's and settck's; the scan's shifts follow, then the programming's.
