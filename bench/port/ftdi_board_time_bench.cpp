@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_summary.h"
+#include "bench/port/cable_board_time.h"
 #include "bench/scratch_file.h"
 #include "engine/device/device_operations.h"
 #include "engine/engine.h"
@@ -82,10 +83,7 @@ struct Tally {
     }
 };
 
-struct Result {
-    bool measured = false;
-    double board_us = 0, floor_us = 0, round_trips = 0, clocks = 0;
-};
+using Result = bench::CableRun;
 
 Result result_of(const Tally& a, const Tally& b, double board_us, std::uint64_t round_trip_us) {
     const double clocks = static_cast<double>(b.clocks - a.clocks);
@@ -99,7 +97,7 @@ Result result_of(const Tally& a, const Tally& b, double board_us, std::uint64_t 
     r.floor_us = clocks * sim::kFt232hTckPeriodNs / 1000.0 + 1000.0 * static_cast<double>(b.waited_ms - a.waited_ms) +
                  least_trips * static_cast<double>(round_trip_us);
     r.round_trips = static_cast<double>(b.round_trips - a.round_trips);
-    r.clocks = clocks;
+    r.bits = clocks;
     return r;
 }
 
@@ -154,22 +152,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    constexpr bench::Target kRatio{bench::Goal::at_most, 1.5};
-    constexpr bench::Target kTrips{bench::Goal::at_most, 1.0 / 64};
-    int status = 0;
-    for (std::size_t k = 0; k < std::size(kCases); ++k) {
-        const Result& r = g_results[k];
-        const std::string ratio = std::string("ftdi-board-time-vs-floor-") + kCases[k].name;
-        const std::string trips = std::string("ftdi-round-trips-per-data-bit-") + kCases[k].name;
-        if (!r.measured) {
-            status |= bench::print_failure(ratio.c_str(), kRatio);
-            status |= bench::print_failure(trips.c_str(), kTrips);
-            continue;
-        }
-        std::printf("%s: %.3f s on the board, floor %.3f s; %.0f round trips for %.0f clocks\n", kCases[k].name,
-                    r.board_us / 1e6, r.floor_us / 1e6, r.round_trips, r.clocks);
-        status |= bench::print_summary(ratio.c_str(), r.board_us / r.floor_us, 3, "ratio", kRatio);
-        status |= bench::print_summary(trips.c_str(), r.round_trips / r.clocks, 5, "trips/bit", kTrips);
-    }
-    return status;
+    const char* names[std::size(kCases)];
+    for (std::size_t k = 0; k < std::size(kCases); ++k) names[k] = kCases[k].name;
+    return bench::report_cable_runs("ftdi", names, g_results, "clocks");
 }

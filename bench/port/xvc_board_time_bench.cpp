@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_summary.h"
+#include "bench/port/cable_board_time.h"
 #include "bench/scratch_file.h"
 #include "engine/device/device_operations.h"
 #include "engine/engine.h"
@@ -103,11 +104,7 @@ struct Rig {
     bench::ScratchFile jed{"xvc-bench", ".jed"}, dld{"xvc-bench", ".dld"};
 };
 
-struct Measured {
-    bool ok = false;
-    double board_us = 0, floor_us = 0;
-    double round_trips = 0, data_bits = 0;
-};
+using Measured = bench::CableRun;
 
 // What the cable did between two of its counts.
 Measured account(const Rig& rig, const XvcCounts& from, std::uint64_t from_trips, double board_us,
@@ -120,8 +117,8 @@ Measured account(const Rig& rig, const XvcCounts& from, std::uint64_t from_trips
     m.board_us = board_us;
     m.floor_us = engine_cycles * sim::kXvcTckPeriodNs / 1000.0 + waited_us + least_trips * round_trip_us;
     m.round_trips = static_cast<double>(rig.link->round_trips - from_trips);
-    m.data_bits = engine_cycles;
-    m.ok = true;
+    m.bits = engine_cycles;
+    m.measured = true;
     return m;
 }
 
@@ -176,22 +173,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    constexpr bench::Target kRatio{bench::Goal::at_most, 1.5};
-    constexpr bench::Target kTrips{bench::Goal::at_most, 1.0 / 64};
-    int status = 0;
-    for (std::size_t k = 0; k < g_cases.size(); ++k) {
-        const Measured& m = g_measured[k];
-        const std::string name = std::string("xvc-board-time-vs-floor-") + g_cases[k].name;
-        const std::string trips = std::string("xvc-round-trips-per-data-bit-") + g_cases[k].name;
-        if (!m.ok) {
-            status |= bench::print_failure(name.c_str(), kRatio);
-            status |= bench::print_failure(trips.c_str(), kTrips);
-            continue;
-        }
-        std::printf("%s: %.3f s on the board, floor %.3f s; %.0f round trips for %.0f data bits\n", g_cases[k].name,
-                    m.board_us / 1e6, m.floor_us / 1e6, m.round_trips, m.data_bits);
-        status |= bench::print_summary(name.c_str(), m.board_us / m.floor_us, 3, "ratio", kRatio);
-        status |= bench::print_summary(trips.c_str(), m.round_trips / m.data_bits, 5, "trips/bit", kTrips);
-    }
-    return status;
+    std::vector<const char*> names;
+    for (const Case& c : g_cases) names.push_back(c.name);
+    return bench::report_cable_runs("xvc", names, g_measured, "data bits");
 }
